@@ -1,0 +1,172 @@
+#pragma once
+// The effect's three-dimensional colour table: N × N × N cells of tColorARGB,
+// red index slowest, blue fastest (cell (r, g, b) at r·N² + g·N + b). The
+// system uses N = 32 only.
+//
+// Every float step below is written in the order and precision that saved
+// looks and exported tables depend on; do not regroup the arithmetic.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "theme/color_argb.h"
+
+namespace vx1 {
+
+// How a new table is filled: lut_init::identity, black or white.
+enum class lut_init : int {
+    identity = 0,
+    black = 1,
+    white = 2,
+};
+
+template <std::size_t N>
+class lut_argb {
+    static_assert(N >= 2, "a colour table needs at least two points per axis");
+
+public:
+    static constexpr std::size_t edge = N;
+    static constexpr std::size_t cell_count = N * N * N;
+
+    std::vector<tColorARGB> cells;
+
+    explicit lut_argb(lut_init kind = lut_init::identity) : cells(cell_count, tColorARGB{})
+    {
+        switch (kind) {
+        case lut_init::identity:
+            set_identity();
+            break;
+        case lut_init::black:
+            for (auto& c : cells)
+                c = {1.0f, 0.0f, 0.0f, 0.0f};
+            break;
+        case lut_init::white:
+            for (auto& c : cells)
+                c = {1.0f, 1.0f, 1.0f, 1.0f};
+            break;
+        default:
+            break;
+        }
+    }
+
+    static constexpr std::size_t index_of(std::size_t r, std::size_t g, std::size_t b)
+    {
+        return (r * N + g) * N + b;
+    }
+
+    // The per-axis identity value of index k. It comes from a running
+    // single-precision sum in 16-bit units, so it lies slightly below k / (N-1)
+    // (the last one is 0.999999642 for N = 32, not 1).
+    static std::vector<float> identity_axis()
+    {
+        const float step = static_cast<float>(65535.0 / static_cast<double>(N - 1));
+        const float unit = static_cast<float>(1.0 / 65535.0);
+        std::vector<float> v(N);
+        float sum = 0.0f;
+        for (std::size_t k = 0; k < N; ++k) {
+            const float held = clamp(sum, 0.0f, 65535.0f);
+            v[k] = held * unit;
+            sum = sum + step;
+        }
+        return v;
+    }
+
+    void set_identity()
+    {
+        const std::vector<float> v = identity_axis();
+        cells.assign(cell_count, tColorARGB{});
+        for (std::size_t r = 0; r < N; ++r)
+            for (std::size_t g = 0; g < N; ++g)
+                for (std::size_t b = 0; b < N; ++b)
+                    cells[index_of(r, g, b)] = {1.0f, v[r], v[g], v[b]};
+    }
+
+    // Trilinear lookup; alpha passes through from `in`. A NaN component is
+    // treated as 0, so no input can index outside the table.
+    tColorARGB lookup(const tColorARGB& in) const
+    {
+        constexpr float top = static_cast<float>(N - 1);
+        const float x = clamp(in.r * top, 0.0f, top);
+        const float y = clamp(in.g * top, 0.0f, top);
+        const float z = clamp(in.b * top, 0.0f, top);
+
+        const std::size_t r0 = static_cast<std::size_t>(x);
+        const std::size_t g0 = static_cast<std::size_t>(y);
+        const std::size_t b0 = static_cast<std::size_t>(z);
+        const std::size_t r1 = r0 + 1 < N ? r0 + 1 : N - 1;
+        const std::size_t g1 = g0 + 1 < N ? g0 + 1 : N - 1;
+        const std::size_t b1 = b0 + 1 < N ? b0 + 1 : N - 1;
+        const float fr = x - static_cast<float>(r0);
+        const float fg = y - static_cast<float>(g0);
+        const float fb = z - static_cast<float>(b0);
+
+        const tColorARGB* c = cells.data();
+        const rgb c000 = lerp(c[index_of(r0, g0, b0)], c[index_of(r1, g0, b0)], fr);
+        const rgb c010 = lerp(c[index_of(r0, g1, b0)], c[index_of(r1, g1, b0)], fr);
+        const rgb c001 = lerp(c[index_of(r0, g0, b1)], c[index_of(r1, g0, b1)], fr);
+        const rgb c011 = lerp(c[index_of(r0, g1, b1)], c[index_of(r1, g1, b1)], fr);
+        const rgb c0 = lerp(c000, c010, fg);
+        const rgb c1 = lerp(c001, c011, fg);
+        const rgb out = lerp(c0, c1, fb);
+        return {in.a, out.r, out.g, out.b};
+    }
+
+    // Adds weight × (other − reference) to every cell. The reference here is
+    // {1, r/(N−1), g/(N−1), b/(N−1)} by division, deliberately not the
+    // identity values of set_identity.
+    void blend_lut(const lut_argb& other, float weight, bool clamp_result)
+    {
+        constexpr float top = static_cast<float>(N - 1);
+        for (std::size_t r = 0; r < N; ++r) {
+            const float fr = static_cast<float>(r) / top;
+            for (std::size_t g = 0; g < N; ++g) {
+                const float fg = static_cast<float>(g) / top;
+                for (std::size_t b = 0; b < N; ++b) {
+                    const std::size_t i = index_of(r, g, b);
+                    const tColorARGB reference{1.0f, fr, fg, static_cast<float>(b) / top};
+                    tColorARGB d = other.cells[i] - reference;
+                    d = d * weight;
+                    tColorARGB c = cells[i] + d;
+                    if (clamp_result) {
+                        c.a = clamp(c.a, 0.0f, 1.0f);
+                        c.r = clamp(c.r, 0.0f, 1.0f);
+                        c.g = clamp(c.g, 0.0f, 1.0f);
+                        c.b = clamp(c.b, 0.0f, 1.0f);
+                    }
+                    cells[i] = c;
+                }
+            }
+        }
+    }
+
+    // Maps every cell through `other`, mixed in by weight. Lookups read the
+    // unchanged cells, so `other` may be this table.
+    void apply_lut(const lut_argb& other, float weight)
+    {
+        if (weight == 0.0f)
+            return;
+        std::vector<tColorARGB> mapped(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const tColorARGB& c = cells[i];
+            const tColorARGB l = other.lookup(c);
+            mapped[i] = weight == 1.0f ? l : (l - c) * weight + c;
+        }
+        cells = std::move(mapped);
+    }
+
+private:
+    struct rgb {
+        float r, g, b;
+    };
+    static rgb lerp(const tColorARGB& lo, const tColorARGB& hi, float t)
+    {
+        return {(hi.r - lo.r) * t + lo.r, (hi.g - lo.g) * t + lo.g, (hi.b - lo.b) * t + lo.b};
+    }
+    static rgb lerp(const rgb& lo, const rgb& hi, float t)
+    {
+        return {(hi.r - lo.r) * t + lo.r, (hi.g - lo.g) * t + lo.g, (hi.b - lo.b) * t + lo.b};
+    }
+};
+
+} // namespace vx1

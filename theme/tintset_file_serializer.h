@@ -1,0 +1,53 @@
+#pragma once
+// Theme containers (.hdx files, the built-in theme resource, downloads):
+// magic "1vkq", format version, theme version (format 2 on), uid, background
+// PNG, name, then 393,224-byte table records; format 3 puts the
+// post-processing record first. The writer always writes format 3.
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "theme/tintset.h"
+
+namespace vx1 {
+
+struct theme_file_entry_v1;
+
+class tintset_file_serializer_v1 {
+public:
+    static constexpr std::uint32_t magic = 0x716b7631u; // "1vkq" in file order
+    static constexpr std::uint32_t format_version = 3;
+
+    tintset_file_serializer_v1& operator=(const tintset_file_serializer_v1&) { return *this; }
+
+    // The path goes to the narrow file interface unchanged.
+    static bool read_theme_from_file(tintset_v1& theme, const std::string& path);
+    // False only when the file cannot be opened.
+    static bool write_theme_to_file(const tintset_v1& theme, const std::string& path);
+    // Reads a container that starts at `offset`; false for an offset beyond
+    // the end. Both byte-vector spellings are accepted.
+    static bool read_theme_from_vector(tintset_v1& theme, const std::vector<std::uint8_t>& data,
+                                       std::uint64_t offset);
+    static bool read_theme_from_vector(tintset_v1& theme, const std::vector<char>& data,
+                                       std::uint64_t offset);
+    // Every length is checked against the data before the theme is touched;
+    // a refused container leaves the theme as it was.
+    static bool read_theme_from_stream(tintset_v1& theme, std::istream& in);
+    static bool write_theme_to_stream(const tintset_v1& theme, std::ostream& out);
+
+    // prefix + eight lower-case hex digits + suffix; null texts are left out.
+    static std::string unsignedIntToHexWithPrefixAndSuffix(std::uint32_t value, const char* prefix,
+                                                           const char* suffix);
+    // Leading hex digits of the text (white space and "0x" skipped); 0 when
+    // there are none. A number above 32 bits gives 0xffffffff.
+    static std::uint32_t hexToUnsignedInt(const std::string& text);
+
+private:
+    static theme_file_entry_v1* serialize(const tintset_v1& theme);
+    static bool deserialize(tintset_v1& theme, const theme_file_entry_v1& entry);
+};
+
+} // namespace vx1
