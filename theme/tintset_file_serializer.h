@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ public:
     static std::uint32_t hexToUnsignedInt(const std::string& text);
 
 private:
-    static theme_file_entry_v1* serialize(const tintset_v1& theme);
+    static std::unique_ptr<theme_file_entry_v1> serialize(const tintset_v1& theme);
     static bool deserialize(tintset_v1& theme, const theme_file_entry_v1& entry);
 };
 
