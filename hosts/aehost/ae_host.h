@@ -1,0 +1,106 @@
+#pragma once
+// A simulated After Effects / Premiere Pro: loads an effect module and sends
+// it the commands the real hosts send, with host memory, worlds, parameter
+// streams and iterate callbacks of its own. One call makes a working host.
+#include "platform/ae/ae_suites.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace aehost {
+
+class ae_host;
+
+// The host's side of one stream of an applied effect.
+struct stream_state {
+    int set_count = 0;
+    PF_FpLong one_d = 0;
+    AEGP_ColorVal color{};
+    bool hidden = false;
+};
+
+// One applied effect: its parameter values and sequence data.
+struct effect_instance {
+    ae_host* host = nullptr;
+    std::vector<PF_ParamDef> params;
+    std::vector<std::unique_ptr<std::string>> texts;
+    std::vector<stream_state> streams;
+    PF_Handle sequence_data = nullptr;
+    std::string options_button_name;
+    bool custom_ui_registered = false;
+    PF_CustomUIInfo custom_ui{};
+    std::vector<A_long> updated_param_ui;
+    PF_EffectWorld* input = nullptr;
+    long open_effect_refs = 0;
+    long open_streams = 0;
+
+    int find_param(const std::string& name) const;
+};
+
+class ae_host {
+public:
+    ae_host(const std::string& module_path, A_u_long appl_id);
+    ~ae_host();
+    ae_host(const ae_host&) = delete;
+    ae_host& operator=(const ae_host&) = delete;
+
+    bool loaded() const { return entry_ != nullptr; }
+    const std::string& load_error() const { return load_error_; }
+    void* module_handle() const { return module_; }
+    A_u_long appl_id() const { return appl_id_; }
+    bool is_premiere() const { return appl_id_ == PF_APPL_ID_PREMIERE_PRO; }
+
+    void set_render_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
+    int render_threads() const { return threads_; }
+
+    PF_Err global_setup();
+    PF_Err global_setdown();
+    PF_Err about();
+    // Keeps the definitions the effect adds; later instances start from them.
+    PF_Err params_setup();
+    std::unique_ptr<effect_instance> new_instance();
+
+    PF_Err sequence_setup(effect_instance& inst);
+    PF_Err sequence_resetup(effect_instance& inst);
+    PF_Err sequence_flatten(effect_instance& inst);
+    PF_Err sequence_setdown(effect_instance& inst);
+    PF_Err user_changed_param(effect_instance& inst, int param_index);
+    PF_Err user_changed_param_without_extra(effect_instance& inst);
+    PF_Err update_params_ui(effect_instance& inst);
+    PF_Err do_dialog(effect_instance& inst);
+    PF_Err frame_setup(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
+    PF_Err render(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
+    PF_Err frame_setdown(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
+    // Frame setup, render and frame setdown as the host runs them for one frame.
+    PF_Err render_frame(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
+    // Any command, also ones the host never sends.
+    PF_Err send(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output = nullptr,
+                void* extra = nullptr);
+
+    const PF_OutData& last_out() const { return out_; }
+    const PF_OutData& global_out() const { return global_out_; }
+    const std::vector<PF_ParamDef>& param_definitions() const { return setup_.params; }
+    const effect_instance& setup_record() const { return setup_; }
+
+    // Values as the user sets them in the effect-controls panel.
+    static bool set_value(effect_instance& inst, int index, double value);
+    static bool set_color(effect_instance& inst, int index, PF_Pixel color);
+
+private:
+    PF_Err dispatch(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output, void* extra);
+
+    void* module_ = nullptr;
+    PF_EntryPointFunc entry_ = nullptr;
+    std::string load_error_;
+    A_u_long appl_id_;
+    int threads_;
+    PF_UtilCallbacks utils_{};
+    effect_instance setup_;
+    PF_OutData out_{};
+    PF_OutData global_out_{};
+    PF_EffectWorld* input_for_command_ = nullptr;
+};
+
+} // namespace aehost

@@ -1,0 +1,88 @@
+#include "hosts/aehost/host_iterate.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace aehost {
+namespace {
+
+template <typename pixel_t>
+pixel_t* pixel_at(PF_EffectWorld* w, A_long x, A_long y)
+{
+    auto* row = static_cast<std::uint8_t*>(w->data) + std::ptrdiff_t(y) * w->rowbytes;
+    return reinterpret_cast<pixel_t*>(row) + x;
+}
+
+template <typename pixel_t>
+PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                    pixel_func<pixel_t> fn, PF_EffectWorld* dst)
+{
+    if (!dst || !dst->data || !fn)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    PF_Rect r = area ? *area : PF_Rect{0, 0, dst->width, dst->height};
+    r.left = std::max<A_long>(r.left, 0);
+    r.top = std::max<A_long>(r.top, 0);
+    r.right = std::min(r.right, dst->width);
+    r.bottom = std::min(r.bottom, dst->height);
+    if (src && src->data) {
+        r.right = std::min(r.right, src->width);
+        r.bottom = std::min(r.bottom, src->height);
+    } else {
+        src = nullptr;
+    }
+    if (r.right <= r.left || r.bottom <= r.top)
+        return PF_Err_NONE;
+
+    std::atomic<PF_Err> first_error{PF_Err_NONE};
+    auto band = [&](A_long top, A_long bottom) {
+        pixel_t blank{};
+        for (A_long y = top; y < bottom; ++y) {
+            if (first_error.load(std::memory_order_relaxed) != PF_Err_NONE)
+                return;
+            for (A_long x = r.left; x < r.right; ++x) {
+                pixel_t* in = src ? pixel_at<pixel_t>(src, x, y) : &blank;
+                PF_Err err = fn(refcon, x, y, in, pixel_at<pixel_t>(dst, x, y));
+                if (err != PF_Err_NONE) {
+                    PF_Err none = PF_Err_NONE;
+                    first_error.compare_exchange_strong(none, err);
+                    return;
+                }
+            }
+        }
+    };
+
+    A_long rows = r.bottom - r.top;
+    int n = std::clamp<int>(threads, 1, int(rows));
+    if (n == 1) {
+        band(r.top, r.bottom);
+        return first_error.load();
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        A_long top = r.top + A_long(std::int64_t(rows) * i / n);
+        A_long bottom = r.top + A_long(std::int64_t(rows) * (i + 1) / n);
+        workers.emplace_back(band, top, bottom);
+    }
+    for (auto& w : workers)
+        w.join();
+    return first_error.load();
+}
+
+} // namespace
+
+PF_Err iterate_rows8(int threads, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                     pixel_func<PF_Pixel> fn, PF_EffectWorld* dst)
+{
+    return iterate_rows<PF_Pixel>(threads, src, area, refcon, fn, dst);
+}
+
+PF_Err iterate_rows16(int threads, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                      pixel_func<PF_Pixel16> fn, PF_EffectWorld* dst)
+{
+    return iterate_rows<PF_Pixel16>(threads, src, area, refcon, fn, dst);
+}
+
+} // namespace aehost

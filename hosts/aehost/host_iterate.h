@@ -1,0 +1,16 @@
+#pragma once
+// The host's iterate callbacks: every output pixel of an area goes through the
+// plug-in's pixel function, rows spread over several threads in bands.
+#include "platform/ae/pf_in_data.h"
+
+namespace aehost {
+
+template <typename pixel_t>
+using pixel_func = PF_Err (*)(void* refcon, A_long x, A_long y, pixel_t* in, pixel_t* out);
+
+PF_Err iterate_rows8(int threads, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                     pixel_func<PF_Pixel> fn, PF_EffectWorld* dst);
+PF_Err iterate_rows16(int threads, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                      pixel_func<PF_Pixel16> fn, PF_EffectWorld* dst);
+
+} // namespace aehost
