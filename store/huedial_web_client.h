@@ -1,0 +1,98 @@
+#pragma once
+// Fetches newer theme versions from the theme server: the manifest (uid →
+// version) on the caller's thread, then the queued theme containers one after
+// the other on one background thread into the app-data theme folder. All
+// transfers share one libcurl easy handle.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include <curl/curl.h>
+
+#include "store/transfer_breaker.h"
+
+namespace vx1 {
+
+class huedial_web_client_v1 {
+public:
+    using version_map = std::unordered_map<std::uint32_t, std::int32_t>;
+
+    huedial_web_client_v1();
+    // Stops and joins a running pass before the transfer handle goes.
+    ~huedial_web_client_v1();
+    huedial_web_client_v1(const huedial_web_client_v1&) = delete;
+    huedial_web_client_v1& operator=(const huedial_web_client_v1&) = delete;
+
+    // The manifest URL becomes base_url + "/" + manifest_name + ".json".
+    void init(const std::string& base_url, const std::string& manifest_name, const std::string& download_folder);
+    void set_manifest_url(const std::string& url);
+    std::string get_base_url() const;
+    bool are_themes_downloading() const;
+
+    // Takes the manifest, queues every uid it lists above the local version
+    // (a missing local entry counts as 0) and, with start, begins a pass when
+    // none runs. False when the manifest could not be taken.
+    bool schedule_theme_download(const version_map& local_versions, bool start, std::function<void()> done);
+    // True when a download thread was started. File-system errors "exists"
+    // and "create_directories" of the download folder reach the caller.
+    bool start_download_themes(std::function<void()> done);
+    // −1 while no pass runs, else the progress of the pass, 0 to 100.
+    float get_download_themes_percentage();
+    // The version the last manifest lists for the uid, 0 when it lists none.
+    std::int32_t get_server_version_of_theme(std::uint32_t uid);
+    // Cuts the current transfer short, even when the server sends nothing.
+    void stop_download();
+    // Joins the download thread and clears the stop flag; never call it on
+    // the download thread itself.
+    void wait_for_download();
+
+    // True when a manifest was taken over or the server's copy is not newer
+    // than the last one taken over.
+    bool download_manifest();
+    // The caller holds the transfer mutex. True when the file was
+    // transferred without error.
+    bool download_theme(const std::string& url, const std::string& path);
+    // Installs `from` as `to` unless `to` is newer; the file-system error
+    // "copy_file" reaches the caller.
+    bool rename_file(const std::string& from, const std::string& to);
+
+    std::string constructThemeURL(std::uint32_t uid);
+    std::string constructLocalPathTemp(std::uint32_t uid);
+    std::string constructLocalPathFinal(std::uint32_t uid);
+
+    void downloadThemesTask();
+
+    static std::size_t WriteCallback1(void* data, std::size_t size, std::size_t count, void* target);
+    static std::size_t WriteCallback2(void* data, std::size_t size, std::size_t count, void* context);
+    static std::uint32_t hexToUnsignedInt(const std::string& text);
+
+private:
+    bool take_over_manifest(const std::string& text, std::int32_t file_time);
+    void run_download_pass();
+
+    CURL* handle = nullptr;
+    std::string base_url;
+    std::string manifest_name;
+    std::string download_folder;
+    std::string manifest_url;
+    float progress = 0.0f;
+    std::int32_t last_manifest_time = 0;
+    std::mutex state_mutex;
+    std::mutex transfer_mutex;
+    std::atomic<bool> stop_flag{false};
+    std::atomic<bool> downloading{false};
+    std::shared_ptr<std::thread> download_thread;
+    version_map server_versions;
+    std::deque<std::uint32_t> queue;
+    std::function<void()> completion_routine;
+    transfer_breaker breaker{stop_flag};
+};
+
+} // namespace vx1

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""A small theme server for the download tests.
+
+Serves a directory over HTTP on 127.0.0.1 with the standard library's
+file handler (Last-Modified from the file's time, 404 for missing files).
+The first path segment may pick a behaviour; the rest of the path is then
+served from the directory as usual:
+
+  /plain/...   the file as it is
+  /nolm/...    the file without a Last-Modified header
+  /slow/...    .hdx files: headers and a few bytes, then one byte every 200 ms
+  /silent/...  .hdx files: the connection is accepted and nothing is sent
+
+Any other path is served as it is. Each request path is appended to the
+log file given with --log. The port (bound as 0, so the system picks a free
+one) is printed on the first line of standard output. The server ends by
+itself after --lifetime seconds so that a lost test never leaves it behind.
+"""
+
+import argparse
+import functools
+import http.server
+import os
+import select
+import sys
+import threading
+import time
+
+FIRST_BYTES = 16
+TRICKLE_INTERVAL = 0.2
+
+
+class ThemeHandler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    log_path = None
+    log_lock = threading.Lock()
+    mode = "plain"
+
+    def log_message(self, format, *args):
+        pass
+
+    def _record(self):
+        if self.log_path:
+            with self.log_lock, open(self.log_path, "a") as log:
+                log.write(self.path + "\n")
+
+    def _split_mode(self):
+        parts = self.path.split("/", 2)
+        if len(parts) == 3 and parts[1] in ("plain", "nolm", "slow", "silent"):
+            return parts[1], "/" + parts[2]
+        return "plain", self.path
+
+    def send_header(self, keyword, value):
+        if self.mode == "nolm" and keyword.lower() == "last-modified":
+            return
+        super().send_header(keyword, value)
+
+    def do_HEAD(self):
+        self.mode, self.path = self._split_mode()
+        super().do_HEAD()
+
+    def do_GET(self):
+        self._record()
+        self.mode, rest = self._split_mode()
+        if self.mode in ("slow", "silent") and rest.endswith(".hdx"):
+            local = self.translate_path(rest)
+            if not os.path.isfile(local):
+                self.send_error(404)
+                return
+            if self.mode == "silent":
+                self._wait_for_close(None)
+            else:
+                self._trickle(local)
+            self.close_connection = True
+            return
+        self.path = rest
+        super().do_GET()
+
+    def _wait_for_close(self, deadline):
+        # Returns True once the client has gone away.
+        while deadline is None or time.monotonic() < deadline:
+            timeout = 1.0 if deadline is None else max(0.0, deadline - time.monotonic())
+            readable, _, _ = select.select([self.connection], [], [], timeout)
+            if readable:
+                try:
+                    if not self.connection.recv(4096):
+                        return True
+                except OSError:
+                    return True
+        return False
+
+    def _trickle(self, local):
+        with open(local, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        try:
+            self.wfile.write(data[:FIRST_BYTES])
+            self.wfile.flush()
+            for i in range(FIRST_BYTES, len(data)):
+                if self._wait_for_close(time.monotonic() + TRICKLE_INTERVAL):
+                    return
+                self.wfile.write(data[i:i + 1])
+                self.wfile.flush()
+        except OSError:
+            pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dir", required=True)
+    parser.add_argument("--log")
+    parser.add_argument("--lifetime", type=float, default=120.0)
+    args = parser.parse_args()
+
+    ThemeHandler.log_path = args.log
+    handler = functools.partial(ThemeHandler, directory=args.dir)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+
+    timer = threading.Timer(args.lifetime, lambda: os._exit(0))
+    timer.daemon = True
+    timer.start()
+
+    print(server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    sys.exit(0)
+
+
+if __name__ == "__main__":
+    main()
