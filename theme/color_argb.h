@@ -1,33 +1,9 @@
 #pragma once
-// One pixel or one colour-table cell: four single-precision floats A, R, G, B,
-// nominally in 0..1 (nothing enforces the range).
+// tColorARGB itself belongs to the framework (a component's process_pixel
+// takes one); the theme engine adds the clamp its colour maths uses.
+#include "framework/color_argb.h"
 
 namespace vx1 {
-
-struct tColorARGB {
-    float a = 0.0f;
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
-
-    friend tColorARGB operator+(const tColorARGB& x, const tColorARGB& y)
-    {
-        return {x.a + y.a, x.r + y.r, x.g + y.g, x.b + y.b};
-    }
-    friend tColorARGB operator-(const tColorARGB& x, const tColorARGB& y)
-    {
-        return {x.a - y.a, x.r - y.r, x.g - y.g, x.b - y.b};
-    }
-    friend tColorARGB operator*(const tColorARGB& x, float f)
-    {
-        return {x.a * f, x.r * f, x.g * f, x.b * f};
-    }
-    friend bool operator==(const tColorARGB& x, const tColorARGB& y)
-    {
-        return x.a == y.a && x.r == y.r && x.g == y.g && x.b == y.b;
-    }
-    friend bool operator!=(const tColorARGB& x, const tColorARGB& y) { return !(x == y); }
-};
 
 // The one clamp of the colour maths. The comparisons are written so that a NaN
 // value comes out as `low`.

@@ -208,16 +208,6 @@ bool tintset_file_serializer_v1::read_theme_from_vector(tintset_v1& theme, const
     return read_theme_from_stream(theme, in);
 }
 
-bool tintset_file_serializer_v1::read_theme_from_vector(tintset_v1& theme, const std::vector<char>& data,
-                                                        std::uint64_t offset)
-{
-    if (offset > data.size())
-        return false;
-    memory_streambuf buffer(data.data() + offset, data.size() - offset);
-    std::istream in(&buffer);
-    return read_theme_from_stream(theme, in);
-}
-
 bool tintset_file_serializer_v1::read_theme_from_stream(tintset_v1& theme, std::istream& in)
 {
     theme_file_entry_v1 entry;

@@ -29,10 +29,8 @@ public:
     // False only when the file cannot be opened.
     static bool write_theme_to_file(const tintset_v1& theme, const std::string& path);
     // Reads a container that starts at `offset`; false for an offset beyond
-    // the end. Both byte-vector spellings are accepted.
+    // the end.
     static bool read_theme_from_vector(tintset_v1& theme, const std::vector<std::uint8_t>& data,
-                                       std::uint64_t offset);
-    static bool read_theme_from_vector(tintset_v1& theme, const std::vector<char>& data,
                                        std::uint64_t offset);
     // Every length is checked against the data before the theme is touched;
     // a refused container leaves the theme as it was.

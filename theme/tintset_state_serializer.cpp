@@ -21,22 +21,11 @@ constexpr std::size_t max_name_bytes = state::name_length - 1;
 static_assert(name_at + state::name_length + 1 == count_at);
 static_assert(state::head_size + state::max_luts * lut_record_size == state::state_size);
 
-template <typename Byte>
-bool write_block(const tintset_v1& theme, std::vector<Byte>& data, std::uint64_t offset,
-                 bool (*serialize)(const tintset_v1&, std::uint8_t*))
-{
-    data.resize(offset + state::state_size);
-    auto* block = reinterpret_cast<std::uint8_t*>(data.data() + offset);
-    std::memset(block, 0, state::state_size);
-    return serialize(theme, block);
-}
-
-template <typename Byte>
-const std::uint8_t* block_at(const std::vector<Byte>& data, std::uint64_t offset)
+const std::uint8_t* block_at(const std::vector<std::uint8_t>& data, std::uint64_t offset)
 {
     if (offset > data.size() || data.size() - offset < state::state_size)
         return nullptr;
-    return reinterpret_cast<const std::uint8_t*>(data.data() + offset);
+    return data.data() + offset;
 }
 
 } // namespace
@@ -45,24 +34,14 @@ bool tintset_state_serializer_v1::write_theme_to_vector(const tintset_v1& theme,
                                                         std::vector<std::uint8_t>& data,
                                                         std::uint64_t offset)
 {
-    return write_block(theme, data, offset, &serialize);
-}
-
-bool tintset_state_serializer_v1::write_theme_to_vector(const tintset_v1& theme, std::vector<char>& data,
-                                                        std::uint64_t offset)
-{
-    return write_block(theme, data, offset, &serialize);
+    data.resize(offset + state_size);
+    std::uint8_t* block = data.data() + offset;
+    std::memset(block, 0, state_size);
+    return serialize(theme, block);
 }
 
 bool tintset_state_serializer_v1::read_theme_from_vector(tintset_v1& theme,
                                                          const std::vector<std::uint8_t>& data,
-                                                         std::uint64_t offset)
-{
-    const std::uint8_t* block = block_at(data, offset);
-    return block && deserialize(theme, block);
-}
-
-bool tintset_state_serializer_v1::read_theme_from_vector(tintset_v1& theme, const std::vector<char>& data,
                                                          std::uint64_t offset)
 {
     const std::uint8_t* block = block_at(data, offset);

@@ -31,13 +31,9 @@ public:
     // refuses) and the result is false.
     static bool write_theme_to_vector(const tintset_v1& theme, std::vector<std::uint8_t>& data,
                                       std::uint64_t offset);
-    static bool write_theme_to_vector(const tintset_v1& theme, std::vector<char>& data,
-                                      std::uint64_t offset);
     // Needs state_size bytes after `offset`; the theme gets version 0 and its
     // background is not touched. A refused block leaves the theme as it was.
     static bool read_theme_from_vector(tintset_v1& theme, const std::vector<std::uint8_t>& data,
-                                       std::uint64_t offset);
-    static bool read_theme_from_vector(tintset_v1& theme, const std::vector<char>& data,
                                        std::uint64_t offset);
 
 private:
