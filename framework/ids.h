@@ -49,4 +49,14 @@ public:
     virtual bool query_interface(const std::string& name, void** out) = 0;
 };
 
+// The common query_interface rule: an object answers its own class id with
+// its own address (self) and anything else with null.
+inline bool answer_query_interface(id_t own_class_id, const std::string& name, void* self, void** out) noexcept
+{
+    const bool match = id_from_name(name) == own_class_id;
+    if (out != nullptr)
+        *out = match ? self : nullptr;
+    return match;
+}
+
 } // namespace vx1
