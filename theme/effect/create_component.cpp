@@ -1,0 +1,13 @@
+#include "theme/effect/create_component.h"
+
+#include "theme/effect/huedial.h"
+
+extern "C" vx1::icomponent_v1* create_ccomponent()
+{
+    // No exception may cross into the host: a component that cannot be made is null.
+    try {
+        return new vx1::huedial();
+    } catch (...) {
+        return nullptr;
+    }
+}
