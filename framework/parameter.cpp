@@ -58,7 +58,7 @@ bool color_from_text(const std::string& text, tParameterData& field)
 {
     std::string hex;
     std::copy_if(text.begin(), text.end(), std::back_inserter(hex),
-                 [](char c) { return std::isxdigit(static_cast<unsigned char>(c), std::locale::classic()); });
+                 [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); });
     std::istringstream in(hex);
     in.imbue(std::locale::classic());
     std::uint32_t n = 0;
