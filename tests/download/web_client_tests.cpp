@@ -1,0 +1,441 @@
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "store/huedial_web_client.h"
+#include "tests/download/completion_probe.h"
+#include "tests/download/theme_server_fixture.h"
+#include "theme/tintset.h"
+#include "theme/tintset_file_serializer.h"
+
+namespace vx1::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using version_map = huedial_web_client_v1::version_map;
+
+constexpr std::int64_t manifest_time = 1'700'000'000;
+constexpr auto stop_limit = 1000ms;
+
+class web_client_test : public theme_server_test {
+protected:
+    void TearDown() override
+    {
+        client.reset();
+        theme_server_test::TearDown();
+    }
+
+    huedial_web_client_v1& make_client(const std::string& mode = "")
+    {
+        client = std::make_unique<huedial_web_client_v1>();
+        client->init(base_url(mode), "ZobTxaLu", theme_folder.string());
+        client->set_manifest_url(base_url(mode) + "/manifest.json");
+        return *client;
+    }
+
+    fs::path installed(std::uint32_t uid) const
+    {
+        return theme_folder / tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx");
+    }
+
+    fs::path temporary(std::uint32_t uid) const
+    {
+        return theme_folder / tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, ".hdx~");
+    }
+
+    std::vector<fs::path> files_ending_with(const std::string& ending) const
+    {
+        std::vector<fs::path> found;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(theme_folder, ignored)) {
+            if (entry.path().filename().string().ends_with(ending))
+                found.push_back(entry.path());
+        }
+        return found;
+    }
+
+    // Waits for the pass to end and for its thread to be joined.
+    void finish_pass()
+    {
+        ASSERT_TRUE(wait_until([&] { return !client->are_themes_downloading(); }));
+        client->wait_for_download();
+    }
+
+    std::unique_ptr<huedial_web_client_v1> client;
+    completion_probe probe;
+};
+
+TEST_F(web_client_test, BuildsThemeUrlsAndFileNamesFromEightHexDigits)
+{
+    auto& c = make_client();
+    EXPECT_EQ(c.constructThemeURL(42), base_url() + "/00/00/002a.hdx");
+    EXPECT_EQ(c.constructThemeURL(0x12345678u), base_url() + "/12/34/5678.hdx");
+    EXPECT_EQ(c.constructLocalPathTemp(42), (theme_folder / "0000002a.hdx~").string());
+    EXPECT_EQ(c.constructLocalPathFinal(0xabcdefu), (theme_folder / "theme_00abcdef.hdx").string());
+    EXPECT_EQ(c.get_base_url(), base_url());
+    EXPECT_EQ(huedial_web_client_v1::hexToUnsignedInt("0000002a"), 42u);
+}
+
+TEST_F(web_client_test, InitAloneAsksForTheNamedManifest)
+{
+    huedial_web_client_v1 c;
+    c.init(base_url(), "abcdWXYZ", theme_folder.string());
+    write_file_bytes(served / "abcdWXYZ.json", R"({"0000002a": 3})");
+    EXPECT_TRUE(c.download_manifest());
+    EXPECT_EQ(requests(), std::vector<std::string>{"/abcdWXYZ.json"});
+    EXPECT_EQ(c.get_server_version_of_theme(42), 3);
+}
+
+struct queue_case {
+    const char* name;
+    version_map local;
+    std::vector<std::uint32_t> downloaded;
+};
+
+class web_client_queue_test : public web_client_test, public ::testing::WithParamInterface<queue_case> {};
+
+// The manifest lists 42 at version 3 and 7 at version 1.
+TEST_P(web_client_queue_test, QueuesOnlyListedThemesAboveTheLocalVersion)
+{
+    const queue_case& c = GetParam();
+    write_manifest(R"({"0000002a": 3, "00000007": 1})");
+    std::map<std::uint32_t, std::string> bytes{{42, serve_theme(42, 3)}, {7, serve_theme(7, 1)}};
+    auto& web = make_client();
+
+    ASSERT_TRUE(web.schedule_theme_download(c.local, true, probe.routine()));
+
+    if (c.downloaded.empty()) {
+        EXPECT_FALSE(web.are_themes_downloading());
+        EXPECT_EQ(web.get_download_themes_percentage(), -1.0f);
+        // Nothing was queued: there is nothing a pass could start with.
+        EXPECT_FALSE(web.start_download_themes(probe.routine()));
+    } else {
+        ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
+        finish_pass();
+    }
+    web.wait_for_download();
+    EXPECT_EQ(probe.calls(), c.downloaded.empty() ? 0 : 1);
+
+    std::vector<std::string> expected_requests;
+    for (std::uint32_t uid : c.downloaded) {
+        EXPECT_EQ(read_file_bytes(installed(uid)), bytes[uid]) << uid;
+        expected_requests.push_back(web.constructThemeURL(uid).substr(base_url().size()));
+    }
+    std::vector<std::string> seen = theme_requests();
+    std::sort(seen.begin(), seen.end());
+    std::sort(expected_requests.begin(), expected_requests.end());
+    EXPECT_EQ(seen, expected_requests);
+    EXPECT_TRUE(files_ending_with(".hdx~").empty());
+    EXPECT_EQ(files_ending_with(".hdx").size(), c.downloaded.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, web_client_queue_test,
+    ::testing::Values(queue_case{"OlderLocalVersion", {{42, 2}, {7, 1}}, {42}},
+                      queue_case{"EqualVersions", {{42, 3}, {7, 1}}, {}},
+                      queue_case{"NewerLocalVersions", {{42, 4}, {7, 5}}, {}},
+                      queue_case{"MissingFromTheCollection", {{7, 1}}, {42}},
+                      queue_case{"UnlistedLocalUid", {{42, 3}, {7, 1}, {99, -5}}, {}},
+                      queue_case{"NothingLocal", {}, {42, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(web_client_test, InstallsTheDownloadOverAnOlderThemeAndAStaleTemporaryFile)
+{
+    write_manifest(R"({"0000002a": 3})");
+    const std::string fresh = serve_theme(42, 3);
+    write_file_bytes(installed(42), theme_container_bytes(42, 2));
+    set_file_time(installed(42), manifest_time);
+    write_file_bytes(temporary(42), std::string(5000, 'x'));
+    auto& c = make_client();
+
+    ASSERT_TRUE(c.schedule_theme_download({{42, 2}}, true, probe.routine()));
+    ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
+    finish_pass();
+
+    EXPECT_EQ(read_file_bytes(installed(42)), fresh);
+    EXPECT_FALSE(fs::exists(temporary(42)));
+    tintset_v1 theme;
+    ASSERT_TRUE(tintset_file_serializer_v1::read_theme_from_file(theme, installed(42).string()));
+    EXPECT_EQ(theme.get_uuid(), 42u);
+    EXPECT_EQ(theme.get_version(), 3u);
+    EXPECT_EQ(c.get_server_version_of_theme(42), 3);
+    EXPECT_EQ(c.get_server_version_of_theme(43), 0);
+}
+
+TEST_F(web_client_test, MissingThemeKeepsTheInstalledFileAndThePassGoesOn)
+{
+    write_manifest(R"({"0000002a": 3, "0000002b": 1})");
+    const std::string old_bytes = theme_container_bytes(42, 2);
+    write_file_bytes(installed(42), old_bytes);
+    const std::string other = serve_theme(43, 1);
+    auto& c = make_client();
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(c.schedule_theme_download({{42, 2}}, true, probe.routine([&](completion_probe::call& call) {
+        call.percentage = c.get_download_themes_percentage();
+    })));
+    bool completed = wait_until([&] { return probe.calls() == 1; });
+    if (completed)
+        finish_pass();
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(completed);
+
+    EXPECT_EQ(read_file_bytes(installed(42)), old_bytes);
+    EXPECT_FALSE(fs::exists(temporary(42)));
+    EXPECT_EQ(read_file_bytes(installed(43)), other);
+    EXPECT_EQ(probe.last_call().percentage, 100.0f);
+    EXPECT_THAT(errors, HasSubstr(std::string("curl_easy_perform() failed: ") +
+                                  curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR) + "\n"));
+}
+
+struct manifest_time_case {
+    const char* name;
+    const char* mode;
+    std::int64_t second_time;
+    bool parsed_again;
+};
+
+class web_client_manifest_time_test : public web_client_test,
+                                      public ::testing::WithParamInterface<manifest_time_case> {};
+
+TEST_P(web_client_manifest_time_test, ParsesTheManifestOnlyWhenItsFileTimeIsNewerOrMissing)
+{
+    const manifest_time_case& c = GetParam();
+    auto& web = make_client(c.mode);
+    write_manifest(R"({"0000002a": 3})");
+    set_file_time(served / "manifest.json", manifest_time);
+    ASSERT_TRUE(web.download_manifest());
+    ASSERT_EQ(web.get_server_version_of_theme(42), 3);
+
+    write_manifest(R"({"0000002a": 4})");
+    set_file_time(served / "manifest.json", c.second_time);
+    ::testing::internal::CaptureStdout();
+    bool taken = web.download_manifest();
+    std::string output = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(web.get_server_version_of_theme(42), c.parsed_again ? 4 : 3);
+    EXPECT_EQ(output, c.parsed_again ? "" : "No new manifest to download.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, web_client_manifest_time_test,
+    ::testing::Values(manifest_time_case{"SameTime", "plain", manifest_time, false},
+                      manifest_time_case{"OlderTime", "plain", manifest_time - 60, false},
+                      manifest_time_case{"NewerTime", "plain", manifest_time + 60, true},
+                      manifest_time_case{"NoFileTime", "nolm", manifest_time, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(web_client_test, FirstManifestWithFileTimeZeroIsNotTakenOver)
+{
+    write_manifest(R"({"0000002a": 3})");
+    set_file_time(served / "manifest.json", 0);
+    serve_theme(42, 3);
+    auto& c = make_client();
+
+    ::testing::internal::CaptureStdout();
+    bool scheduled = c.schedule_theme_download({}, true, probe.routine());
+    std::string output = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(scheduled);
+    EXPECT_EQ(output, "No new manifest to download.\n");
+    EXPECT_EQ(c.get_server_version_of_theme(42), 0);
+    EXPECT_FALSE(c.are_themes_downloading());
+    EXPECT_TRUE(theme_requests().empty());
+}
+
+class web_client_bad_manifest_test : public web_client_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(web_client_bad_manifest_test, IsRefusedAndChangesNothing)
+{
+    auto& c = make_client();
+    write_manifest(R"({"0000002a": 3})");
+    set_file_time(served / "manifest.json", manifest_time);
+    ASSERT_TRUE(c.download_manifest());
+
+    write_manifest(GetParam());
+    set_file_time(served / "manifest.json", manifest_time + 60);
+    ::testing::internal::CaptureStderr();
+    bool taken = c.download_manifest();
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(errors, "JSON parsing error.\n");
+    EXPECT_EQ(c.get_server_version_of_theme(42), 3);
+
+    // The refused manifest did not move the manifest time either.
+    write_manifest(R"({"0000002a": 5})");
+    set_file_time(served / "manifest.json", manifest_time + 60);
+    EXPECT_TRUE(c.download_manifest());
+    EXPECT_EQ(c.get_server_version_of_theme(42), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, web_client_bad_manifest_test,
+                         ::testing::Values("", "not json", "[1, 2]", "3", R"({"0000002a": "3"})",
+                                           R"({"0000002a": 3.0})", R"({"0000002a": 5000000000})",
+                                           R"({"0000002a": null})", R"({"0000002a": 3,})",
+                                           R"({"0000002a": 3} {})", R"({"0000002a": 3} // note)"));
+
+TEST_F(web_client_test, LaterDuplicateUidOverwritesTheEarlierOne)
+{
+    auto& c = make_client();
+    write_manifest(R"({"0000002a": 3, "2a": 7, "00000001": 1})");
+    ASSERT_TRUE(c.download_manifest());
+    EXPECT_EQ(c.get_server_version_of_theme(42), 7);
+    EXPECT_EQ(c.get_server_version_of_theme(1), 1);
+}
+
+class web_client_stop_test : public web_client_test, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Stops the pass and returns how long stopping took.
+    std::chrono::milliseconds stop_and_time()
+    {
+        auto started = std::chrono::steady_clock::now();
+        client->stop_download();
+        client->wait_for_download();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    }
+};
+
+// "slow" trickles a byte every 200 ms; "silent" accepts and sends nothing.
+TEST_P(web_client_stop_test, StopEndsTheTransferPromptlyAndKeepsTheRestQueued)
+{
+    const std::string mode = GetParam();
+    write_manifest(R"({"0000002a": 3, "0000002b": 3, "0000002c": 3})");
+    for (std::uint32_t uid : {42u, 43u, 44u})
+        serve_theme(uid, 3);
+    auto& c = make_client(mode);
+
+    ASSERT_TRUE(c.schedule_theme_download({}, true, probe.routine()));
+    EXPECT_TRUE(c.are_themes_downloading());
+    EXPECT_EQ(c.get_download_themes_percentage(), 0.0f);
+    ASSERT_TRUE(wait_until([&] { return theme_requests().size() == 1; }));
+    if (mode == "slow") {
+        // The transfer goes into the temporary file, not the installed one.
+        ASSERT_TRUE(wait_until([&] { return files_ending_with(".hdx~").size() == 1; }));
+    }
+    std::this_thread::sleep_for(300ms);
+
+    EXPECT_LT(stop_and_time(), stop_limit);
+    EXPECT_FALSE(c.are_themes_downloading());
+    EXPECT_EQ(c.get_download_themes_percentage(), -1.0f);
+    EXPECT_TRUE(files_ending_with(".hdx~").empty());
+    EXPECT_TRUE(files_ending_with(".hdx").empty());
+
+    // The two themes not reached are still queued: a new pass takes the next.
+    ASSERT_TRUE(c.start_download_themes(probe.routine()));
+    ASSERT_TRUE(wait_until([&] { return theme_requests().size() == 2; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LT(stop_and_time(), stop_limit);
+    auto seen = theme_requests();
+    EXPECT_NE(seen[0], seen[1]);
+
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(probe.calls(), 0);
+    EXPECT_EQ(theme_requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(servers, web_client_stop_test, ::testing::Values("slow", "silent"));
+
+TEST_F(web_client_test, DestroyingTheClientStopsASilentTransferPromptly)
+{
+    write_manifest(R"({"0000002a": 3})");
+    serve_theme(42, 3);
+    auto& c = make_client("silent");
+    ASSERT_TRUE(c.schedule_theme_download({}, true, probe.routine()));
+    ASSERT_TRUE(wait_until([&] { return theme_requests().size() == 1; }));
+
+    auto started = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, stop_limit);
+    EXPECT_EQ(probe.calls(), 0);
+}
+
+TEST_F(web_client_test, CompletionRunsOnTheDownloadThreadAboutHalfASecondAfterTheLastFile)
+{
+    write_manifest(R"({"0000002a": 3})");
+    serve_theme(42, 3);
+    auto& c = make_client();
+    EXPECT_EQ(c.get_download_themes_percentage(), -1.0f);
+
+    ASSERT_TRUE(c.schedule_theme_download({}, true, probe.routine([&](completion_probe::call& call) {
+        call.percentage = c.get_download_themes_percentage();
+        call.downloading = c.are_themes_downloading();
+    })));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(installed(42)); }));
+    auto file_seen = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
+    finish_pass();
+
+    auto call = probe.last_call();
+    EXPECT_NE(call.thread, std::this_thread::get_id());
+    EXPECT_GE(call.when - file_seen, 400ms);
+    EXPECT_LT(call.when - file_seen, 5s);
+    EXPECT_TRUE(call.downloading);
+    EXPECT_EQ(call.percentage, 100.0f);
+    EXPECT_EQ(probe.calls(), 1);
+    EXPECT_EQ(c.get_download_themes_percentage(), -1.0f);
+}
+
+struct failure_case {
+    const char* name;
+    bool final_path_is_a_folder;
+    bool routine_throws;
+};
+
+class web_client_failure_test : public web_client_test, public ::testing::WithParamInterface<failure_case> {};
+
+TEST_P(web_client_failure_test, AnErrorEndsThePassOnItsThreadAndLaterPassesStillRun)
+{
+    const failure_case& f = GetParam();
+    write_manifest(R"({"0000002a": 3})");
+    const std::string bytes = serve_theme(42, 3);
+    if (f.final_path_is_a_folder)
+        fs::create_directories(installed(42));
+    auto& c = make_client();
+    int throwing_calls = 0;
+    auto routine = [&] {
+        ++throwing_calls;
+        if (f.routine_throws)
+            throw std::runtime_error("routine failed");
+    };
+
+    ::testing::internal::CaptureStderr();
+    bool started = c.schedule_theme_download({}, true, routine);
+    bool ended = wait_until([&] { return !c.are_themes_downloading(); });
+    c.wait_for_download();
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ended);
+
+    EXPECT_THAT(errors, HasSubstr("Theme download ended: "));
+    EXPECT_EQ(c.get_download_themes_percentage(), -1.0f);
+    EXPECT_FALSE(fs::exists(temporary(42)));
+    EXPECT_EQ(throwing_calls, f.routine_throws ? 1 : 0);
+
+    // The theme that could not be installed stays queued for the next pass.
+    fs::remove_all(installed(42));
+    bool restarted = c.start_download_themes(probe.routine());
+    EXPECT_EQ(restarted, f.final_path_is_a_folder);
+    if (restarted) {
+        ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
+        finish_pass();
+        EXPECT_EQ(read_file_bytes(installed(42)), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, web_client_failure_test,
+                         ::testing::Values(failure_case{"CopyError", true, false},
+                                           failure_case{"ThrowingCompletion", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vx1::test
