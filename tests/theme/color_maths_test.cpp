@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "theme/tintset.h"
+
+namespace vx1 {
+namespace {
+
+struct hsl_d {
+    double h, s, l;
+};
+
+// Textbook HSL in double precision.
+hsl_d reference_rgb2hsl(double r, double g, double b)
+{
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double l = (mx + mn) / 2;
+    if (mx == mn)
+        return {0, 0, l};
+    const double d = mx - mn;
+    const double s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    double h;
+    if (mx == r)
+        h = std::fmod((g - b) / d + 6, 6);
+    else if (mx == g)
+        h = (b - r) / d + 2;
+    else
+        h = (r - g) / d + 4;
+    return {h * 60, s, l};
+}
+
+void reference_hsl2rgb(double h, double s, double l, double out[3])
+{
+    const double c = (1 - std::fabs(2 * l - 1)) * s;
+    const double hp = std::fmod(h, 360.0) / 60.0;
+    const double x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
+    double r = 0, g = 0, b = 0;
+    if (hp < 1)
+        r = c, g = x;
+    else if (hp < 2)
+        r = x, g = c;
+    else if (hp < 3)
+        g = c, b = x;
+    else if (hp < 4)
+        g = x, b = c;
+    else if (hp < 5)
+        r = x, b = c;
+    else
+        r = c, b = x;
+    const double m = l - c / 2;
+    out[0] = r + m;
+    out[1] = g + m;
+    out[2] = b + m;
+}
+
+double hue_gap(double a, double b)
+{
+    const double d = std::fabs(std::fmod(a - b + 720.0, 360.0));
+    return std::min(d, 360.0 - d);
+}
+
+TEST(ColorMaths, Rgb2HclKnownColours)
+{
+    struct known {
+        float r, g, b, h, c, l;
+    } cases[] = {
+        {1.0f, 0.0f, 1.0f, 300.0f, 1.0f, 0.5f}, {0.8f, 0.2f, 0.2f, 0.0f, 0.6f, 0.5f},
+        {0.4f, 0.4f, 0.4f, 0.0f, 0.0f, 0.4f},   {1.0f, 1.0f, 0.0f, 60.0f, 1.0f, 0.5f},
+        {0.0f, 0.0f, 1.0f, 240.0f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& k : cases) {
+        float h, c, l;
+        tintset_v1::rgb2hcl(k.r, k.g, k.b, h, c, l);
+        EXPECT_NEAR(h, k.h, 1e-4) << k.r << "," << k.g << "," << k.b;
+        EXPECT_NEAR(c, k.c, 1e-6);
+        EXPECT_NEAR(l, k.l, 1e-7);
+    }
+    float h, c, l;
+    tintset_v1::rgb2hcl(1.0f, 0.0f, 1.0f, h, c, l);
+    EXPECT_EQ(h, 300.0f);
+    EXPECT_EQ(c, 1.0f);
+    EXPECT_EQ(l, 0.5f);
+}
+
+TEST(ColorMaths, Rgb2HclAgreesWithDoublePrecisionOnAGrid)
+{
+    constexpr int steps = 24;
+    for (int ri = 0; ri <= steps; ++ri)
+        for (int gi = 0; gi <= steps; ++gi)
+            for (int bi = 0; bi <= steps; ++bi) {
+                const float r = ri / float(steps), g = gi / float(steps), b = bi / float(steps);
+                float h, c, l;
+                tintset_v1::rgb2hcl(r, g, b, h, c, l);
+                const hsl_d want = reference_rgb2hsl(r, g, b);
+                ASSERT_NEAR(l, want.l, 1e-6);
+                ASSERT_NEAR(c, want.s, 2e-5) << r << "," << g << "," << b;
+                ASSERT_GE(h, 0.0f);
+                ASSERT_LE(h, 360.0f);
+                if (want.s > 0) {
+                    ASSERT_LT(hue_gap(h, want.h), 2e-3) << r << "," << g << "," << b;
+                }
+            }
+}
+
+TEST(ColorMaths, Hcl2RgbAgreesWithDoublePrecisionOnAGrid)
+{
+    for (int hi = 0; hi < 360; hi += 3)
+        for (int si = 0; si <= 20; ++si)
+            for (int li = 0; li <= 20; ++li) {
+                const float h = float(hi), s = si / 20.0f, l = li / 20.0f;
+                float rgb[3];
+                tintset_v1::hcl2rgb(h, s, l, rgb[0], rgb[1], rgb[2]);
+                double want[3];
+                reference_hsl2rgb(h, s, l, want);
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_NEAR(rgb[k], std::clamp(want[k], 0.0, 1.0), 2e-6) << h << "," << s << "," << l;
+            }
+}
+
+TEST(ColorMaths, Hcl2RgbGreyAndRangeOfResults)
+{
+    float r, g, b;
+    tintset_v1::hcl2rgb(123.0f, 0.0f, 0.37f, r, g, b);
+    EXPECT_EQ(r, 0.37f);
+    EXPECT_EQ(g, 0.37f);
+    EXPECT_EQ(b, 0.37f);
+
+    std::mt19937 gen(2);
+    std::uniform_real_distribution<float> hue(-400.0f, 760.0f), any(-0.5f, 1.5f);
+    for (int n = 0; n < 20000; ++n) {
+        tintset_v1::hcl2rgb(hue(gen), any(gen), any(gen), r, g, b);
+        ASSERT_TRUE(r >= 0.0f && r <= 1.0f && g >= 0.0f && g <= 1.0f && b >= 0.0f && b <= 1.0f);
+    }
+}
+
+TEST(ColorMaths, RoundTripStaysClose)
+{
+    std::mt19937 gen(8);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int n = 0; n < 50000; ++n) {
+        const float r = unit(gen), g = unit(gen), b = unit(gen);
+        float h, c, l, r2, g2, b2;
+        tintset_v1::rgb2hcl(r, g, b, h, c, l);
+        tintset_v1::hcl2rgb(h, c, l, r2, g2, b2);
+        ASSERT_NEAR(r2, r, 2e-6);
+        ASSERT_NEAR(g2, g, 2e-6);
+        ASSERT_NEAR(b2, b, 2e-6);
+    }
+}
+
+TEST(ColorMaths, FloatEqualIsAbsoluteNearZeroAndRelativeBeyond)
+{
+    struct pair_case {
+        float a, b;
+        bool equal;
+    } cases[] = {
+        {0.0f, 0.0f, true},           {0.0f, 1e-5f, true},          {0.0f, 2e-5f, false},
+        {-4e-6f, 5e-6f, true},        {100.0f, 100.0009f, true},    {100.0f, 100.002f, false},
+        {360.0f, 360.0035f, true},    {360.0f, 360.004f, false},    {55.0f, 55.0f, true},
+        {-200.0f, -200.0019f, true},  {1.0f, -1.0f, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tintset_v1::floatEqual(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+        EXPECT_EQ(tintset_v1::floatEqual(c.b, c.a), c.equal);
+    }
+}
+
+} // namespace
+} // namespace vx1

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "tests/theme/theme_test_support.h"
+#include "theme/tintset.h"
+
+namespace vx1 {
+namespace {
+
+using test::table_t;
+
+struct hsl_d {
+    double h, s, l;
+};
+
+hsl_d to_hsl(double r, double g, double b)
+{
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double l = (mx + mn) / 2;
+    if (mx == mn)
+        return {0, 0, l};
+    const double d = mx - mn;
+    const double s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    double h = mx == r ? std::fmod((g - b) / d + 6, 6) : mx == g ? (b - r) / d + 2 : (r - g) / d + 4;
+    return {h * 60, s, l};
+}
+
+double channel(double p, double q, double t)
+{
+    t -= std::floor(t);
+    if (t < 1.0 / 6)
+        return p + (q - p) * 6 * t;
+    if (t < 0.5)
+        return q;
+    if (t < 2.0 / 3)
+        return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+void to_rgb(hsl_d c, double out[3])
+{
+    const double q = c.l < 0.5 ? c.l * (1 + c.s) : c.l + c.s - c.l * c.s;
+    const double p = 2 * c.l - q;
+    const double h = c.h / 360;
+    out[0] = channel(p, q, h + 1.0 / 3);
+    out[1] = channel(p, q, h);
+    out[2] = channel(p, q, h - 1.0 / 3);
+}
+
+// Signed shortest way from a to b around the hue circle.
+double hue_offset(double a, double b)
+{
+    double d = std::fmod(b - a + 720.0, 360.0);
+    return d > 180.0 ? d - 360.0 : d;
+}
+
+// A table near the identity, as anchor blending leaves it.
+table_t graded_table(std::uint32_t seed, float spread)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> off(-spread, spread);
+    table_t t(lut_init::identity);
+    for (auto& c : t.cells)
+        c = {1.0f, std::clamp(c.r + off(gen), 0.0f, 1.0f), std::clamp(c.g + off(gen), 0.0f, 1.0f),
+             std::clamp(c.b + off(gen), 0.0f, 1.0f)};
+    return t;
+}
+
+struct factors {
+    float hue, chroma, luminance;
+};
+
+class ThemeModifiers : public ::testing::TestWithParam<factors> {};
+
+// The whole modifier step recomputed in double precision from textbook HSL.
+TEST_P(ThemeModifiers, MatchTheDoublePrecisionModel)
+{
+    const factors f = GetParam();
+    const table_t start = graded_table(99, 0.08f);
+    const table_t identity(lut_init::identity);
+    table_t t = start;
+    tintset_v1().apply_theme_modifiers(t, f.hue, f.chroma, f.luminance);
+
+    int compared = 0;
+    for (std::size_t i = 0; i < table_t::cell_count; ++i) {
+        const tColorARGB& c = start.cells[i];
+        const tColorARGB& id = identity.cells[i];
+        const hsl_d h1 = to_hsl(c.r, c.g, c.b), h0 = to_hsl(id.r, id.g, id.b);
+        const double d = hue_offset(h0.h, h1.h);
+        // Skip cells whose hue is undefined or whose two ways round are a tie.
+        if (h1.s < 1e-2 || h0.s < 1e-2 || std::fabs(std::fabs(d) - 180.0) < 0.5)
+            continue;
+        const hsl_d want_hsl{std::fmod(h0.h + d * f.hue + 720.0, 360.0),
+                             std::clamp((h1.s - h0.s) * f.chroma + h0.s, 0.0, 1.0),
+                             std::clamp((h1.l - h0.l) * f.luminance + h0.l, 0.0, 1.0)};
+        double want[3];
+        to_rgb(want_hsl, want);
+        ASSERT_NEAR(t.cells[i].r, want[0], 2e-4) << i;
+        ASSERT_NEAR(t.cells[i].g, want[1], 2e-4) << i;
+        ASSERT_NEAR(t.cells[i].b, want[2], 2e-4) << i;
+        ASSERT_EQ(t.cells[i].a, c.a);
+        ++compared;
+    }
+    EXPECT_GT(compared, 25000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ThemeModifiers,
+                         ::testing::Values(factors{1.0f, 1.0f, 1.0f}, factors{0.0f, 0.0f, 0.0f},
+                                           factors{2.0f, 2.0f, 2.0f}, factors{1.2f, 0.8f, 1.1f},
+                                           factors{0.5f, 1.5f, 0.25f}));
+
+TEST(ThemeModifiersExtremes, ZeroFactorsRestoreTheIdentityComponent)
+{
+    const table_t start = graded_table(5, 0.2f);
+    const table_t identity(lut_init::identity);
+    struct component_case {
+        factors f;
+        int component; // 0 hue, 1 saturation, 2 lightness
+    } cases[] = {{{0.0f, 1.0f, 1.0f}, 0}, {{1.0f, 0.0f, 1.0f}, 1}, {{1.0f, 1.0f, 0.0f}, 2}};
+    for (const auto& c : cases) {
+        table_t t = start;
+        tintset_v1().apply_theme_modifiers(t, c.f.hue, c.f.chroma, c.f.luminance);
+        for (std::size_t i = 0; i < table_t::cell_count; ++i) {
+            const hsl_d got = to_hsl(t.cells[i].r, t.cells[i].g, t.cells[i].b);
+            const hsl_d id = to_hsl(identity.cells[i].r, identity.cells[i].g, identity.cells[i].b);
+            // Black and white have no saturation or hue to compare.
+            if (got.l < 0.02 || got.l > 0.98)
+                continue;
+            if (c.component == 1) {
+                ASSERT_NEAR(got.s, id.s, 1e-4) << i;
+            } else if (c.component == 2) {
+                ASSERT_NEAR(got.l, id.l, 1e-5) << i;
+            } else if (id.s > 0.05 && got.s > 0.05) {
+                ASSERT_LT(std::fabs(hue_offset(got.h, id.h)), 0.05) << i;
+            }
+        }
+    }
+}
+
+TEST(ThemeModifiersExtremes, HueMovesBackwardAlongTheShorterWay)
+{
+    // Identity cell (31, 0, 0) is red (hue 0); make it hue 300 at the same
+    // saturation and lightness. Half the change takes it to 330, not 150.
+    const std::size_t i = table_t::index_of(31, 0, 0);
+    table_t t(lut_init::identity);
+    float h0, s0, l0;
+    tintset_v1::rgb2hcl(t.cells[i].r, t.cells[i].g, t.cells[i].b, h0, s0, l0);
+    ASSERT_EQ(h0, 0.0f);
+    float r, g, b;
+    tintset_v1::hcl2rgb(300.0f, s0, l0, r, g, b);
+    t.cells[i] = {1.0f, r, g, b};
+    tintset_v1().apply_theme_modifiers(t, 0.5f, 1.0f, 1.0f);
+    float h, s, l;
+    tintset_v1::rgb2hcl(t.cells[i].r, t.cells[i].g, t.cells[i].b, h, s, l);
+    EXPECT_NEAR(h, 330.0f, 1e-3);
+    EXPECT_NEAR(s, s0, 1e-5);
+    EXPECT_NEAR(l, l0, 1e-5);
+}
+
+TEST(ThemeModifiersExtremes, ApplyingTwiceCompounds)
+{
+    tintset_v1 theme;
+    theme.add_anchor_lut(test::offset_table(0.1f, 0.0f, -0.05f), 0.0f);
+    theme.add_anchor_lut(test::offset_table(-0.05f, 0.1f, 0.0f), 180.0f);
+    table_t once(lut_init::identity);
+    theme.apply_theme(once, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f);
+    table_t twice = once;
+    theme.apply_theme(twice, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f);
+    const std::size_t i = table_t::index_of(10, 10, 20);
+    EXPECT_NEAR(twice.cells[i].r - table_t(lut_init::identity).cells[i].r, 0.1, 2e-3);
+    EXPECT_NEAR(once.cells[i].r - table_t(lut_init::identity).cells[i].r, 0.05, 2e-3);
+}
+
+} // namespace
+} // namespace vx1
