@@ -1,0 +1,160 @@
+#include "hosts/render/render_job.h"
+
+#include "hosts/aehost/ae_host.h"
+#include "hosts/aehost/host_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace aehost {
+namespace {
+
+constexpr std::uint32_t host_16bit_max = 32768;
+constexpr std::uint32_t png_16bit_max = 65535;
+constexpr std::uint32_t png_8bit_max = 255;
+constexpr std::size_t pixels_per_band = std::size_t(1) << 20;
+
+std::uint16_t rescale(std::uint32_t v, std::uint32_t from_max, std::uint32_t to_max)
+{
+    return std::uint16_t(std::min<std::uint64_t>(to_max, (std::uint64_t(v) * to_max + from_max / 2) / from_max));
+}
+
+void fill_input(const rgba_image& in, owned_world& world)
+{
+    for (std::uint32_t y = 0; y < in.height; ++y)
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+            std::size_t i = (std::size_t(y) * in.width + x) * 4;
+            if (world.deep()) {
+                auto c = [&](int k) {
+                    return in.depth == 16 ? rescale(in.rgba16[i + k], png_16bit_max, host_16bit_max)
+                                          : rescale(in.rgba8[i + k], png_8bit_max, host_16bit_max);
+                };
+                *world.pixel16(A_long(x), A_long(y)) = {c(3), c(0), c(1), c(2)};
+            } else {
+                auto c = [&](int k) {
+                    return in.depth == 16 ? std::uint8_t(rescale(in.rgba16[i + k], png_16bit_max, png_8bit_max))
+                                          : in.rgba8[i + k];
+                };
+                *world.pixel8(A_long(x), A_long(y)) = {c(3), c(0), c(1), c(2)};
+            }
+        }
+}
+
+rgba_image read_output(owned_world& world)
+{
+    rgba_image out;
+    out.width = std::uint32_t(world.world.width);
+    out.height = std::uint32_t(world.world.height);
+    out.depth = world.deep() ? 16 : 8;
+    std::size_t n = std::size_t(out.width) * out.height * 4;
+    if (world.deep())
+        out.rgba16.resize(n);
+    else
+        out.rgba8.resize(n);
+    for (std::uint32_t y = 0; y < out.height; ++y)
+        for (std::uint32_t x = 0; x < out.width; ++x) {
+            std::size_t i = (std::size_t(y) * out.width + x) * 4;
+            if (world.deep()) {
+                const PF_Pixel16& p = *world.pixel16(A_long(x), A_long(y));
+                std::uint16_t c[4] = {p.red, p.green, p.blue, p.alpha};
+                for (int k = 0; k < 4; ++k)
+                    out.rgba16[i + k] = rescale(c[k], host_16bit_max, png_16bit_max);
+            } else {
+                const PF_Pixel& p = *world.pixel8(A_long(x), A_long(y));
+                std::uint8_t c[4] = {p.red, p.green, p.blue, p.alpha};
+                std::copy(c, c + 4, out.rgba8.begin() + std::ptrdiff_t(i));
+            }
+        }
+    return out;
+}
+
+// A band of rows of a world, described without copying.
+PF_EffectWorld band_of(owned_world& world, A_long top, A_long rows)
+{
+    PF_EffectWorld band = world.world;
+    band.data = static_cast<std::uint8_t*>(world.world.data) + std::ptrdiff_t(top) * world.world.rowbytes;
+    band.height = rows;
+    band.extent_hint = {0, 0, band.width, rows};
+    return band;
+}
+
+std::string command_failure(const char* what, PF_Err err, const ae_host& host)
+{
+    std::string text = std::string("the plug-in failed ") + what + " (error " + std::to_string(err) + ")";
+    if (host.last_out().return_msg[0])
+        text += ": " + std::string(host.last_out().return_msg);
+    return text;
+}
+
+} // namespace
+
+bool render_image(const render_settings& settings, const rgba_image& input, rgba_image& output,
+                  std::string& error)
+{
+    ae_host host(settings.module_path, settings.appl_id);
+    if (!host.loaded()) {
+        error = host.load_error();
+        return false;
+    }
+    if (settings.threads > 0)
+        host.set_render_threads(settings.threads);
+    if (PF_Err err = host.global_setup()) {
+        error = command_failure("at global setup", err, host);
+        return false;
+    }
+    struct global_setdown_on_return {
+        ae_host& h;
+        ~global_setdown_on_return() { h.global_setdown(); }
+    } setdown{host};
+    if (PF_Err err = host.params_setup()) {
+        error = command_failure("at parameter setup", err, host);
+        return false;
+    }
+    auto inst = host.new_instance();
+    if (PF_Err err = host.sequence_setup(*inst)) {
+        error = command_failure("at sequence setup", err, host);
+        return false;
+    }
+    struct sequence_setdown_on_return {
+        ae_host& h;
+        effect_instance& i;
+        ~sequence_setdown_on_return() { h.sequence_setdown(i); }
+    } sequence_setdown{host, *inst};
+
+    const std::pair<const char*, std::optional<double>> values[] = {
+        {"Angle", settings.angle},         {"Strength", settings.strength},
+        {"Hue", settings.hue},             {"Chroma", settings.chroma},
+        {"Luminance", settings.luminance}, {"Global Bypass", settings.bypass ? std::optional(1.0) : std::nullopt}};
+    for (const auto& [name, value] : values) {
+        if (!value)
+            continue;
+        int index = inst->find_param(name);
+        if (index < 0 || !ae_host::set_value(*inst, index, *value)) {
+            error = std::string("the effect has no parameter \"") + name + "\"";
+            return false;
+        }
+        host.user_changed_param(*inst, index);
+    }
+
+    int depth = settings.depth ? settings.depth : input.depth;
+    A_long width = A_long(input.width), height = A_long(input.height);
+    owned_world in_world(width, height, depth == 16);
+    owned_world out_world(width, height, depth == 16);
+    fill_input(input, in_world);
+    A_long band_rows = A_long(std::max<std::size_t>(1, pixels_per_band / std::max<std::size_t>(1, input.width)));
+    for (A_long top = 0; top < height; top += band_rows) {
+        A_long rows = std::min(band_rows, height - top);
+        PF_EffectWorld in_band = band_of(in_world, top, rows);
+        PF_EffectWorld out_band = band_of(out_world, top, rows);
+        if (PF_Err err = host.render_frame(*inst, in_band, out_band)) {
+            error = command_failure("to render", err, host);
+            return false;
+        }
+        if (settings.progress)
+            settings.progress(double(top + rows) / double(height));
+    }
+    output = read_output(out_world);
+    return true;
+}
+
+} // namespace aehost
