@@ -24,9 +24,11 @@ TEST(CaseConversion, OnlyAsciiLettersChange)
     EXPECT_EQ(to_upper(w(u"stra\u00DFe")), w(u"STRA\u00DFE"));
     EXPECT_EQ(to_lower(w(u"\u00C4BC")), w(u"\u00C4bc"));
     // Whatever locale the process runs under.
-    const char* old = std::setlocale(LC_ALL, "C.UTF-8");
-    EXPECT_EQ(to_lower(w(u"\u00C4BC")), w(u"\u00C4bc"));
-    std::setlocale(LC_ALL, old != nullptr ? "C" : "C");
+    if (std::setlocale(LC_ALL, "C.UTF-8") != nullptr) {
+        EXPECT_EQ(to_lower(w(u"\u00C4BC")), w(u"\u00C4bc"));
+        EXPECT_EQ(to_upper("\xC3\xA4"), "\xC3\xA4");
+        std::setlocale(LC_ALL, "C");
+    }
 }
 
 TEST(Trimming, NarrowAndWide)
