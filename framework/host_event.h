@@ -27,7 +27,7 @@ enum class host_event_type : std::int32_t {
 // Passed by value. The poster keeps the images alive while the event is
 // handled; a receiver locks a payload to use it. Copies share the references.
 struct host_event_v1 {
-    host_event_type type = host_event_type::refresh_requested;
+    host_event_type type = host_event_type::component_attached;
     id_t id = invalid_id;
     std::weak_ptr<image> payload_a;
     std::weak_ptr<image> payload_b;

@@ -309,3 +309,31 @@ TEST_F(ProcessLocale, TextConversionsUseClassicConventions)
 
 } // namespace
 } // namespace vx1
+
+namespace vx1 {
+namespace {
+
+TEST(ParameterOwnership, OutlivingItsComponentAndHostIsHarmless)
+{
+    auto component = std::make_shared<test::test_component>();
+    component->attach_host(std::make_shared<chost_v1>(component));
+    component->set_view(std::make_shared<test::fake_view>());
+    auto angle = component->parameter<cparameter_continuous_v1>("Angle");
+    component.reset();
+    angle->set_float(12.0f, true);
+    angle->set_enabled(false);
+    EXPECT_EQ(angle->get_float(), 12.0f);
+}
+
+TEST(ParameterOwnership, ViewIsToldOnlyWhenParameterIsSharedOwned)
+{
+    test::attached_component fx;
+    cparameter_continuous_v1 on_stack(fx.component, "Loose", 0.0f, 1.0f, 0.0f);
+    on_stack.set_float(0.5f, true);
+    EXPECT_EQ(on_stack.get_float(), 0.5f);
+    EXPECT_TRUE(fx.view->changes.empty());
+    EXPECT_EQ(fx.host->events.size(), 1u);
+}
+
+} // namespace
+} // namespace vx1
