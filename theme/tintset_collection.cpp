@@ -18,26 +18,24 @@ void tintset_collection_v1::add_or_replace_theme(const theme_ptr& theme)
 {
     if (!theme)
         return;
-    const std::uint32_t uid = theme->get_uuid();
-    std::string name = theme->get_name();
-    const auto version = static_cast<std::int32_t>(theme->get_version());
     std::unique_lock lock(mutex);
-    themes[uid] = theme;
-    names[uid] = std::move(name);
-    versions[uid] = version;
+    themes[theme->get_uuid()] = theme;
+    list_locked(*theme);
 }
 
 void tintset_collection_v1::set_default_theme(const theme_ptr& theme)
 {
     if (!theme)
         return;
-    const std::uint32_t uid = theme->get_uuid();
-    std::string name = theme->get_name();
-    const auto version = static_cast<std::int32_t>(theme->get_version());
     std::unique_lock lock(mutex);
     default_theme = theme;
-    names[uid] = std::move(name);
-    versions[uid] = version;
+    list_locked(*theme);
+}
+
+void tintset_collection_v1::list_locked(const tintset_v1& theme)
+{
+    names[theme.get_uuid()] = theme.get_name();
+    versions[theme.get_uuid()] = static_cast<std::int32_t>(theme.get_version());
 }
 
 void tintset_collection_v1::remove_theme(std::uint32_t uid)

@@ -38,6 +38,9 @@ public:
     version_map get_theme_uids_with_versions() const;
 
 private:
+    // Enters the theme's name and version; the caller holds the exclusive lock.
+    void list_locked(const tintset_v1& theme);
+
     std::unordered_map<std::uint32_t, theme_ptr> themes;
     name_map names;
     version_map versions;

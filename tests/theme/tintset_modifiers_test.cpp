@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "tests/theme/hsl_reference.h"
 #include "tests/theme/theme_test_support.h"
 #include "theme/tintset.h"
 
@@ -12,49 +13,12 @@ namespace {
 
 using test::table_t;
 
-struct hsl_d {
-    double h, s, l;
-};
+using test::hsl_d;
+using test::hue_offset;
 
 hsl_d to_hsl(double r, double g, double b)
 {
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const double l = (mx + mn) / 2;
-    if (mx == mn)
-        return {0, 0, l};
-    const double d = mx - mn;
-    const double s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-    double h = mx == r ? std::fmod((g - b) / d + 6, 6) : mx == g ? (b - r) / d + 2 : (r - g) / d + 4;
-    return {h * 60, s, l};
-}
-
-double channel(double p, double q, double t)
-{
-    t -= std::floor(t);
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
-void to_rgb(hsl_d c, double out[3])
-{
-    const double q = c.l < 0.5 ? c.l * (1 + c.s) : c.l + c.s - c.l * c.s;
-    const double p = 2 * c.l - q;
-    const double h = c.h / 360;
-    out[0] = channel(p, q, h + 1.0 / 3);
-    out[1] = channel(p, q, h);
-    out[2] = channel(p, q, h - 1.0 / 3);
-}
-
-// Signed shortest way from a to b around the hue circle.
-double hue_offset(double a, double b)
-{
-    double d = std::fmod(b - a + 720.0, 360.0);
-    return d > 180.0 ? d - 360.0 : d;
+    return test::reference_rgb2hsl(r, g, b);
 }
 
 // A table near the identity, as anchor blending leaves it.
@@ -97,7 +61,7 @@ TEST_P(ThemeModifiers, MatchTheDoublePrecisionModel)
                              std::clamp((h1.s - h0.s) * f.chroma + h0.s, 0.0, 1.0),
                              std::clamp((h1.l - h0.l) * f.luminance + h0.l, 0.0, 1.0)};
         double want[3];
-        to_rgb(want_hsl, want);
+        test::reference_hsl2rgb(want_hsl.h, want_hsl.s, want_hsl.l, want);
         ASSERT_NEAR(t.cells[i].r, want[0], 2e-4) << i;
         ASSERT_NEAR(t.cells[i].g, want[1], 2e-4) << i;
         ASSERT_NEAR(t.cells[i].b, want[2], 2e-4) << i;
