@@ -51,6 +51,11 @@ std::string plugin_build_word()
     return plugin_build_word_storage();
 }
 
+std::string tutorials_page_url()
+{
+    return vendor_site_base_url() + tutorials_page_path;
+}
+
 ccomponent_v1::ccomponent_v1()
 {
     clear_history();
@@ -282,7 +287,7 @@ void ccomponent_v1::process_pixel(std::int32_t, std::int32_t, const tColorARGB&,
 
 void ccomponent_v1::open_tutorial_page()
 {
-    const std::string url = vendor_site_base_url() + tutorials_page_path;
+    const std::string url = tutorials_page_url();
     (void)url;
 }
 

@@ -137,6 +137,10 @@ protected:
     byte_vector snapshot_;
 };
 
+// The tutorials page of the product on the vendor web site, which the
+// toolbar's help action opens.
+std::string tutorials_page_url();
+
 // The word that names the build in the plug-in identifier
 // ("com.vexmora." + word). Each plug-in module records its word once at load,
 // before it makes a component; the After Effects word is the default.

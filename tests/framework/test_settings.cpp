@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "framework/component.h"
 #include "framework/settings.h"
 
 namespace vx1 {
@@ -48,8 +49,10 @@ TEST(Settings, VendorSiteUrl)
     scoped_env guard("HUEDIAL_VENDOR_SITE_URL");
     unsetenv("HUEDIAL_VENDOR_SITE_URL");
     EXPECT_EQ(vendor_site_base_url(), HUEDIAL_VENDOR_SITE_URL_DEFAULT);
+    EXPECT_EQ(tutorials_page_url(), HUEDIAL_VENDOR_SITE_URL_DEFAULT "/products/tutorials.php?id=48");
     setenv("HUEDIAL_VENDOR_SITE_URL", "https://example.test", 1);
     EXPECT_EQ(vendor_site_base_url(), "https://example.test");
+    EXPECT_EQ(tutorials_page_url(), "https://example.test/products/tutorials.php?id=48");
 }
 
 } // namespace
