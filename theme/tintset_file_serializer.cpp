@@ -140,6 +140,14 @@ private:
     std::uint64_t left_ = unknown;
 };
 
+// Lengths that do not fit their fields would make a container that reads back
+// as something else; such a theme is not written.
+bool fits_container(const tintset_v1& theme)
+{
+    return theme.get_name().size() <= max_name_bytes && theme.get_luts().size() < max_records &&
+           theme.get_background_raw_data_length() <= std::numeric_limits<std::uint32_t>::max();
+}
+
 bool read_entry(std::istream& in, theme_file_entry_v1& entry)
 {
     field_reader read(in);
@@ -190,6 +198,10 @@ bool tintset_file_serializer_v1::read_theme_from_file(tintset_v1& theme, const s
 
 bool tintset_file_serializer_v1::write_theme_to_file(const tintset_v1& theme, const std::string& path)
 {
+    // Checked before the file is opened, so that an existing file is not
+    // emptied for a theme that cannot be written.
+    if (!fits_container(theme))
+        return false;
     std::ofstream out(path, std::ios_base::binary | std::ios_base::trunc);
     if (!out)
         return false;
@@ -218,12 +230,9 @@ bool tintset_file_serializer_v1::read_theme_from_stream(tintset_v1& theme, std::
 
 bool tintset_file_serializer_v1::write_theme_to_stream(const tintset_v1& theme, std::ostream& out)
 {
-    const auto entry = serialize(theme);
-    // Lengths that do not fit their fields would make a container that reads
-    // back as something else; such a theme is not written.
-    if (entry->name.size() > max_name_bytes || entry->records.size() > max_records ||
-        entry->background.size() > std::numeric_limits<std::uint32_t>::max())
+    if (!fits_container(theme))
         return false;
+    const auto entry = serialize(theme);
 
     std::vector<std::uint8_t> head(head_size + 3 * u32_size);
     le::put_u32(head.data(), entry->magic);

@@ -347,6 +347,14 @@ TEST_F(Container, NamesTooLongForTheirFieldAreNotWritten)
     std::ostringstream out;
     EXPECT_FALSE(serializer::write_theme_to_stream(t, out));
     EXPECT_TRUE(out.str().empty());
+    // An existing file of that name is kept as it was.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("huedial_long_name_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".hdx");
+    std::ofstream(path) << "previous";
+    EXPECT_FALSE(serializer::write_theme_to_file(t, path.string()));
+    EXPECT_EQ(std::filesystem::file_size(path), 8u);
+    std::filesystem::remove(path);
+
     tintset_v1 fits(std::string(65535, 'n'), 1, 1);
     std::ostringstream ok;
     EXPECT_TRUE(serializer::write_theme_to_stream(fits, ok));
