@@ -10,6 +10,7 @@
 
 #include <rapidjson/document.h>
 
+#include "store/json_document.h"
 #include "theme/tintset_file_serializer.h"
 
 namespace vx1 {
@@ -220,7 +221,7 @@ bool huedial_web_client_v1::download_manifest()
 bool huedial_web_client_v1::take_over_manifest(const std::string& text, std::int32_t file_time)
 {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    parse_json_document(document, text.data(), text.size());
     // Only an object of integer versions is a manifest; anything else is
     // refused whole and changes nothing.
     if (document.HasParseError() || !is_version_manifest(document)) {

@@ -253,6 +253,9 @@ TEST_F(web_client_test, FirstManifestWithFileTimeZeroIsNotTakenOver)
     EXPECT_TRUE(theme_requests().empty());
 }
 
+// Deep enough to overflow the stack of a recursive parser.
+const std::string deeply_nested_manifest = std::string(200000, '[') + std::string(200000, ']');
+
 class web_client_bad_manifest_test : public web_client_test, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(web_client_bad_manifest_test, IsRefusedAndChangesNothing)
@@ -282,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(cases, web_client_bad_manifest_test,
                          ::testing::Values("", "not json", "[1, 2]", "3", R"({"0000002a": "3"})",
                                            R"({"0000002a": 3.0})", R"({"0000002a": 5000000000})",
                                            R"({"0000002a": null})", R"({"0000002a": 3,})",
-                                           R"({"0000002a": 3} {})", R"({"0000002a": 3} // note)"));
+                                           R"({"0000002a": 3} {})", R"({"0000002a": 3} // note)",
+                                           deeply_nested_manifest.c_str()));
 
 TEST_F(web_client_test, LaterDuplicateUidOverwritesTheEarlierOne)
 {
