@@ -1,6 +1,7 @@
 #include "aex_plugins/aex_debug.h"
 
-#include <cstdio>
+#include "framework/debug_output.h"
+
 #include <string>
 
 namespace vx1 {
@@ -9,7 +10,7 @@ void report_command_failure(PF_Cmd cmd, const char* what) noexcept
 {
     try {
         std::string text = "Huedial: command " + std::to_string(int(cmd)) + " failed: " + (what ? what : "");
-        std::fprintf(stderr, "%s\n", text.c_str()); // PLACEHOLDER: debug_output
+        debug_output(text);
     } catch (...) {
     }
 }

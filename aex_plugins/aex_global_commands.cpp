@@ -4,6 +4,7 @@
 #include "aex_plugins/aex_host_interface.h"
 #include "aex_plugins/colour_grid.h"
 #include "aex_plugins/effect_factory.h"
+#include "framework/utils.h"
 #include "platform/ae/suite_handler.h"
 
 #include <algorithm>
@@ -62,11 +63,11 @@ PF_Err aex_global_setup(PF_InData* in_data, PF_OutData* out_data)
     out_data->out_flags = global_out_flags;
     out_data->out_flags2 = global_out_flags2;
 
-    void* module = nullptr;
+    module_handle module = nullptr;
     if (in_data->utils && in_data->utils->get_platform_data &&
         in_data->utils->get_platform_data(in_data->effect_ref, PF_PlatData_RES_DLLINSTANCE, &module) ==
             PF_Err_NONE)
-        set_aex_module_handle(module);
+        set_module_handle(module);
 
     if (in_data->appl_id == PF_APPL_ID_AFTER_EFFECTS) {
         set_detected_host_kind(host_kind::after_effects);

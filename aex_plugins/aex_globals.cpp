@@ -7,7 +7,6 @@ namespace vx1 {
 namespace {
 
 std::atomic<std::int32_t> host_kind_value{std::int32_t(host_kind::unidentified)};
-std::atomic<void*> module_handle_value{nullptr};
 
 struct random15 {
     std::mutex mutex;
@@ -36,9 +35,6 @@ std::mutex& render_mutex()
 
 host_kind detected_host_kind() { return host_kind(host_kind_value.load()); }
 void set_detected_host_kind(host_kind kind) { host_kind_value.store(std::int32_t(kind)); }
-
-void* aex_module_handle() { return module_handle_value.load(); }
-void set_aex_module_handle(void* handle) { module_handle_value.store(handle); }
 
 native_window_handle& main_window_handle()
 {

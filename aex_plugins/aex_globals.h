@@ -23,10 +23,6 @@ std::mutex& render_mutex();
 host_kind detected_host_kind();
 void set_detected_host_kind(host_kind kind);
 
-// The module handle the host reported at global setup (null before).
-void* aex_module_handle();
-void set_aex_module_handle(void* handle);
-
 // The host's main window, once the editor has asked for it.
 native_window_handle& main_window_handle();
 

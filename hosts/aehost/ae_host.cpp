@@ -270,6 +270,10 @@ ae_host::ae_host(const std::string& module_path, A_u_long appl_id)
     setup_.params[0].param_type = PF_Param_LAYER;
     setup_.streams.resize(1);
 
+    if (module_path.empty()) {
+        load_error_ = "no module";
+        return;
+    }
     module_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module_) {
         const char* e = dlerror();
@@ -287,10 +291,8 @@ ae_host::~ae_host()
         dlclose(module_);
 }
 
-PF_Err ae_host::dispatch(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output, void* extra)
+PF_InData ae_host::make_in_data(effect_instance* inst)
 {
-    if (!entry_)
-        return PF_Err_INVALID_CALLBACK;
     effect_instance& target = inst ? *inst : setup_;
     PF_InData in{};
     in.inter = {checkout_param, checkin_param, add_param, register_ui};
@@ -303,14 +305,31 @@ PF_Err ae_host::dispatch(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output,
     in.time_scale = 30;
     in.sequence_data = inst ? inst->sequence_data : nullptr;
     in.pica_basicP = basic_suite();
-    out_ = PF_OutData{};
+    return in;
+}
 
+std::vector<PF_ParamDef*> ae_host::param_pointers(effect_instance* inst)
+{
+    effect_instance& target = inst ? *inst : setup_;
     std::vector<PF_ParamDef*> params;
     for (auto& p : target.params)
         params.push_back(&p);
     if (input_for_command_ && !params.empty())
         params[0]->u.ld = *input_for_command_;
-    return entry_(cmd, &in, &out_, params.data(), output, extra);
+    return params;
+}
+
+PF_Err ae_host::dispatch(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output, void* extra)
+{
+    if (!entry_)
+        return PF_Err_INVALID_CALLBACK;
+    PF_InData in = make_in_data(inst);
+    out_ = PF_OutData{};
+    std::vector<PF_ParamDef*> params = param_pointers(inst);
+    PF_Err err = entry_(cmd, &in, &out_, params.data(), output, extra);
+    if (inst && in.sequence_data != inst->sequence_data && cmd == PF_Cmd_SEQUENCE_RESETUP)
+        inst->sequence_data = in.sequence_data;
+    return err;
 }
 
 PF_Err ae_host::send(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output, void* extra)
@@ -333,6 +352,8 @@ PF_Err ae_host::params_setup()
 {
     setup_.params.resize(1);
     setup_.texts.clear();
+    setup_.options_button_name.clear();
+    setup_.custom_ui_registered = false;
     setup_.streams.assign(1, stream_state{});
     PF_Err err = dispatch(PF_Cmd_PARAMS_SETUP, nullptr, nullptr, nullptr);
     if (err != PF_Err_NONE)

@@ -79,6 +79,11 @@ public:
     PF_Err send(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output = nullptr,
                 void* extra = nullptr);
 
+    // The in-data the host hands with a command for inst (null: no instance),
+    // for calling pieces of a plug-in directly.
+    PF_InData make_in_data(effect_instance* inst);
+    std::vector<PF_ParamDef*> param_pointers(effect_instance* inst);
+
     const PF_OutData& last_out() const { return out_; }
     const PF_OutData& global_out() const { return global_out_; }
     const std::vector<PF_ParamDef>& param_definitions() const { return setup_.params; }

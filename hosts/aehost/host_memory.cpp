@@ -97,7 +97,7 @@ long live_handle_count() { return live_handles.load(); }
 const PF_HandleSuite2& handle_suite()
 {
     static const PF_HandleSuite2 suite{new_handle, lock_handle, unlock_handle, dispose_handle,
-                                       resize_handle};
+                                       resize_handle, handle_size};
     return suite;
 }
 

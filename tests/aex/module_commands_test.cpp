@@ -1,0 +1,105 @@
+// Global setup and setdown, the about text, commands the plug-in does not
+// know and suites the host does not offer, through the loaded module.
+#include "aex_test_support.h"
+
+#include "hosts/aehost/host_world.h"
+#include "hosts/aehost/suite_registry.h"
+
+#include <dlfcn.h>
+
+using namespace aetest;
+
+namespace {
+
+struct application_case {
+    A_u_long appl_id;
+    long grid_worlds;
+};
+
+class global_setup_by_application : public ::testing::TestWithParam<application_case> {};
+
+} // namespace
+
+TEST_P(global_setup_by_application, ReportsVersionAndFlagsAndMakesGridWorldsOnlyInAfterEffects)
+{
+    long worlds_before = aehost::live_world_count();
+    {
+        aehost::ae_host host(HUEDIAL_AEX_PATH, GetParam().appl_id);
+        ASSERT_TRUE(host.loaded()) << host.load_error();
+        ASSERT_EQ(host.global_setup(), PF_Err_NONE);
+        EXPECT_EQ(host.global_out().my_version, 0x00098000u);
+        EXPECT_EQ(host.global_out().out_flags, 0x06008430);
+        EXPECT_EQ(host.global_out().out_flags2, 0x18008041);
+        EXPECT_EQ(aehost::live_world_count() - worlds_before, GetParam().grid_worlds);
+        ASSERT_EQ(host.global_setdown(), PF_Err_NONE);
+        EXPECT_EQ(aehost::live_world_count(), worlds_before);
+    }
+    EXPECT_EQ(aehost::outstanding_suite_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, global_setup_by_application,
+                         ::testing::Values(application_case{PF_APPL_ID_AFTER_EFFECTS, 2},
+                                           application_case{PF_APPL_ID_PREMIERE_PRO, 0},
+                                           application_case{four_char_code("PSFT"), 0}));
+
+TEST(ModuleFile, ExportsTheEntryPointAndTheComponentFactory)
+{
+    void* module = dlopen(HUEDIAL_AEX_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_NE(dlsym(module, "EntryPointFunc"), nullptr);
+    EXPECT_NE(dlsym(module, "create_ccomponent"), nullptr);
+    dlclose(module);
+    EXPECT_EQ(std::filesystem::path(HUEDIAL_AEX_PATH).filename(), "Huedial.aex");
+}
+
+TEST(About, NamesProductVersionAndHostWithinTheMessageLimit)
+{
+    loaded_module m;
+    ASSERT_EQ(m.host->about(), PF_Err_NONE);
+    std::string text = m.host->last_out().return_msg;
+    EXPECT_LE(text.size(), 255u);
+    EXPECT_EQ(text.rfind("Huedial v1.3.0.0\nHost name: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nHost version: v"), std::string::npos) << text;
+    EXPECT_NE(text.back(), '\n');
+}
+
+TEST(EntryPoint, UnknownCommandReturnsNoneAndChangesNothing)
+{
+    loaded_module m;
+    auto inst = m.new_applied_instance();
+    auto before = aehost::handle_bytes(inst->sequence_data);
+    EXPECT_EQ(m.host->send(PF_Cmd(2), inst.get()), PF_Err_NONE);
+    EXPECT_EQ(m.host->send(PF_Cmd(99), inst.get()), PF_Err_NONE);
+    EXPECT_EQ(aehost::handle_bytes(inst->sequence_data), before);
+    EXPECT_EQ(m.host->sequence_setdown(*inst), PF_Err_NONE);
+}
+
+TEST(EntryPoint, MissingSuiteEndsTheCommandWith516)
+{
+    loaded_module m;
+    aehost::withdraw_suite(kPFHandleSuite, kPFHandleSuiteVersion2);
+    auto inst = m.host->new_instance();
+    EXPECT_EQ(m.host->sequence_setup(*inst), PF_Err_BAD_CALLBACK_PARAM);
+    aehost::withdraw_suite(kPFANSISuite, kPFANSISuiteVersion1);
+    EXPECT_EQ(m.host->about(), PF_Err_BAD_CALLBACK_PARAM);
+    aehost::restore_withdrawn_suites();
+    EXPECT_EQ(m.host->sequence_setup(*inst), PF_Err_NONE);
+    EXPECT_EQ(m.host->sequence_setdown(*inst), PF_Err_NONE);
+    EXPECT_EQ(aehost::outstanding_suite_count(), 0);
+}
+
+TEST(EntryPoint, MissingEffectUiSuiteCostsOnlyTheButtonLabel)
+{
+    aehost::ae_host host(HUEDIAL_AEX_PATH, PF_APPL_ID_AFTER_EFFECTS);
+    ASSERT_EQ(host.global_setup(), PF_Err_NONE);
+    ASSERT_EQ(host.params_setup(), PF_Err_NONE);
+    EXPECT_EQ(host.setup_record().options_button_name, "Open GUI");
+
+    aehost::withdraw_suite(kPFEffectUISuite, kPFEffectUISuiteVersion1);
+    EXPECT_EQ(host.params_setup(), PF_Err_NONE);
+    aehost::restore_withdrawn_suites();
+    EXPECT_TRUE(host.last_out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+    EXPECT_STREQ(host.last_out().return_msg, "Couldn't load Effect UI suite.");
+    EXPECT_EQ(host.last_out().num_params, 7);
+    host.global_setdown();
+}

@@ -1,0 +1,234 @@
+// Sequence data through the loaded module: setup, flatten, resetup (also in a
+// fresh module), setdown, damaged data and states of another version.
+#include "aex_test_support.h"
+
+#include "framework/ids.h"
+
+using namespace aetest;
+
+namespace {
+
+constexpr std::uint32_t sequence_magic = 0x61657831;
+constexpr int angle_index = 1;      // component index of "Angle"
+constexpr int angle_host_index = 2; // its host parameter
+
+void set_angle(loaded_module& m, aehost::effect_instance& inst, double degrees)
+{
+    ASSERT_TRUE(aehost::ae_host::set_value(inst, angle_host_index, degrees));
+    ASSERT_EQ(m.host->user_changed_param(inst, angle_host_index), PF_Err_NONE);
+}
+
+std::unique_ptr<aehost::effect_instance> instance_with_bytes(loaded_module& m, const std::vector<std::uint8_t>& bytes)
+{
+    auto inst = m.host->new_instance();
+    inst->sequence_data = aehost::handle_from_bytes(bytes);
+    return inst;
+}
+
+} // namespace
+
+TEST(SequenceData, SetupWritesTheHeaderOnlyAndFlattenTheFullState)
+{
+    loaded_module m;
+    auto inst = m.new_applied_instance();
+    sequence_bytes s = read_sequence(inst->sequence_data);
+    EXPECT_EQ(s.magic, sequence_magic);
+    EXPECT_EQ(aehost::handle_bytes(inst->sequence_data)[0], '1'); // the bytes read "1xea"
+    EXPECT_GT(s.state_size, 0);
+    EXPECT_EQ(s.state.size(), std::size_t(s.state_size));
+    EXPECT_EQ(s.id >> 32, s.id >> 32 & 0x7FFF);
+    EXPECT_EQ(s.id & 0xFFFFFFFF, s.id & 0x7FFF);
+
+    ASSERT_EQ(m.host->sequence_flatten(*inst), PF_Err_NONE);
+    sequence_bytes f = read_sequence(inst->sequence_data);
+    EXPECT_EQ(f.id, s.id);
+    EXPECT_EQ(f.state_size, s.state_size);
+    EXPECT_EQ(std::memcmp(f.state.data(), "s1vc", 4), 0);
+    EXPECT_EQ(state_record_id(f.state, angle_index), vx1::id_from_name("Angle"));
+    EXPECT_EQ(m.host->sequence_setdown(*inst), PF_Err_NONE);
+}
+
+TEST(SequenceData, InstancesGetDistinctIds)
+{
+    loaded_module m;
+    std::vector<std::unique_ptr<aehost::effect_instance>> instances;
+    std::set<std::uint64_t> ids;
+    for (int i = 0; i < 20; ++i) {
+        instances.push_back(m.new_applied_instance());
+        ids.insert(read_sequence(instances.back()->sequence_data).id);
+    }
+    EXPECT_EQ(ids.size(), instances.size());
+    for (auto& inst : instances)
+        EXPECT_EQ(m.host->sequence_setdown(*inst), PF_Err_NONE);
+}
+
+TEST(SequenceData, ResetupInAFreshModuleRestoresTheStateUnderTheSameId)
+{
+    std::vector<std::uint8_t> saved;
+    {
+        loaded_module first;
+        auto inst = first.new_applied_instance();
+        set_angle(first, *inst, 123.5);
+        ASSERT_EQ(first.host->sequence_flatten(*inst), PF_Err_NONE);
+        saved = aehost::handle_bytes(inst->sequence_data);
+        EXPECT_FLOAT_EQ(state_float(read_sequence(inst->sequence_data).state, angle_index), 123.5f);
+        first.host->sequence_setdown(*inst);
+    }
+    loaded_module restarted(PF_APPL_ID_AFTER_EFFECTS, fresh_module_copy());
+    auto inst = instance_with_bytes(restarted, saved);
+    // The host's own control values differ: only the stored state counts here.
+    ASSERT_EQ(restarted.host->sequence_resetup(*inst), PF_Err_NONE);
+    EXPECT_EQ(restarted.host->last_out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, 0);
+    ASSERT_EQ(restarted.host->sequence_flatten(*inst), PF_Err_NONE);
+    std::vector<std::uint8_t> again = aehost::handle_bytes(inst->sequence_data);
+    EXPECT_EQ(read_sequence(inst->sequence_data).id, read_sequence(aehost::handle_from_bytes(saved)).id);
+    EXPECT_EQ(again, saved);
+    restarted.host->sequence_setdown(*inst);
+}
+
+TEST(SequenceData, ResetupOfALiveIdUsesThatComponent)
+{
+    loaded_module m;
+    auto original = m.new_applied_instance();
+    ASSERT_EQ(m.host->sequence_flatten(*original), PF_Err_NONE);
+    auto copy = instance_with_bytes(m, aehost::handle_bytes(original->sequence_data));
+    ASSERT_EQ(m.host->sequence_resetup(*copy), PF_Err_NONE);
+
+    set_angle(m, *original, 45.0);
+    ASSERT_EQ(m.host->sequence_flatten(*copy), PF_Err_NONE);
+    EXPECT_FLOAT_EQ(state_float(read_sequence(copy->sequence_data).state, angle_index), 45.0f);
+    m.host->sequence_setdown(*copy);
+    m.host->sequence_setdown(*original);
+}
+
+TEST(SequenceData, DamagedDataIsRejected)
+{
+    loaded_module m;
+    auto inst = m.new_applied_instance();
+    ASSERT_EQ(m.host->sequence_flatten(*inst), PF_Err_NONE);
+    std::vector<std::uint8_t> bytes = aehost::handle_bytes(inst->sequence_data);
+
+    std::vector<std::uint8_t> foreign = bytes;
+    std::memcpy(foreign.data(), "abcd", 4);
+    foreign[8] ^= 0x55; // an id that is not live
+    auto f = instance_with_bytes(m, foreign);
+    EXPECT_EQ(m.host->sequence_resetup(*f), PF_Err_INTERNAL_STRUCT_DAMAGED);
+
+    std::vector<std::uint8_t> overlong = bytes;
+    overlong[8] ^= 0x2A;
+    overlong[4] = 0xFF, overlong[5] = 0xFF, overlong[6] = 0xFF, overlong[7] = 0x0F;
+    auto o = instance_with_bytes(m, overlong);
+    EXPECT_EQ(m.host->sequence_resetup(*o), PF_Err_INTERNAL_STRUCT_DAMAGED);
+
+    auto shortish = instance_with_bytes(m, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10));
+    EXPECT_EQ(m.host->sequence_resetup(*shortish), PF_Err_INTERNAL_STRUCT_DAMAGED);
+
+    auto none = m.host->new_instance();
+    for (PF_Cmd cmd : {PF_Cmd_SEQUENCE_RESETUP, PF_Cmd_SEQUENCE_FLATTEN, PF_Cmd_SEQUENCE_SETDOWN, PF_Cmd_DO_DIALOG,
+                       PF_Cmd_FRAME_SETUP, PF_Cmd_RENDER, PF_Cmd_FRAME_SETDOWN})
+        EXPECT_EQ(m.host->send(cmd, none.get()), PF_Err_INTERNAL_STRUCT_DAMAGED) << "command " << cmd;
+    EXPECT_EQ(m.host->user_changed_param(*none, angle_host_index), PF_Err_NONE);
+    EXPECT_EQ(m.host->update_params_ui(*none), PF_Err_NONE);
+    m.host->sequence_setdown(*inst);
+}
+
+TEST(SequenceData, StateOfAnotherSizeResizesTheHandle)
+{
+    loaded_module m;
+    auto inst = m.new_applied_instance();
+    set_angle(m, *inst, 200.0);
+    ASSERT_EQ(m.host->sequence_flatten(*inst), PF_Err_NONE);
+    std::vector<std::uint8_t> bytes = aehost::handle_bytes(inst->sequence_data);
+    std::size_t full = bytes.size();
+    // Only the parameter block, as a version without themes would store it.
+    std::size_t params_only = state_header_size + 6 * state_record_size;
+    bytes.resize(sequence_header_size + params_only);
+    bytes[4] = std::uint8_t(params_only), bytes[5] = std::uint8_t(params_only >> 8), bytes[6] = bytes[7] = 0;
+    bytes[8] ^= 0x11; // not live: a new component loads it
+
+    auto older = instance_with_bytes(m, bytes);
+    ASSERT_EQ(m.host->sequence_resetup(*older), PF_Err_NONE);
+    EXPECT_EQ(aehost::handle_size(older->sequence_data), full);
+    sequence_bytes s = read_sequence(older->sequence_data);
+    EXPECT_EQ(std::size_t(s.state_size) + sequence_header_size, full);
+    EXPECT_FLOAT_EQ(state_float(s.state, angle_index), 200.0f);
+    EXPECT_EQ(m.host->sequence_flatten(*older), PF_Err_NONE);
+    m.host->sequence_setdown(*older);
+    m.host->sequence_setdown(*inst);
+}
+
+TEST(SequenceData, FlattenRefusesAHeaderThatNoLongerMatchesTheState)
+{
+    loaded_module m;
+    auto inst = m.new_applied_instance();
+    std::vector<std::uint8_t> bytes = aehost::handle_bytes(inst->sequence_data);
+    bytes[4] ^= 0x04;
+    PF_Handle changed = aehost::handle_from_bytes(bytes);
+    std::swap(changed, inst->sequence_data);
+    EXPECT_EQ(m.host->sequence_flatten(*inst), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    EXPECT_EQ(aehost::handle_bytes(inst->sequence_data), bytes);
+    std::swap(changed, inst->sequence_data);
+    aehost::dispose_handle(changed);
+    m.host->sequence_setdown(*inst);
+}
+
+TEST(SequenceData, UnknownStoredParametersLeaveAMessageNamingTheProduct)
+{
+    loaded_module m;
+    auto inst = m.new_applied_instance();
+    ASSERT_EQ(m.host->sequence_flatten(*inst), PF_Err_NONE);
+    std::vector<std::uint8_t> bytes = aehost::handle_bytes(inst->sequence_data);
+    std::size_t id_at = sequence_header_size + state_header_size + state_record_size * 2 + 44;
+    bytes[id_at] ^= 0x5A; // "Strength" renamed by a version we do not know
+    bytes[8] ^= 0x22;
+
+    auto stored = instance_with_bytes(m, bytes);
+    ASSERT_EQ(m.host->sequence_resetup(*stored), PF_Err_NONE);
+    EXPECT_TRUE(m.host->last_out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+    std::string message = m.host->last_out().return_msg;
+    EXPECT_LE(message.size(), 255u);
+    EXPECT_EQ(message.rfind("Parameters from Huedial can't be converted. Your image could look wrong. "
+                            "Please use the version of Huedial you used",
+                            0),
+              0u)
+        << message;
+    EXPECT_EQ(message.find("$plugin"), std::string::npos);
+    m.host->sequence_setdown(*stored);
+    m.host->sequence_setdown(*inst);
+}
+
+TEST(SequenceSetdown, ReleasesTheComponentWithTheLastDataThatCarriesItsId)
+{
+    loaded_module m;
+    auto original = m.new_applied_instance();
+    ASSERT_EQ(m.host->sequence_flatten(*original), PF_Err_NONE);
+    std::vector<std::uint8_t> bytes = aehost::handle_bytes(original->sequence_data);
+    auto copy = instance_with_bytes(m, bytes);
+    ASSERT_EQ(m.host->sequence_resetup(*copy), PF_Err_NONE);
+
+    auto probe = [&] {
+        auto p = instance_with_bytes(m, bytes);
+        PF_Err err = m.host->sequence_flatten(*p);
+        aehost::dispose_handle(p->sequence_data);
+        return err;
+    };
+    ASSERT_EQ(m.host->sequence_setdown(*original), PF_Err_NONE);
+    EXPECT_EQ(probe(), PF_Err_NONE) << "the copy still refers to the component";
+    ASSERT_EQ(m.host->sequence_setdown(*copy), PF_Err_NONE);
+    EXPECT_EQ(probe(), PF_Err_INTERNAL_STRUCT_DAMAGED) << "no data refers to it any more";
+}
+
+TEST(SequenceSetdown, PremiereProKeepsComponentsUntilGlobalSetdown)
+{
+    loaded_module m(PF_APPL_ID_PREMIERE_PRO);
+    auto inst = m.new_applied_instance();
+    ASSERT_EQ(m.host->sequence_flatten(*inst), PF_Err_NONE);
+    std::vector<std::uint8_t> bytes = aehost::handle_bytes(inst->sequence_data);
+    ASSERT_EQ(m.host->sequence_setdown(*inst), PF_Err_NONE);
+    EXPECT_EQ(inst->sequence_data, nullptr);
+    auto later = instance_with_bytes(m, bytes);
+    EXPECT_EQ(m.host->sequence_flatten(*later), PF_Err_NONE);
+    ASSERT_EQ(m.host->global_setdown(), PF_Err_NONE);
+    EXPECT_EQ(m.host->sequence_flatten(*later), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    aehost::dispose_handle(later->sequence_data);
+}
