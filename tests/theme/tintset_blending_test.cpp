@@ -49,6 +49,11 @@ struct weight_case {
     double expected[3];
 };
 
+void PrintTo(const weight_case& c, std::ostream* os)
+{
+    *os << "anchors " << ::testing::PrintToString(c.angles) << " at " << c.angle << ", strength " << c.strength;
+}
+
 class ThemeWeights : public ::testing::TestWithParam<weight_case> {};
 
 TEST_P(ThemeWeights, SplitByAngularDistance)

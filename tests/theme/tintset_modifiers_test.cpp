@@ -37,6 +37,11 @@ struct factors {
     float hue, chroma, luminance;
 };
 
+void PrintTo(const factors& f, std::ostream* os)
+{
+    *os << "hue " << f.hue << ", chroma " << f.chroma << ", luminance " << f.luminance;
+}
+
 class ThemeModifiers : public ::testing::TestWithParam<factors> {};
 
 // The whole modifier step recomputed in double precision from textbook HSL.
