@@ -26,25 +26,32 @@ const order_case orders[] = {
     {"abgr", abgr8_to_argb8, abgr8_to_argb16_x128, abgr8_to_argb16_x256, {0, 3, 2, 1}},
 };
 
+template <class Channel>
+std::array<int, 4> first_pixel(const Channel* d)
+{
+    return {d[0], d[1], d[2], d[3]};
+}
+
 TEST(PixelRows, ExamplesOfEachOrder)
 {
+    using quad = std::array<int, 4>;
     const std::uint8_t rgba[4] = {10, 20, 30, 255};
     std::uint8_t d8[4];
     std::uint16_t d16[4];
     rgba8_to_argb8(d8, rgba, 4, 4, {1, 1});
-    EXPECT_EQ((std::array<int, 4>{d8[0], d8[1], d8[2], d8[3]}), (std::array<int, 4>{255, 10, 20, 30}));
+    EXPECT_EQ(first_pixel(d8), (quad{255, 10, 20, 30}));
     rgba8_to_argb16_x128(d16, rgba, 4, 4, {1, 1});
-    EXPECT_EQ((std::array<int, 4>{d16[0], d16[1], d16[2], d16[3]}), (std::array<int, 4>{32640, 1280, 2560, 3840}));
+    EXPECT_EQ(first_pixel(d16), (quad{32640, 1280, 2560, 3840}));
     rgba8_to_argb16_x256(d16, rgba, 4, 4, {1, 1});
-    EXPECT_EQ((std::array<int, 4>{d16[0], d16[1], d16[2], d16[3]}), (std::array<int, 4>{65280, 2560, 5120, 7680}));
+    EXPECT_EQ(first_pixel(d16), (quad{65280, 2560, 5120, 7680}));
 
     const std::uint8_t p[4] = {1, 2, 3, 4};
     bgra8_to_argb8(d8, p, 4, 4, {1, 1});
-    EXPECT_EQ((std::array<int, 4>{d8[0], d8[1], d8[2], d8[3]}), (std::array<int, 4>{4, 3, 2, 1}));
+    EXPECT_EQ(first_pixel(d8), (quad{4, 3, 2, 1}));
     abgr8_to_argb8(d8, p, 4, 4, {1, 1});
-    EXPECT_EQ((std::array<int, 4>{d8[0], d8[1], d8[2], d8[3]}), (std::array<int, 4>{1, 4, 3, 2}));
+    EXPECT_EQ(first_pixel(d8), (quad{1, 4, 3, 2}));
     argb8_to_argb8(d8, p, 4, 4, {1, 1});
-    EXPECT_EQ((std::array<int, 4>{d8[0], d8[1], d8[2], d8[3]}), (std::array<int, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(first_pixel(d8), (quad{1, 2, 3, 4}));
 }
 
 TEST(PixelRows, EveryOrderAndScaleOverAllByteValues)
