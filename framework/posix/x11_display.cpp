@@ -1,0 +1,161 @@
+#include "framework/posix/x11_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace vx1::posix {
+
+namespace {
+
+struct display_closer {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using display_ptr = std::unique_ptr<Display, display_closer>;
+
+display_ptr open_display()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return nullptr;
+    return display_ptr(XOpenDisplay(name));
+}
+
+// Xlib's error handler is process-wide and its default ends the process; a
+// stale window id must only make the answer fall back to the primary monitor.
+std::mutex error_trap_mutex;
+bool trapped_error = false;
+
+int record_error(Display*, XErrorEvent*)
+{
+    trapped_error = true;
+    return 0;
+}
+
+struct rect {
+    long x = 0, y = 0, width = 0, height = 0;
+};
+
+long overlap(const rect& a, const rect& b)
+{
+    const long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return (w > 0 && h > 0) ? w * h : 0;
+}
+
+std::optional<rect> window_rect(Display* d, Window w)
+{
+    std::lock_guard lock(error_trap_mutex);
+    XSync(d, False);
+    trapped_error = false;
+    auto previous = XSetErrorHandler(record_error);
+    XWindowAttributes attributes{};
+    rect r;
+    bool ok = XGetWindowAttributes(d, w, &attributes) != 0;
+    if (ok) {
+        int root_x = 0, root_y = 0;
+        Window child = 0;
+        ok = XTranslateCoordinates(d, w, attributes.root, 0, 0, &root_x, &root_y, &child) != 0;
+        r = {root_x, root_y, attributes.width, attributes.height};
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    if (!ok || trapped_error)
+        return std::nullopt;
+    return r;
+}
+
+} // namespace
+
+bool x_display_available()
+{
+    return open_display() != nullptr;
+}
+
+std::optional<screen_size> x_monitor_size(native_window_handle window)
+{
+    display_ptr display = open_display();
+    if (!display)
+        return std::nullopt;
+    Display* d = display.get();
+    const int screen = DefaultScreen(d);
+    screen_size whole{DisplayWidth(d, screen), DisplayHeight(d, screen)};
+
+    int event_base = 0, error_base = 0;
+    if (!XRRQueryExtension(d, &event_base, &error_base))
+        return whole;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(d, RootWindow(d, screen), True, &count);
+    if (!monitors || count <= 0) {
+        if (monitors)
+            XRRFreeMonitors(monitors);
+        return whole;
+    }
+
+    int chosen = 0;
+    for (int i = 0; i < count; ++i)
+        if (monitors[i].primary) {
+            chosen = i;
+            break;
+        }
+    if (window) {
+        const auto w = static_cast<Window>(reinterpret_cast<std::uintptr_t>(window));
+        if (const std::optional<rect> r = window_rect(d, w)) {
+            long best = 0;
+            for (int i = 0; i < count; ++i) {
+                const rect m{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+                const long area = overlap(*r, m);
+                if (area > best) {
+                    best = area;
+                    chosen = i;
+                }
+            }
+        }
+    }
+    const screen_size result{monitors[chosen].width, monitors[chosen].height};
+    XRRFreeMonitors(monitors);
+    return result;
+}
+
+std::optional<display_dpi> x_display_dpi()
+{
+    display_ptr display = open_display();
+    if (!display)
+        return std::nullopt;
+    Display* d = display.get();
+
+    if (const char* resources = XResourceManagerString(d)) {
+        XrmInitialize();
+        if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+            char* type = nullptr;
+            XrmValue value{};
+            double dpi = 0;
+            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+                const char* text = value.addr;
+                std::from_chars(text, text + std::strlen(text), dpi);
+            }
+            XrmDestroyDatabase(db);
+            if (dpi > 0)
+                return display_dpi{dpi, dpi};
+        }
+    }
+
+    const int screen = DefaultScreen(d);
+    const int width_mm = DisplayWidthMM(d, screen);
+    const int height_mm = DisplayHeightMM(d, screen);
+    if (width_mm <= 0 || height_mm <= 0)
+        return display_dpi{96.0, 96.0};
+    constexpr double mm_per_inch = 25.4;
+    return display_dpi{DisplayWidth(d, screen) * mm_per_inch / width_mm,
+                       DisplayHeight(d, screen) * mm_per_inch / height_mm};
+}
+
+} // namespace vx1::posix
