@@ -1,0 +1,169 @@
+// The theme store: built-in theme, app-data theme folder and LUT loading.
+// Theme downloads are in huedial_vault_downloads.cpp, folder import in
+// theme_folder_import.cpp.
+#include "store/huedial_vault.h"
+
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "framework/byte_vector.h"
+#include "framework/string_utils.h"
+#include "framework/utils.h"
+#include "store/huedial_web_client.h"
+#include "store/lut_files.h"
+#include "store/utf8_path.h"
+#include "theme/lut_data.h"
+#include "theme/tintset_file_serializer.h"
+
+namespace vx1 {
+
+namespace {
+
+constexpr const char* theme_file_prefix = "theme_";
+constexpr const char* theme_file_extension = ".hdx";
+constexpr unsigned theme_lut_edge = tintset_v1::LUTDIM;
+
+// The part of a file name from its last dot on, compared as written.
+bool has_theme_file_extension(const std::string& file_name)
+{
+    const std::size_t dot = file_name.rfind('.');
+    return dot != std::string::npos && file_name.compare(dot, std::string::npos, theme_file_extension) == 0;
+}
+
+// The part of a file name after its last dot; the whole name without a dot.
+std::string lut_file_extension(const std::string& file_name)
+{
+    const std::size_t dot = file_name.rfind('.');
+    return to_lower(dot == std::string::npos ? file_name : file_name.substr(dot + 1));
+}
+
+} // namespace
+
+huedial_vault::huedial_vault() = default;
+
+huedial_vault::~huedial_vault() = default;
+
+huedial_vault::huedial_vault(huedial_vault&& other) noexcept
+    : collection(std::move(other.collection)), web_client(std::move(other.web_client))
+{
+}
+
+huedial_vault& huedial_vault::operator=(huedial_vault&& other) noexcept
+{
+    collection = std::move(other.collection);
+    web_client = std::move(other.web_client);
+    return *this;
+}
+
+std::shared_ptr<tintset_collection_v1> huedial_vault::get_theme_collection()
+{
+    if (!collection) {
+        collection = std::make_shared<tintset_collection_v1>();
+        collection->set_default_theme(import_theme_from_resources(builtin_theme_resource));
+    }
+    return collection;
+}
+
+std::shared_ptr<tintset_v1> huedial_vault::import_theme_from_resources(const std::string& resource_name)
+{
+    byte_vector bytes;
+    if (!get_utils()->load_resource_data(resource_name, bytes))
+        return nullptr;
+    auto theme = std::make_shared<tintset_v1>();
+    if (!tintset_file_serializer_v1::read_theme_from_vector(*theme, bytes, 0))
+        return nullptr;
+    return theme;
+}
+
+void huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme)
+{
+    if (!theme)
+        return;
+    const std::filesystem::path folder = get_huedial_appdata_folder_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        throw std::filesystem::filesystem_error("create_directories", folder, ec);
+    const std::string file_name = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(
+        theme->get_uuid(), theme_file_prefix, theme_file_extension);
+    tintset_file_serializer_v1::write_theme_to_file(*theme, (folder / file_name).string());
+}
+
+void huedial_vault::fill_theme_collection_from_appdata()
+{
+    const std::filesystem::path folder = get_huedial_appdata_folder_path();
+    const std::shared_ptr<tintset_collection_v1> themes = get_theme_collection();
+
+    std::error_code ec;
+    const bool present = std::filesystem::exists(folder, ec);
+    if (ec)
+        throw std::filesystem::filesystem_error("exists", folder, ec);
+    if (!present)
+        return;
+
+    std::filesystem::directory_iterator entry(folder, ec);
+    if (ec)
+        throw std::filesystem::filesystem_error("directory_iterator::directory_iterator", folder, ec);
+    for (; entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
+        if (ec)
+            throw std::filesystem::filesystem_error("directory_iterator::operator++", folder, ec);
+        const std::filesystem::path& path = entry->path();
+        if (!has_theme_file_extension(path.filename().string()))
+            continue;
+        auto theme = std::make_shared<tintset_v1>();
+        if (tintset_file_serializer_v1::read_theme_from_file(*theme, path.string()))
+            themes->add_or_replace_theme(std::move(theme));
+    }
+    if (ec)
+        throw std::filesystem::filesystem_error("directory_iterator::operator++", folder, ec);
+}
+
+std::string huedial_vault::get_current_timestamp()
+{
+    // ctime's buffer and the time-zone data it reads are shared by the process.
+    static std::mutex ctime_mutex;
+    const std::time_t now = std::time(nullptr);
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(ctime_mutex);
+        if (const char* formatted = std::ctime(&now))
+            text = formatted;
+    }
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+std::filesystem::path huedial_vault::get_huedial_appdata_folder_path()
+{
+    const std::string vendor_folder = get_utils()->get_appdata_folder();
+    if (vendor_folder.empty())
+        return std::filesystem::path(theme_folder_name);
+    return path_from_utf8(vendor_folder) / theme_folder_name;
+}
+
+std::shared_ptr<lut_argb<32>> huedial_vault::load_lut_file(const std::string& folder, const std::string& file)
+{
+    const std::string extension = lut_file_extension(file);
+    const bool is_3dl = extension == "3dl";
+    if (!is_3dl && extension != "cube")
+        return nullptr;
+
+    const std::string path = path_to_utf8(path_from_utf8(folder) / path_from_utf8(file));
+    bool success = false;
+    const lut_data table = is_3dl ? read_3dl_lut(path, &success) : read_cube_lut(path, &success);
+    if (!success)
+        return nullptr;
+
+    auto resampled = std::make_shared<lut_argb<32>>(lut_init::identity);
+    for (unsigned r = 0; r < theme_lut_edge; ++r)
+        for (unsigned g = 0; g < theme_lut_edge; ++g)
+            for (unsigned b = 0; b < theme_lut_edge; ++b)
+                resampled->cells[lut_argb<32>::index_of(r, g, b)] = table.sample_grid32(r, g, b);
+    return resampled;
+}
+
+} // namespace vx1

@@ -1,0 +1,261 @@
+// The theme store: built-in theme, app-data theme folder, LUT loading.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "store/huedial_vault.h"
+#include "store/lut_files.h"
+#include "store_test_support.h"
+#include "theme/tintset_file_serializer.h"
+
+namespace vx1 {
+namespace {
+
+using test::scoped_env;
+using test::temp_folder;
+using test::write_file;
+
+std::shared_ptr<tintset_v1> small_theme(std::uint32_t uid, std::uint32_t version, const std::string& name)
+{
+    auto theme = std::make_shared<tintset_v1>(name, version, uid);
+    theme->add_anchor_lut(std::make_shared<lut_argb<32>>(lut_init::identity), 0.0f);
+    theme->add_anchor_lut(std::make_shared<lut_argb<32>>(lut_init::black), 120.0f);
+    theme->set_background_data(std::vector<char>{'p', 'n', 'g'});
+    return theme;
+}
+
+TEST(HuedialVault, FirstCollectionHasTheBuiltInThemeAsDefault)
+{
+    huedial_vault vault;
+    const auto collection = vault.get_theme_collection();
+    ASSERT_TRUE(collection);
+    const auto builtin = collection->get_default_theme();
+    ASSERT_TRUE(builtin) << "built-in theme resource missing or unreadable";
+    EXPECT_EQ(builtin->get_uuid(), 1u);
+    EXPECT_TRUE(builtin->is_self_consistent());
+    EXPECT_EQ(collection->get_theme_by_uid(1), builtin);
+    EXPECT_EQ(vault.get_theme_collection(), collection);
+}
+
+TEST(HuedialVault, ResourceImport)
+{
+    const auto builtin = huedial_vault::import_theme_from_resources("theme_00000001.hdx");
+    ASSERT_TRUE(builtin);
+    EXPECT_EQ(builtin->get_uuid(), 1u);
+    EXPECT_FALSE(huedial_vault::import_theme_from_resources("theme_0000abcd.hdx"));
+}
+
+TEST(HuedialVault, MoveTakesTheCollection)
+{
+    huedial_vault first;
+    const auto collection = first.get_theme_collection();
+    huedial_vault second(std::move(first));
+    EXPECT_EQ(second.get_theme_collection(), collection);
+    huedial_vault third;
+    third.get_theme_collection();
+    third = std::move(second);
+    EXPECT_EQ(third.get_theme_collection(), collection);
+}
+
+TEST(HuedialVault, TimestampIsCtimeTextWithoutLineBreak)
+{
+    const std::string stamp = huedial_vault::get_current_timestamp();
+    EXPECT_EQ(stamp.size(), 24u) << stamp;
+    EXPECT_EQ(stamp.find('\n'), std::string::npos);
+    EXPECT_EQ(stamp[3], ' ');
+    EXPECT_EQ(stamp[13], ':');
+}
+
+TEST(HuedialVault, NoAppDataFolderGivesTheRelativeThemeFolder)
+{
+    scoped_env appdata("APPDATA", std::nullopt);
+    EXPECT_EQ(huedial_vault::get_huedial_appdata_folder_path(), std::filesystem::path("Huedial"));
+}
+
+// A temporary APPDATA with the vendor folder inside.
+class AppDataThemes : public testing::Test {
+protected:
+    AppDataThemes() : appdata("APPDATA", root.str()) {}
+
+    std::filesystem::path theme_folder() const { return huedial_vault::get_huedial_appdata_folder_path(); }
+    void put_theme(const std::string& file_name, const tintset_v1& theme)
+    {
+        std::filesystem::create_directories(theme_folder());
+        ASSERT_TRUE(tintset_file_serializer_v1::write_theme_to_file(theme, (theme_folder() / file_name).string()));
+    }
+
+    temp_folder root;
+    scoped_env appdata;
+    huedial_vault vault;
+};
+
+TEST_F(AppDataThemes, ThemeFolderLiesInTheVendorFolder)
+{
+    const std::filesystem::path folder = theme_folder();
+    EXPECT_EQ(folder.filename(), "Huedial");
+    EXPECT_EQ(folder.parent_path().filename(), "Vexmora");
+    EXPECT_EQ(folder.parent_path().parent_path(), root.path());
+}
+
+TEST_F(AppDataThemes, StoreWritesTheUidFileAndMakesTheFolder)
+{
+    std::filesystem::remove_all(theme_folder());
+    huedial_vault::store_theme_in_appdata(small_theme(171, 4, "Teal"));
+    const auto file = theme_folder() / "theme_000000ab.hdx";
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    tintset_v1 back;
+    ASSERT_TRUE(tintset_file_serializer_v1::read_theme_from_file(back, file.string()));
+    EXPECT_EQ(back.get_uuid(), 171u);
+    EXPECT_EQ(back.get_version(), 4u);
+    EXPECT_EQ(back.get_name(), "Teal");
+
+    huedial_vault::store_theme_in_appdata(nullptr);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(theme_folder()), {}), 1);
+}
+
+TEST_F(AppDataThemes, MissingFolderChangesNothing)
+{
+    std::filesystem::remove_all(theme_folder());
+    EXPECT_NO_THROW(vault.fill_theme_collection_from_appdata());
+    EXPECT_EQ(vault.get_theme_collection()->get_theme_names_with_uid().size(), 1u);  // the default theme
+}
+
+TEST_F(AppDataThemes, ScanReadsOnlyReadableLowerCaseHdxFiles)
+{
+    put_theme("theme_00000002.hdx", *small_theme(2, 1, "Two"));
+    put_theme("anything.hdx", *small_theme(3, 1, "Three"));
+    put_theme("theme_00000004.HDX", *small_theme(4, 1, "Four"));
+    put_theme("theme_00000005.hdx.bak", *small_theme(5, 1, "Five"));
+    write_file(theme_folder() / "notes.txt", "hello");
+    write_file(theme_folder() / "broken.hdx", "1vkq but not a theme");
+    std::filesystem::create_directory(theme_folder() / "folder.hdx");
+
+    vault.fill_theme_collection_from_appdata();
+    const auto collection = vault.get_theme_collection();
+    EXPECT_TRUE(collection->get_theme_by_uid(2));
+    EXPECT_TRUE(collection->get_theme_by_uid(3));
+    EXPECT_FALSE(collection->get_theme_by_uid(4));
+    EXPECT_FALSE(collection->get_theme_by_uid(5));
+    EXPECT_EQ(collection->get_theme_names_with_uid().size(), 3u);
+    // An unreadable file stays on disk.
+    EXPECT_TRUE(std::filesystem::exists(theme_folder() / "broken.hdx"));
+}
+
+TEST_F(AppDataThemes, FileOfAKnownUidReplacesTheTheme)
+{
+    put_theme("theme_00000002.hdx", *small_theme(2, 1, "Old"));
+    vault.fill_theme_collection_from_appdata();
+    EXPECT_EQ(vault.get_theme_collection()->get_theme_by_uid(2)->get_name(), "Old");
+
+    put_theme("theme_00000002.hdx", *small_theme(2, 5, "New"));
+    vault.fill_theme_collection_from_appdata();
+    const auto theme = vault.get_theme_collection()->get_theme_by_uid(2);
+    EXPECT_EQ(theme->get_name(), "New");
+    EXPECT_EQ(vault.get_theme_collection()->get_theme_uids_with_versions().at(2), 5);
+
+    // A stored copy of the built-in uid replaces the built-in theme in lookups.
+    put_theme("theme_00000001.hdx", *small_theme(1, 9, "Own one"));
+    vault.fill_theme_collection_from_appdata();
+    EXPECT_EQ(vault.get_theme_collection()->get_theme_by_uid(1)->get_name(), "Own one");
+}
+
+TEST_F(AppDataThemes, FileSystemErrorsNameTheirOperation)
+{
+    std::filesystem::create_directories(theme_folder().parent_path());
+    write_file(theme_folder(), "a file where the folder should be");
+    try {
+        vault.fill_theme_collection_from_appdata();
+        ADD_FAILURE() << "no error";
+    } catch (const std::filesystem::filesystem_error& e) {
+        EXPECT_NE(std::string(e.what()).find("directory_iterator::directory_iterator"), std::string::npos)
+            << e.what();
+        EXPECT_EQ(e.path1(), theme_folder());
+    }
+    try {
+        huedial_vault::store_theme_in_appdata(small_theme(7, 1, "Seven"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::filesystem::filesystem_error& e) {
+        EXPECT_NE(std::string(e.what()).find("create_directories"), std::string::npos) << e.what();
+    }
+}
+
+// A folder that cannot even be asked about (here a symbolic link to itself).
+TEST_F(AppDataThemes, UnaskableFolderRaisesExists)
+{
+    std::filesystem::create_directories(theme_folder().parent_path());
+    std::filesystem::create_directory_symlink(theme_folder(), theme_folder());
+    try {
+        vault.fill_theme_collection_from_appdata();
+        ADD_FAILURE() << "no error";
+    } catch (const std::filesystem::filesystem_error& e) {
+        EXPECT_NE(std::string(e.what()).find("exists"), std::string::npos) << e.what();
+        EXPECT_EQ(e.path1(), theme_folder());
+    }
+}
+
+TEST_F(AppDataThemes, LaterFileOfOneUidWinsWithinOneScan)
+{
+    put_theme("first.hdx", *small_theme(9, 1, "first"));
+    put_theme("second.hdx", *small_theme(9, 2, "second"));
+    std::string listed_last;
+    for (const auto& entry : std::filesystem::directory_iterator(theme_folder()))
+        listed_last = entry.path().stem().string();
+    vault.fill_theme_collection_from_appdata();
+    EXPECT_EQ(vault.get_theme_collection()->get_theme_by_uid(9)->get_name(), listed_last);
+}
+
+// ---------------------------------------------------------------- load_lut_file
+
+class LoadLutFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        lut_data table(2);
+        table.set_identity();
+        for (tColorARGB& c : table.points)
+            c.g = 1.0f - c.g;  // green inverted, so the format and resampling show
+        ASSERT_TRUE(write_cube_lut(table, (folder / "a.CUBE").string(), 17, "", ""));
+        ASSERT_TRUE(write_cube_lut(table, (folder / "cube").string(), 17, "", ""));
+        ASSERT_TRUE(write_3dl_lut(table, (folder / "my.lut.3dl").string(), "", ""));
+        ASSERT_TRUE(write_cube_lut(table, (folder / "a.lut").string(), 17, "", ""));
+    }
+    temp_folder folder;
+};
+
+TEST_F(LoadLutFile, ExtensionChoosesTheReaderInAnyCase)
+{
+    for (const char* name : {"a.CUBE", "cube", "my.lut.3dl"}) {
+        SCOPED_TRACE(name);
+        const auto table = huedial_vault::load_lut_file(folder.str(), name);
+        ASSERT_TRUE(table);
+        for (unsigned i : {0u, 13u, 31u}) {
+            const tColorARGB& c = table->cells[lut_argb<32>::index_of(i, i, 31 - i)];
+            EXPECT_NEAR(c.r, i / 31.0f, 0.002f);
+            EXPECT_NEAR(c.g, 1.0f - i / 31.0f, 0.002f);
+            EXPECT_NEAR(c.b, (31 - i) / 31.0f, 0.002f);
+            EXPECT_EQ(c.a, 1.0f);
+        }
+    }
+}
+
+TEST_F(LoadLutFile, OtherExtensionsAndMissingFilesGiveNothing)
+{
+    EXPECT_FALSE(huedial_vault::load_lut_file(folder.str(), "a.lut"));
+    EXPECT_FALSE(huedial_vault::load_lut_file(folder.str(), "missing.cube"));
+    EXPECT_FALSE(huedial_vault::load_lut_file(folder.str(), "missing.3dl"));
+    EXPECT_FALSE(huedial_vault::load_lut_file((folder / "nowhere").string(), "a.CUBE"));
+}
+
+TEST_F(LoadLutFile, ReaderExceptionsPassThrough)
+{
+    write_file(folder / "short.cube", "LUT_3D_SIZE 2\n0 0 0\n");
+    EXPECT_THROW(huedial_vault::load_lut_file(folder.str(), "short.cube"), std::logic_error);
+    write_file(folder / "bad.3dl", "0 1023\n0 x 0\n");
+    EXPECT_THROW(huedial_vault::load_lut_file(folder.str(), "bad.3dl"), std::invalid_argument);
+}
+
+} // namespace
+} // namespace vx1

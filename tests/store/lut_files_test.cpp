@@ -1,0 +1,574 @@
+// .cube and .3dl readers and writers.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "store/lut_files.h"
+#include "store_test_support.h"
+
+namespace vx1 {
+namespace {
+
+using test::read_file;
+using test::read_lines;
+using test::temp_folder;
+using test::write_file;
+
+lut_data read_cube_text(const std::string& text, bool* success = nullptr)
+{
+    std::istringstream in(text);
+    return read_cube_lut(in, success);
+}
+
+lut_data read_3dl_text(const std::string& text, bool* success = nullptr)
+{
+    std::istringstream in(text);
+    return read_3dl_lut(in, success);
+}
+
+// edge³ data lines "R G B", red fastest, from a function of the indices.
+std::string cube_data(unsigned edge, const std::function<std::string(unsigned, unsigned, unsigned)>& line)
+{
+    std::string text;
+    for (unsigned b = 0; b < edge; ++b)
+        for (unsigned g = 0; g < edge; ++g)
+            for (unsigned r = 0; r < edge; ++r)
+                text += line(r, g, b) + "\n";
+    return text;
+}
+
+std::string cube_identity_data(unsigned edge)
+{
+    return cube_data(edge, [edge](unsigned r, unsigned g, unsigned b) {
+        const float top = static_cast<float>(edge - 1);
+        return fmt::format("{} {} {}", r / top, g / top, b / top);
+    });
+}
+
+// edge³ data lines, blue fastest.
+std::string threedl_data(unsigned edge, const std::function<std::string(unsigned, unsigned, unsigned)>& line)
+{
+    std::string text;
+    for (unsigned r = 0; r < edge; ++r)
+        for (unsigned g = 0; g < edge; ++g)
+            for (unsigned b = 0; b < edge; ++b)
+                text += line(r, g, b) + "\n";
+    return text;
+}
+
+// A table whose channels are not separable, so that cell order mistakes show.
+lut_data test_table(std::uint64_t edge)
+{
+    lut_data table(edge);
+    const float top = static_cast<float>(edge - 1);
+    for (std::uint64_t r = 0; r < edge; ++r)
+        for (std::uint64_t g = 0; g < edge; ++g)
+            for (std::uint64_t b = 0; b < edge; ++b) {
+                const float fr = r / top, fg = g / top, fb = b / top;
+                table.points[(r * edge + g) * edge + b] = {1.0f, fr * fr, 0.5f * fg + 0.25f * fb,
+                                                           std::sqrt(fb) * 0.75f + 0.2f * fr};
+            }
+    return table;
+}
+
+template <typename Exception>
+void expect_throw_text(const std::function<void()>& action, const std::string& text)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no exception, expected: " << text;
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), text);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "other exception: " << e.what() << ", expected: " << text;
+    }
+}
+
+// ---------------------------------------------------------------- .cube reader
+
+TEST(CubeReader, HeaderKeywordsInAnyCaseAndRedFastestOrder)
+{
+    const std::string text = "# comment\n"
+                             "TITLE \"warm\"\n"
+                             "lut_3d_size 2\n"
+                             "\n"
+                             "0.1 0.2 0.3\n"   // (0,0,0)
+                             "0.9 0.2 0.3\n"   // (1,0,0)
+                             "0.1 0.8 0.3\n"   // (0,1,0)
+                             "0.9 0.8 0.3\n"   // (1,1,0)
+                             "0.1 0.2 0.7\n"   // (0,0,1)
+                             "0.9 0.2 0.7\n"   // (1,0,1)
+                             "0.1 0.8 0.7\n"   // (0,1,1)
+                             "0.9 0.8 0.7\n";  // (1,1,1)
+    bool success = false;
+    const lut_data table = read_cube_text(text, &success);
+    ASSERT_TRUE(success);
+    ASSERT_EQ(table.edge_length, 2u);
+    EXPECT_TRUE(table.name.empty());
+    for (unsigned r = 0; r < 2; ++r)
+        for (unsigned g = 0; g < 2; ++g)
+            for (unsigned b = 0; b < 2; ++b) {
+                const tColorARGB& c = table.get_cell(r, g, b);
+                EXPECT_EQ(c.a, 1.0f);
+                EXPECT_FLOAT_EQ(c.r, r ? 0.9f : 0.1f);
+                EXPECT_FLOAT_EQ(c.g, g ? 0.8f : 0.2f);
+                EXPECT_FLOAT_EQ(c.b, b ? 0.7f : 0.3f);
+            }
+}
+
+TEST(CubeReader, DomainMax1023DividesBy1024)
+{
+    const std::string text = "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 1023 1023 1023\nLUT_3D_SIZE 2\n" +
+                             cube_data(2, [](unsigned r, unsigned g, unsigned b) {
+                                 return fmt::format("{} {} {}", r * 1023, g * 512, b * 256);
+                             });
+    const lut_data table = read_cube_text(text);
+    EXPECT_EQ(table.get_cell(1, 1, 1).r, 1023.0f / 1024.0f);
+    EXPECT_EQ(table.get_cell(1, 1, 1).g, 512.0f / 1024.0f);
+    EXPECT_EQ(table.get_cell(1, 1, 1).b, 256.0f / 1024.0f);
+    EXPECT_EQ(table.get_cell(0, 0, 0).r, 0.0f);
+}
+
+TEST(CubeReader, DefaultDomainClampsToZeroAndOne)
+{
+    const std::string text = "LUT_3D_SIZE 2\n" + cube_data(2, [](unsigned, unsigned, unsigned) {
+        return std::string("1.5 -0.25 0.5");
+    });
+    const lut_data table = read_cube_text(text);
+    for (const tColorARGB& c : table.points) {
+        EXPECT_EQ(c.r, 1.0f);
+        EXPECT_EQ(c.g, 0.0f);
+        EXPECT_EQ(c.b, 0.5f);
+    }
+}
+
+TEST(CubeReader, OneDimensionalSizeKeywordSetsTheEdge)
+{
+    const lut_data table = read_cube_text("LUT_1D_SIZE 8\n" + cube_identity_data(8));
+    EXPECT_EQ(table.edge_length, 8u);
+    EXPECT_EQ(table.points.size(), 512u);
+    // 511 lines are not enough.
+    std::string short_text = "LUT_1D_SIZE 8\n" + cube_identity_data(8);
+    short_text.erase(short_text.rfind('\n', short_text.size() - 2) + 1);
+    EXPECT_THROW(read_cube_text(short_text), std::logic_error);
+}
+
+TEST(CubeReader, BlankLinesShortCommentsAndTabLinesInsideTheDataAreSkipped)
+{
+    std::string data = cube_identity_data(2);
+    const std::size_t third_line = data.find('\n', data.find('\n') + 1) + 1;
+    data.insert(third_line, "\n# note\n0.5\t0.5\t0.5\n   \n");
+    const lut_data table = read_cube_text("LUT_3D_SIZE 2\n" + data);
+    EXPECT_EQ(table.get_cell(1, 1, 1), (tColorARGB{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(table.get_cell(0, 1, 0), (tColorARGB{1.0f, 0.0f, 1.0f, 0.0f}));
+}
+
+TEST(CubeReader, WindowsLineBreaksAndAMissingFinalLineBreakAreRead)
+{
+    std::string text = "TITLE \"x\"\r\nLUT_3D_SIZE 2\r\n" + cube_identity_data(2);
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    crlf.erase(crlf.size() - 2);
+    bool success = false;
+    const lut_data table = read_cube_text(crlf, &success);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(table.get_cell(1, 1, 1), (tColorARGB{1.0f, 1.0f, 1.0f, 1.0f}));
+}
+
+struct reader_failure_case {
+    const char* what;
+    std::string text;
+    enum kind { logic, invalid_argument, out_of_range } type;
+    std::string message;
+};
+
+const std::string cube_less = "ERROR while loading CUBE LUT: Less values than dimension^3 are not supported.";
+
+class CubeReaderFailure : public testing::TestWithParam<reader_failure_case> {};
+
+TEST_P(CubeReaderFailure, RaisesTheFormatsException)
+{
+    const reader_failure_case& c = GetParam();
+    bool success = false;
+    const auto read = [&] { read_cube_text(c.text, &success); };
+    switch (c.type) {
+    case reader_failure_case::logic:
+        expect_throw_text<std::logic_error>(read, c.message);
+        break;
+    case reader_failure_case::invalid_argument:
+        expect_throw_text<std::invalid_argument>(read, c.message);
+        break;
+    case reader_failure_case::out_of_range:
+        expect_throw_text<std::out_of_range>(read, c.message);
+        break;
+    }
+    EXPECT_FALSE(success);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CubeReaderFailure,
+    testing::Values(
+        reader_failure_case{"empty file", "", reader_failure_case::logic, cube_less},
+        reader_failure_case{"header only", "TITLE \"x\"\nLUT_3D_SIZE 2\n", reader_failure_case::logic, cube_less},
+        reader_failure_case{"too few lines", "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n", reader_failure_case::logic, cube_less},
+        reader_failure_case{"two spaces between numbers", "LUT_3D_SIZE 2\n0  0 0\n",
+                            reader_failure_case::invalid_argument, "invalid stof argument"},
+        reader_failure_case{"keyword line of three words in the data",
+                            "LUT_3D_SIZE 2\n0 0 0\nTITLE a b\n", reader_failure_case::invalid_argument,
+                            "invalid stof argument"},
+        reader_failure_case{"number beyond float", "LUT_3D_SIZE 2\n1e999 0 0\n", reader_failure_case::out_of_range,
+                            "stof argument out of range"},
+        reader_failure_case{"size keyword without value", "LUT_3D_SIZE\n", reader_failure_case::out_of_range,
+                            "invalid vector subscript"},
+        reader_failure_case{"domain with two values", "DOMAIN_MAX 1 1\n", reader_failure_case::out_of_range,
+                            "invalid vector subscript"},
+        reader_failure_case{"size not a number", "LUT_3D_SIZE big\n", reader_failure_case::invalid_argument,
+                            "invalid stoul argument"},
+        reader_failure_case{"size beyond unsigned long", "LUT_3D_SIZE 99999999999999999999999\n",
+                            reader_failure_case::out_of_range, "stoul argument out of range"},
+        reader_failure_case{"domain not a number", "DOMAIN_MIN a 0 0\n", reader_failure_case::invalid_argument,
+                            "invalid stof argument"},
+        reader_failure_case{"size 0", "LUT_3D_SIZE 0\n0 0 0\n", reader_failure_case::logic,
+                            "ERROR while loading CUBE LUT: Edge length 0 is not supported (2 to 256 points per axis)."},
+        reader_failure_case{"size 1", "LUT_3D_SIZE 1\n0 0 0\n", reader_failure_case::logic,
+                            "ERROR while loading CUBE LUT: Edge length 1 is not supported (2 to 256 points per axis)."},
+        reader_failure_case{"size 257", "LUT_3D_SIZE 257\n0 0 0\n", reader_failure_case::logic,
+                            "ERROR while loading CUBE LUT: Edge length 257 is not supported (2 to 256 points per axis)."},
+        reader_failure_case{"size 100000", "LUT_3D_SIZE 100000\n0 0 0\n", reader_failure_case::logic,
+                            "ERROR while loading CUBE LUT: Edge length 100000 is not supported (2 to 256 points per "
+                            "axis)."}),
+    [](const testing::TestParamInfo<reader_failure_case>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// ---------------------------------------------------------------- .3dl reader
+
+TEST(ThreeDlReader, RampGivesEdgeAndBlueRunsFastest)
+{
+    std::string text = "3DMESH\nMesh 4 10\n# comment\n0 1023\n\n";
+    text += threedl_data(2, [](unsigned r, unsigned g, unsigned b) {
+        return fmt::format("{} {} {}", r * 1000 + 10, g * 500 + 20, b * 250 + 30);
+    });
+    bool success = false;
+    const lut_data table = read_3dl_text(text, &success);
+    ASSERT_TRUE(success);
+    ASSERT_EQ(table.edge_length, 2u);
+    for (unsigned r = 0; r < 2; ++r)
+        for (unsigned g = 0; g < 2; ++g)
+            for (unsigned b = 0; b < 2; ++b) {
+                const tColorARGB& c = table.get_cell(r, g, b);
+                EXPECT_EQ(c.a, 1.0f);
+                EXPECT_EQ(c.r, (r * 1000 + 10) / 1024.0f);
+                EXPECT_EQ(c.g, (g * 500 + 20) / 1024.0f);
+                EXPECT_EQ(c.b, (b * 250 + 30) / 1024.0f);
+            }
+}
+
+// The data's bit depth widens the ramp's range.
+TEST(ThreeDlReader, ScaleFollowsTheLargestValue)
+{
+    struct scale_case {
+        int largest;
+        float divisor;
+    } cases[] = {{1023, 1024.0f}, {1024, 1024.0f}, {1025, 2048.0f}, {4000, 4096.0f}, {4095, 4096.0f}, {65535, 65536.0f}, {1, 1024.0f}};
+    for (const scale_case& c : cases) {
+        SCOPED_TRACE(c.largest);
+        const std::string text = "0 1023\n" + threedl_data(2, [&](unsigned r, unsigned, unsigned) {
+            return fmt::format("{} 0 1", r ? c.largest : 0);
+        });
+        const lut_data table = read_3dl_text(text);
+        EXPECT_EQ(table.get_cell(1, 0, 0).r, static_cast<float>(c.largest) / c.divisor);
+        EXPECT_EQ(table.get_cell(1, 0, 0).b, 1.0f / c.divisor);
+    }
+}
+
+TEST(ThreeDlReader, FirstNumericLineIsTheRamp)
+{
+    // Without a ramp, "0 0 0" becomes a ramp of three points (range 0..0).
+    const std::string text = "0 0 0\n" + threedl_data(3, [](unsigned, unsigned, unsigned) {
+        return std::string("0 0 0");
+    });
+    const lut_data table = read_3dl_text(text);
+    EXPECT_EQ(table.edge_length, 3u);
+}
+
+TEST(ThreeDlReader, ExtraTokensAreIgnoredAndShortLinesSkipped)
+{
+    std::string text = "0 512 1023\n";
+    text += threedl_data(3, [](unsigned r, unsigned g, unsigned b) {
+        return fmt::format("{} {} {} 77 more\n12\n#c 1 2 3", r * 100, g * 100, b * 100);
+    });
+    const lut_data table = read_3dl_text(text);
+    ASSERT_EQ(table.edge_length, 3u);
+    EXPECT_EQ(table.get_cell(2, 1, 0).r, 200.0f / 1024.0f);
+    EXPECT_EQ(table.get_cell(2, 1, 0).g, 100.0f / 1024.0f);
+    EXPECT_EQ(table.get_cell(2, 1, 0).b, 0.0f);
+}
+
+TEST(ThreeDlReader, LastLineWithoutLineBreakIsTaken)
+{
+    std::string text = "0 1023\n" + threedl_data(2, [](unsigned, unsigned, unsigned) { return std::string("8 8 8"); });
+    text.pop_back();
+    bool success = false;
+    read_3dl_text(text, &success);
+    EXPECT_TRUE(success);
+}
+
+const std::string threedl_less = "ERROR while loading 3DL LUT: Less values than needed.";
+
+class ThreeDlReaderFailure : public testing::TestWithParam<reader_failure_case> {};
+
+TEST_P(ThreeDlReaderFailure, RaisesTheFormatsException)
+{
+    const reader_failure_case& c = GetParam();
+    bool success = false;
+    const auto read = [&] { read_3dl_text(c.text, &success); };
+    switch (c.type) {
+    case reader_failure_case::logic:
+        expect_throw_text<std::logic_error>(read, c.message);
+        break;
+    case reader_failure_case::invalid_argument:
+        expect_throw_text<std::invalid_argument>(read, c.message);
+        break;
+    case reader_failure_case::out_of_range:
+        expect_throw_text<std::out_of_range>(read, c.message);
+        break;
+    }
+    EXPECT_FALSE(success);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThreeDlReaderFailure,
+    testing::Values(
+        reader_failure_case{"empty", "", reader_failure_case::logic, threedl_less},
+        reader_failure_case{"no numeric line", "3DMESH\nMesh 4 10\n# only words\nabc\n", reader_failure_case::logic,
+                            threedl_less},
+        reader_failure_case{"too few cells", "0 1023\n1 2 3\n4 5 6\n", reader_failure_case::logic, threedl_less},
+        reader_failure_case{"letters in a cell", "0 1023\n1 x 3\n", reader_failure_case::invalid_argument,
+                            "invalid stof argument"},
+        reader_failure_case{"ramp beyond float", "0 1e999\n", reader_failure_case::out_of_range,
+                            "stof argument out of range"},
+        reader_failure_case{"single-number ramp", "1023\n1 2 3\n", reader_failure_case::logic,
+                            "ERROR while loading 3DL LUT: Edge length 1 is not supported (2 to 256 points per axis)."},
+        reader_failure_case{"ramp of 300 points", [] {
+                                std::string ramp = "0";
+                                for (int i = 1; i < 300; ++i)
+                                    ramp += " " + std::to_string(i);
+                                return ramp + "\n";
+                            }(),
+                            reader_failure_case::logic,
+                            "ERROR while loading 3DL LUT: Edge length 300 is not supported (2 to 256 points per "
+                            "axis)."}),
+    [](const testing::TestParamInfo<reader_failure_case>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// ---------------------------------------------------------------- bad input
+
+// Whatever the bytes, a reader returns a table or throws a standard exception.
+TEST(LutReaders, SurviveArbitraryBytes)
+{
+    std::mt19937 rng(20261214);
+    const std::string alphabet = "0123456789 .-+eE\n\r\t#LUT_3D_SIZEDOMAIN_MAXminTITLE\"3DMESH\xEF\xBB\xBF\x00\xFF";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        if (round % 3 == 0)
+            text = round % 2 ? "LUT_3D_SIZE 2\n" : "0 1023\n";
+        const int length = static_cast<int>(rng() % 400);
+        for (int i = 0; i < length; ++i)
+            text += round % 5 == 0 ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
+        for (auto reader : {&read_cube_text, &read_3dl_text}) {
+            try {
+                bool success = false;
+                const lut_data table = reader(text, &success);
+                EXPECT_TRUE(success);
+                EXPECT_EQ(table.points.size(), table.edge_length * table.edge_length * table.edge_length);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+TEST(LutReaders, MissingFileGivesTheIdentityTableAndNoSuccess)
+{
+    temp_folder folder;
+    for (auto reader : {static_cast<lut_data (*)(const std::string&, bool*)>(&read_cube_lut),
+                        static_cast<lut_data (*)(const std::string&, bool*)>(&read_3dl_lut)}) {
+        for (const std::string& path : {(folder / "missing.cube").string(), folder.str(),
+                                       (folder / "na\xff\xfeme.3dl").string()}) {
+            bool success = false;
+            const lut_data table = reader(path, &success);
+            EXPECT_FALSE(success);
+            ASSERT_EQ(table.edge_length, 17u);
+            EXPECT_EQ(table.get_cell(16, 8, 0), (tColorARGB{1.0f, 1.0f, 0.5f, 0.0f}));
+            reader(path, nullptr);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(LutReaders, ReadAFileWithANonUtf8Name)
+{
+    temp_folder folder;
+    const std::string path = (folder / "t\xe4ne.cube").string();
+    write_file(path, "LUT_3D_SIZE 2\n" + cube_identity_data(2));
+    bool success = false;
+    read_cube_lut(path, &success);
+    EXPECT_TRUE(success);
+}
+
+// ---------------------------------------------------------------- writers
+
+TEST(CubeWriter, RoundTripAtBothEdgesKeepsFourDecimals)
+{
+    temp_folder folder;
+    const lut_data source = test_table(9);
+    for (std::uint32_t edge : {17u, 32u}) {
+        SCOPED_TRACE(edge);
+        const std::string path = (folder / fmt::format("round{}.cube", edge)).string();
+        ASSERT_TRUE(write_cube_lut(source, path, edge, "", ""));
+        EXPECT_EQ(read_lines(path).size(), 3u + edge * edge * edge);
+        bool success = false;
+        const lut_data back = read_cube_lut(path, &success);
+        ASSERT_TRUE(success);
+        ASSERT_EQ(back.edge_length, edge);
+        for (unsigned r = 0; r < edge; ++r)
+            for (unsigned g = 0; g < edge; ++g)
+                for (unsigned b = 0; b < edge; ++b) {
+                    const tColorARGB expected = edge == 17 ? source.sample_grid17(r, g, b)
+                                                           : source.sample_grid32(r, g, b);
+                    const tColorARGB& got = back.get_cell(r, g, b);
+                    ASSERT_NEAR(got.r, expected.r, 0.00006f);
+                    ASSERT_NEAR(got.g, expected.g, 0.00006f);
+                    ASSERT_NEAR(got.b, expected.b, 0.00006f);
+                    ASSERT_EQ(got.a, 1.0f);
+                }
+    }
+}
+
+TEST(CubeWriter, HeaderAndNumberLayout)
+{
+    temp_folder folder;
+    lut_data table(2);
+    table.set_identity();
+    const std::string path = (folder / "warm.look.cube").string();
+    ASSERT_TRUE(write_cube_lut(table, path, 17, "", ""));
+    const std::vector<std::string> lines = read_lines(path);
+    ASSERT_EQ(lines.size(), 3u + 4913u);
+    EXPECT_EQ(lines[0], "#Generated by: Vexmora");
+    EXPECT_EQ(lines[1], "TITLE \"warm.look\"");
+    EXPECT_EQ(lines[2], "LUT_3D_SIZE 17");
+    EXPECT_EQ(lines[3], "0.0000 0.0000 0.0000");
+    EXPECT_EQ(lines[4], "0.0625 0.0000 0.0000");  // red runs fastest
+    EXPECT_EQ(lines[3 + 8 * 289], "0.0000 0.0000 0.5000");
+    EXPECT_EQ(lines.back(), "1.0000 1.0000 1.0000");
+
+    ASSERT_TRUE(write_cube_lut(table, (folder / "plain").string(), 32, "Huedial", "Ann"));
+    const std::vector<std::string> named = read_lines(folder / "plain");
+    EXPECT_EQ(named[0], "#Generated by: Vexmora - Huedial - Author: Ann");
+    EXPECT_EQ(named[1], "TITLE \"plain\"");
+    EXPECT_EQ(named[2], "LUT_3D_SIZE 32");
+}
+
+TEST(CubeWriter, OtherEdgesAreRefusedBeforeTheFileIsTouched)
+{
+    temp_folder folder;
+    lut_data table(2);
+    table.set_identity();
+    const auto path = folder / "x.cube";
+    expect_throw_text<std::logic_error>([&] { write_cube_lut(table, path.string(), 33, "", ""); },
+                                        "ERROR while saving CUBE LUT: Edge length must be 17 or 32");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    write_file(path, "keep");
+    EXPECT_THROW(write_cube_lut(table, path.string(), 16, "", ""), std::logic_error);
+    EXPECT_EQ(read_file(path), "keep");
+}
+
+TEST(LutWriters, UnopenablePathGivesFalse)
+{
+    temp_folder folder;
+    lut_data table(2);
+    table.set_identity();
+    const std::string path = (folder / "no" / "such" / "dir.cube").string();
+    EXPECT_FALSE(write_cube_lut(table, path, 17, "", ""));
+    EXPECT_FALSE(write_3dl_lut(table, path, "", ""));
+    EXPECT_FALSE(write_3dl_lut(table, folder.str(), "", ""));
+}
+
+TEST(ThreeDlWriter, LayoutAndIntegerValues)
+{
+    temp_folder folder;
+    lut_data table(2);
+    table.set_identity();
+    const std::string path = (folder / "cool.3dl").string();
+    ASSERT_TRUE(write_3dl_lut(table, path, "", ""));
+    const std::vector<std::string> lines = read_lines(path);
+    ASSERT_EQ(lines.size(), 4919u);
+    EXPECT_EQ(lines[0], "#Generated by: Vexmora");
+    EXPECT_EQ(lines[1], "#Generated by Vexmora - Title: cool");
+    EXPECT_EQ(lines[2], "3DMESH");
+    EXPECT_EQ(lines[3], "Mesh 4 10");
+    EXPECT_EQ(lines[4], "0 64 128 192 256 320 384 448 512 576 640 704 768 832 896 960 1023");
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "0 0 0");
+    EXPECT_EQ(lines[7], "0 0 63");  // blue fastest; 1/16 × 1023 = 63.9 truncated
+    EXPECT_EQ(lines[6 + 8 * 289], "511 0 0");
+    EXPECT_EQ(lines.back(), "1023 1023 1023");
+
+    ASSERT_TRUE(write_3dl_lut(table, path, "Huedial", "Ann"));
+    const std::vector<std::string> named = read_lines(path);
+    EXPECT_EQ(named[0], "#Generated by: Vexmora - Huedial - Author: Ann");
+    EXPECT_EQ(named[1], "#Generated by: Vexmora - Huedial - Title: cool - Author: Ann");
+    EXPECT_EQ(named.size(), 4919u);
+}
+
+TEST(ThreeDlWriter, RoundTripReadsIntegersOver1024)
+{
+    temp_folder folder;
+    const lut_data source = test_table(5);
+    const std::string path = (folder / "round.3dl").string();
+    ASSERT_TRUE(write_3dl_lut(source, path, "", ""));
+    bool success = false;
+    const lut_data back = read_3dl_lut(path, &success);
+    ASSERT_TRUE(success);
+    ASSERT_EQ(back.edge_length, 17u);
+    for (unsigned r = 0; r < 17; ++r)
+        for (unsigned g = 0; g < 17; ++g)
+            for (unsigned b = 0; b < 17; ++b) {
+                const tColorARGB expected = source.sample_grid17(r, g, b);
+                const tColorARGB& got = back.get_cell(r, g, b);
+                ASSERT_EQ(got.r, static_cast<float>(static_cast<int>(expected.r * 1023.0f)) / 1024.0f);
+                ASSERT_EQ(got.g, static_cast<float>(static_cast<int>(expected.g * 1023.0f)) / 1024.0f);
+                ASSERT_EQ(got.b, static_cast<float>(static_cast<int>(expected.b * 1023.0f)) / 1024.0f);
+            }
+    EXPECT_NEAR(back.get_cell(16, 16, 16).r, 0.99902f, 0.00001f);
+}
+
+TEST(LutWriters, ReplaceAnExistingFile)
+{
+    temp_folder folder;
+    lut_data table(2);
+    table.set_identity();
+    const auto path = folder / "old.cube";
+    write_file(path, std::string(200000, 'q'));
+    ASSERT_TRUE(write_cube_lut(table, path.string(), 17, "", ""));
+    EXPECT_EQ(read_lines(path).front(), "#Generated by: Vexmora");
+    EXPECT_EQ(read_file(path).find('q'), std::string::npos);
+}
+
+} // namespace
+} // namespace vx1

@@ -1,0 +1,347 @@
+// Import of a theme from a folder with theme.json, a background image and LUT files.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "debug_capture.h"
+#include "framework/ids.h"
+#include "store/huedial_vault.h"
+#include "store/lut_files.h"
+#include "store_test_support.h"
+
+namespace vx1 {
+namespace {
+
+using test::temp_folder;
+using test::write_file;
+
+const std::string wheel_bytes = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0wheel\r\n", 8);
+
+const std::string good_json = R"({
+  "name": "Dusk",
+  "version": 1,
+  "wheel": { "background": "wheel.png" },
+  "luts": [ { "name": "a.cube", "rotation": 0 }, { "name": "b.3dl", "rotation": 180.5 } ]
+})";
+
+void write_cube(const std::filesystem::path& path, float red_gain)
+{
+    lut_data table(2);
+    table.set_identity();
+    for (tColorARGB& c : table.points)
+        c.r *= red_gain;
+    ASSERT_TRUE(write_cube_lut(table, path.string(), 17, "", ""));
+}
+
+class ThemeFolderImport : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        write_file(folder / "wheel.png", wheel_bytes);
+        write_cube(folder / "a.cube", 0.5f);
+        lut_data table(2);
+        table.set_identity();
+        ASSERT_TRUE(write_3dl_lut(table, (folder / "b.3dl").string(), "", ""));
+        write_cube(folder / "post.cube", 0.25f);
+    }
+
+    std::shared_ptr<tintset_v1> import(const std::string& json)
+    {
+        write_file(folder / "theme.json", json);
+        return import_folder();
+    }
+    std::shared_ptr<tintset_v1> import_folder()
+    {
+        english = "untouched";
+        german = "unberührt";
+        return huedial_vault::import_theme_from_folder(folder.str(), english, german);
+    }
+    std::string path_of(const std::string& name) const { return (folder / name).string(); }
+
+    temp_folder folder;
+    std::string english;
+    std::string german;
+    test::debug_capture debug;
+};
+
+TEST_F(ThemeFolderImport, BuildsTheThemeFromItsFiles)
+{
+    const auto theme = import(good_json);
+    ASSERT_TRUE(theme) << english;
+    EXPECT_EQ(english, "untouched");
+    EXPECT_EQ(german, "unberührt");
+    EXPECT_EQ(theme->get_name(), "Dusk");
+    EXPECT_EQ(theme->get_version(), 1u);
+    ASSERT_EQ(theme->get_background_raw_data_length(), wheel_bytes.size());
+    EXPECT_EQ(std::string(theme->get_background_raw_data(), wheel_bytes.size()), wheel_bytes);
+    const auto luts = theme->get_luts();
+    ASSERT_EQ(luts.size(), 2u);
+    EXPECT_EQ(luts[0].angle, 0.0f);
+    EXPECT_EQ(luts[1].angle, 180.5f);
+    // a.cube halves red: the last cell's red is the written 0.5000.
+    EXPECT_FLOAT_EQ(luts[0].lut->cells[lut_argb<32>::index_of(31, 31, 31)].r, 0.5f);
+    EXPECT_FLOAT_EQ(luts[0].lut->cells[lut_argb<32>::index_of(31, 31, 31)].g, 1.0f);
+    EXPECT_FALSE(theme->get_post_processing_lut());
+    EXPECT_TRUE(debug.lines().empty());
+}
+
+TEST_F(ThemeFolderImport, NewThemeUidIsTheHashOfNameAndTime)
+{
+    const std::string before = huedial_vault::get_current_timestamp();
+    const auto theme = import(good_json);
+    const std::string after = huedial_vault::get_current_timestamp();
+    ASSERT_TRUE(theme);
+    const std::uint32_t uid = theme->get_uuid();
+    EXPECT_TRUE(uid == id_from_name("Dusk" + before) || uid == id_from_name("Dusk" + after));
+}
+
+TEST_F(ThemeFolderImport, ByteOrderMarkIsSkipped)
+{
+    const auto theme = import("\xEF\xBB\xBF" + good_json);
+    ASSERT_TRUE(theme) << english;
+    EXPECT_EQ(theme->get_name(), "Dusk");
+}
+
+struct uid_case {
+    std::string uid_member;
+    std::uint32_t version;
+    std::uint32_t uid;
+};
+
+TEST_F(ThemeFolderImport, UidTextIsReadAsHexadecimal)
+{
+    const uid_case cases[] = {
+        {R"("uid": "0001e240")", 2, 123456},
+        {R"("uid": "0x2A")", 3, 42},
+        {R"("uid": "zz")", 2, 0},
+        {R"("uid": "ff00 tail")", 1, 0xff00},
+    };
+    for (const uid_case& c : cases) {
+        SCOPED_TRACE(c.uid_member);
+        const auto theme = import(fmt::format(
+            R"({{"name": "N", "version": {}, {}, "wheel": {{"background": "wheel.png"}},
+                "luts": [{{"name": "a.cube"}}, {{"name": "b.3dl", "rotation": 90}}]}})",
+            c.version, c.uid_member));
+        ASSERT_TRUE(theme) << english;
+        EXPECT_EQ(theme->get_uuid(), c.uid);
+        EXPECT_EQ(theme->get_version(), c.version);
+        EXPECT_EQ(theme->get_luts()[0].angle, 0.0f);  // no rotation means 0
+    }
+}
+
+TEST_F(ThemeFolderImport, PostProcessingLutOnlyWhenEnabledIsJsonTrue)
+{
+    const auto with = [&](const std::string& post) {
+        return import(R"({"name": "N", "version": 1, "wheel": {"background": "wheel.png"},
+                          "luts": [{"name": "a.cube"}, {"name": "b.3dl", "rotation": 90}], )" +
+                      post + "}");
+    };
+    const auto enabled = with(R"("post_processing": {"enabled": true, "lut": "post.cube"})");
+    ASSERT_TRUE(enabled) << english;
+    ASSERT_TRUE(enabled->get_post_processing_lut());
+    EXPECT_FLOAT_EQ(enabled->get_post_processing_lut()->cells.back().r, 0.25f);
+
+    // "lut" names a missing file: it is not read unless enabled is true.
+    for (const char* post : {R"("post_processing": {"enabled": "true", "lut": "missing.cube"})",
+                             R"("post_processing": {"enabled": 1, "lut": "missing.cube"})",
+                             R"("post_processing": {"enabled": false, "lut": "missing.cube"})",
+                             R"("post_processing": {"lut": "missing.cube"})",
+                             R"("post_processing": "yes")"}) {
+        SCOPED_TRACE(post);
+        const auto theme = with(post);
+        ASSERT_TRUE(theme) << english;
+        EXPECT_FALSE(theme->get_post_processing_lut());
+    }
+}
+
+// A LUT reader's exception is not a message of the import: it reaches the caller.
+TEST_F(ThemeFolderImport, ShortLutFileRaisesTheReadersException)
+{
+    write_file(folder / "a.cube", "LUT_3D_SIZE 2\n0 0 0\n");
+    write_file(folder / "theme.json", good_json);
+    EXPECT_THROW(import_folder(), std::logic_error);
+}
+
+struct failure_case {
+    const char* what;
+    const char* json;  // null: no theme.json at all
+    std::string english;
+    std::string german;
+};
+
+const std::string no_name_en = "Need to specify theme name (\"name\": \"myname\") in theme.json root.";
+const std::string no_name_de =
+    "Der Name der Theme muss als \"name\": \"myname\" in der Datei theme.json in der obersten JSON-Ebene stehen.";
+const std::string no_version_en = "Need to specify theme version (\"version\": N) in theme.json root.";
+const std::string no_version_de = "Die Version der Theme muss als \"version\": N (ganze Zah) in der Datei theme.json "
+                                  "in der obersten JSON-Ebene stehen.";
+const std::string no_background_en = "Need to specify the wheel's background image as \"background\": \"file.png\" "
+                                     "inside the object \"wheel\" in theme.json root.";
+const std::string no_background_de = "Das Hintergrundbild des Farbrads muss als \"background\": \"datei.png\" im "
+                                     "Objekt \"wheel\" in der obersten JSON-Ebene der Datei theme.json stehen.";
+const std::string lut_without_name_en =
+    "Each entry of \"luts\" in theme.json needs the LUT's file name (\"name\": \"file.cube\").";
+const std::string lut_without_name_de =
+    "Jeder Eintrag von \"luts\" in der Datei theme.json braucht den Dateinamen der LUT (\"name\": \"datei.cube\").";
+const std::string inconsistent_en = "Theme is not self-consistent. Please check the angle values.";
+const std::string inconsistent_de = "Die Theme ist nicht schlüssig. Überprüfen Sie bitte die Winkelzahlen.";
+
+#define WHEEL R"("wheel": {"background": "wheel.png"})"
+#define TWO_LUTS R"("luts": [{"name": "a.cube"}, {"name": "b.3dl", "rotation": 180}])"
+
+const failure_case failure_cases[] = {
+    {"no theme.json", nullptr, "Failed to open or read file '{folder}/theme.json'",
+     "Fehler beim Öffnen oder beim Lesen der Datei '{folder}/theme.json'"},
+    {"empty theme.json", "", "Failed to open or read file '{folder}/theme.json'",
+     "Fehler beim Öffnen oder beim Lesen der Datei '{folder}/theme.json'"},
+    {"comment after a value", "{\"name\": \"N\" /* c */}",
+     "The file 'theme.json' file may have formatting errors (code 6).",
+     "Die Datei 'theme.json' ist eventuell nicht korrekt formatiert (Fehlercode 6)."},
+    {"leading comment", "// theme\n{\"name\": \"N\"}",
+     "The file 'theme.json' file may have formatting errors (code 3).",
+     "Die Datei 'theme.json' ist eventuell nicht korrekt formatiert (Fehlercode 3)."},
+    {"trailing comma", "{\"name\": \"N\", \"version\": 1,}",
+     "The file 'theme.json' file may have formatting errors (code 4).",
+     "Die Datei 'theme.json' ist eventuell nicht korrekt formatiert (Fehlercode 4)."},
+    {"only a byte-order mark", "\xEF\xBB\xBF", "The file 'theme.json' file may have formatting errors (code 1).",
+     "Die Datei 'theme.json' ist eventuell nicht korrekt formatiert (Fehlercode 1)."},
+    {"two roots", "{} {}", "The file 'theme.json' file may have formatting errors (code 2).",
+     "Die Datei 'theme.json' ist eventuell nicht korrekt formatiert (Fehlercode 2)."},
+    {"name is a number", "{\"name\": 5, \"version\": 1}", no_name_en, no_name_de},
+    {"root is an array", "[{\"name\": \"N\"}]", no_name_en, no_name_de},
+    {"version missing", "{\"name\": \"N\"}", no_version_en, no_version_de},
+    {"version is text", "{\"name\": \"N\", \"version\": \"1\"}", no_version_en, no_version_de},
+    {"version 0", "{\"name\": \"N\", \"version\": 0}", "Theme version must be greater equal 1.",
+     "Die Version der Theme muss größer oder gleich 1 sein."},
+    {"version -3", "{\"name\": \"N\", \"version\": -3}", "Theme version must be greater equal 1.",
+     "Die Version der Theme muss größer oder gleich 1 sein."},
+    {"version 2.0", "{\"name\": \"N\", \"version\": 2.0, \"uid\": \"1\"}",
+     "Theme version must be a whole number (\"version\": N) in theme.json root.",
+     "Die Version der Theme muss in der Datei theme.json eine ganze Zahl sein (\"version\": N)."},
+    {"version beyond 32 bits", "{\"name\": \"N\", \"version\": 4294967297, \"uid\": \"1\"}",
+     "Theme version must be a whole number (\"version\": N) in theme.json root.",
+     "Die Version der Theme muss in der Datei theme.json eine ganze Zahl sein (\"version\": N)."},
+    {"version 2 without uid", "{\"name\": \"N\", \"version\": 2, " WHEEL "}",
+     "If theme version is greater then 1, need to specify the \"uid\" of an existing theme that is to be modified.",
+     "Wenn die Version der Theme größer als 1 sein soll, muss auch die \"uid\" einer vorhandenen Theme angegeben "
+     "sein."},
+    {"uid is a number", "{\"name\": \"N\", \"version\": 2, \"uid\": 12}",
+     "The \"uid\" in theme.json must be a text holding a hexadecimal number (\"uid\": \"0001e240\").",
+     "Die \"uid\" in der Datei theme.json muss ein Text mit einer Hexadezimalzahl sein (\"uid\": \"0001e240\")."},
+    {"no wheel", "{\"name\": \"N\", \"version\": 1}", no_background_en, no_background_de},
+    {"wheel is text", "{\"name\": \"N\", \"version\": 1, \"wheel\": \"wheel.png\"}", no_background_en,
+     no_background_de},
+    {"background is a number", "{\"name\": \"N\", \"version\": 1, \"wheel\": {\"background\": 1}}", no_background_en,
+     no_background_de},
+    {"background missing on disk", "{\"name\": \"N\", \"version\": 1, \"wheel\": {\"background\": \"gone.png\"}}",
+     "Failed to open or read file '{folder}/gone.png'.",
+     "Die Datei '{folder}/gone.png' konnte nicht gefunden, nicht geöffnet oder nicht gelesen werden."},
+    {"background is the folder", "{\"name\": \"N\", \"version\": 1, \"wheel\": {\"background\": \"\"}}",
+     "Failed to open or read file '{folder}/'.",
+     "Die Datei '{folder}/' konnte nicht gefunden, nicht geöffnet oder nicht gelesen werden."},
+    {"luts is an object", "{\"name\": \"N\", \"version\": 1, " WHEEL ", \"luts\": {\"name\": \"a.cube\"}}",
+     "The entry \"luts\" in theme.json root must be an array of LUT entries.",
+     "Der Eintrag \"luts\" in der obersten JSON-Ebene der Datei theme.json muss ein Array von LUT-Einträgen sein."},
+    {"lut without name", "{\"name\": \"N\", \"version\": 1, " WHEEL ", \"luts\": [{\"rotation\": 3}]}",
+     lut_without_name_en, lut_without_name_de},
+    {"lut entry is text", "{\"name\": \"N\", \"version\": 1, " WHEEL ", \"luts\": [\"a.cube\"]}",
+     lut_without_name_en, lut_without_name_de},
+    {"rotation is text",
+     "{\"name\": \"N\", \"version\": 1, " WHEEL ", \"luts\": [{\"name\": \"a.cube\", \"rotation\": \"90\"}]}",
+     "The \"rotation\" of the LUT 'a.cube' in theme.json must be a number of degrees.",
+     "Die \"rotation\" der LUT 'a.cube' in der Datei theme.json muss eine Zahl (in Grad) sein."},
+    {"rotation beyond float",
+     "{\"name\": \"N\", \"version\": 1, " WHEEL ", \"luts\": [{\"name\": \"a.cube\", \"rotation\": 1e300}]}",
+     "The \"rotation\" of the LUT 'a.cube' in theme.json must be a number of degrees.",
+     "Die \"rotation\" der LUT 'a.cube' in der Datei theme.json muss eine Zahl (in Grad) sein."},
+    {"lut is a png", "{\"name\": \"N\", \"version\": 1, " WHEEL ", \"luts\": [{\"name\": \"wheel.png\"}]}",
+     "Failed to load LUT from file or resource 'wheel.png'.",
+     "Fehler beim Laden einer LUT aus der Datei oder Ressource'wheel.png'."},
+    {"lut file missing", "{\"name\": \"N\", \"version\": 1, " WHEEL ", \"luts\": [{\"name\": \"sub/none.cube\"}]}",
+     "Failed to load LUT from file or resource 'sub/none.cube'.",
+     "Fehler beim Laden einer LUT aus der Datei oder Ressource'sub/none.cube'."},
+    {"post-processing lut missing on disk",
+     "{\"name\": \"N\", \"version\": 1, " WHEEL ", " TWO_LUTS
+     ", \"post_processing\": {\"enabled\": true, \"lut\": \"none.3dl\"}}",
+     "Failed to load LUT from file or resource 'none.3dl'.",
+     "Fehler beim Laden einer LUT aus der Datei oder Ressource'none.3dl'."},
+    {"post-processing enabled without lut",
+     "{\"name\": \"N\", \"version\": 1, " WHEEL ", " TWO_LUTS ", \"post_processing\": {\"enabled\": true}}",
+     "With \"enabled\": true, \"post_processing\" in theme.json needs the LUT's file name (\"lut\": \"file.cube\").",
+     "Mit \"enabled\": true braucht \"post_processing\" in der Datei theme.json den Dateinamen der LUT "
+     "(\"lut\": \"datei.cube\")."},
+    {"no luts", "{\"name\": \"N\", \"version\": 1, " WHEEL "}", inconsistent_en, inconsistent_de},
+    {"two luts at one angle",
+     "{\"name\": \"N\", \"version\": 1, " WHEEL
+     ", \"luts\": [{\"name\": \"a.cube\", \"rotation\": 10}, {\"name\": \"b.3dl\", \"rotation\": 10}]}",
+     inconsistent_en, inconsistent_de},
+};
+
+std::string with_folder(std::string text, const std::string& folder)
+{
+    for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;)
+        text.replace(at, 8, folder);
+    return text;
+}
+
+TEST_F(ThemeFolderImport, EachFailureGivesItsMessagesInBothLanguages)
+{
+    for (const failure_case& c : failure_cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "theme.json");
+        if (c.json)
+            write_file(folder / "theme.json", c.json);
+        debug.clear();
+        EXPECT_FALSE(import_folder());
+        EXPECT_EQ(english, with_folder(c.english, folder.str()));
+        EXPECT_EQ(german, with_folder(c.german, folder.str()));
+        const std::vector<std::string> lines = debug.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        const bool parse_error = english.find("formatting errors") != std::string::npos;
+        EXPECT_EQ(lines[0], parse_error ? english + c.json : english);
+    }
+}
+
+TEST_F(ThemeFolderImport, DeeplyNestedJsonIsRefusedWithoutExhaustingTheStack)
+{
+    const std::string deep = "{\"name\": " + std::string(2000000, '[');
+    EXPECT_FALSE(import(deep));
+    EXPECT_EQ(english.rfind("The file 'theme.json' file may have formatting errors (code ", 0), 0u) << english;
+
+    std::string nested_ok = "{\"name\": \"N\", \"version\": 1, \"deep\": " + std::string(5000, '[') +
+                            std::string(5000, ']') + "}";
+    EXPECT_FALSE(import(nested_ok));
+    EXPECT_EQ(english, no_background_en);
+}
+
+TEST_F(ThemeFolderImport, ArbitraryBytesNeverCrash)
+{
+    std::mt19937 rng(7);
+    const std::string pieces[] = {"{", "}", "[", "]", "\"name\"", "\"version\"", "\"uid\"", "\"wheel\"",
+                                  "\"background\"", "\"luts\"", "\"rotation\"", "\"post_processing\"",
+                                  "\"enabled\"", "\"lut\"", ":", ",", "1", "2.5", "-1", "true", "\"a.cube\"",
+                                  "\"wheel.png\"", "null", "\"x\"", "\xEF", "\xBB\xBF", "\\", "\""};
+    for (int round = 0; round < 1500; ++round) {
+        std::string json;
+        const int count = static_cast<int>(rng() % 40);
+        for (int i = 0; i < count; ++i)
+            json += pieces[rng() % std::size(pieces)];
+        write_file(folder / "theme.json", json);
+        try {
+            const auto theme = import_folder();
+            if (!theme) {
+                EXPECT_FALSE(english.empty());
+                EXPECT_FALSE(german.empty());
+            }
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+} // namespace
+} // namespace vx1
