@@ -1,0 +1,52 @@
+// Theme downloads of the store: one download client, for one theme server
+// at a time.
+#include <utility>
+
+#include "store/huedial_vault.h"
+#include "store/huedial_web_client.h"
+
+namespace vx1 {
+
+namespace {
+
+constexpr const char* manifest_path = "/manifest.json";
+
+} // namespace
+
+bool huedial_vault::download_themes(const std::string& base_url, std::function<void()> done)
+{
+    if (!web_client || web_client->get_base_url() != base_url) {
+        init_web_client(base_url);
+        web_client->set_manifest_url(base_url + manifest_path);
+    }
+    const tintset_collection_v1::version_map local_versions = get_theme_collection()->get_theme_uids_with_versions();
+    web_client->schedule_theme_download(local_versions, true, std::move(done));
+    return web_client->are_themes_downloading();
+}
+
+float huedial_vault::get_download_percentage()
+{
+    return web_client ? web_client->get_download_themes_percentage() : -1.0f;
+}
+
+void huedial_vault::stop_download_themes()
+{
+    if (!web_client)
+        return;
+    web_client->stop_download();
+    web_client->wait_for_download();
+}
+
+std::int32_t huedial_vault::get_server_version_of_theme(std::uint32_t uid)
+{
+    return web_client ? web_client->get_server_version_of_theme(uid) : 0;
+}
+
+void huedial_vault::init_web_client(const std::string& base_url)
+{
+    // The client held before stops and joins its thread as it goes.
+    web_client = std::make_unique<huedial_web_client_v1>();
+    web_client->init(base_url, initial_manifest_name, get_huedial_appdata_folder_path().string());
+}
+
+} // namespace vx1

@@ -1,0 +1,129 @@
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "store/huedial_vault.h"
+#include "tests/download/completion_probe.h"
+#include "tests/download/theme_server_fixture.h"
+#include "theme/tintset.h"
+
+namespace vx1::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto stop_limit = 1000ms;
+
+class vault_download_test : public theme_server_test {
+protected:
+    void SetUp() override
+    {
+        theme_server_test::SetUp();
+        if (const char* value = std::getenv("APPDATA"))
+            saved_app_data = value;
+        setenv("APPDATA", app_data.c_str(), 1);
+        vault = std::make_unique<huedial_vault>();
+    }
+
+    void TearDown() override
+    {
+        vault.reset();
+        if (saved_app_data)
+            setenv("APPDATA", saved_app_data->c_str(), 1);
+        else
+            unsetenv("APPDATA");
+        theme_server_test::TearDown();
+    }
+
+    fs::path installed(const std::string& name) const
+    {
+        return huedial_vault::get_huedial_appdata_folder_path() / name;
+    }
+
+    std::unique_ptr<huedial_vault> vault;
+    completion_probe probe;
+
+private:
+    std::optional<std::string> saved_app_data;
+};
+
+TEST_F(vault_download_test, WithoutClientThereIsNoProgressAndNoServerVersion)
+{
+    EXPECT_EQ(vault->get_download_percentage(), -1.0f);
+    EXPECT_EQ(vault->get_server_version_of_theme(42), 0);
+    vault->stop_download_themes();
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(vault_download_test, DownloadsNewerThemesAndKeepsTheClientForTheSameServer)
+{
+    write_manifest(R"({"0000002a": 3})");
+    const std::string fresh = serve_theme(42, 3);
+    vault->get_theme_collection()->add_or_replace_theme(std::make_shared<tintset_v1>("Old", 2, 42));
+    auto refill = [&] { vault->fill_theme_collection_from_appdata(); };
+
+    ASSERT_TRUE(vault->download_themes(base_url(), probe.routine([&](auto&) { refill(); })));
+    ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return vault->get_download_percentage() == -1.0f; }));
+
+    EXPECT_EQ(read_file_bytes(installed("theme_0000002a.hdx")), fresh);
+    EXPECT_EQ(vault->get_theme_collection()->get_theme_by_uid(42)->get_version(), 3u);
+    EXPECT_EQ(vault->get_server_version_of_theme(42), 3);
+    EXPECT_EQ(requests(), (std::vector<std::string>{"/manifest.json", "/00/00/002a.hdx"}));
+
+    // The same client still knows the manifest's time.
+    ::testing::internal::CaptureStdout();
+    bool running = vault->download_themes(base_url(), probe.routine());
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(running);
+    EXPECT_EQ(output, "No new manifest to download.\n");
+    EXPECT_EQ(requests().size(), 3u);
+}
+
+TEST_F(vault_download_test, AnotherServerReplacesTheClientAfterStoppingItsPass)
+{
+    write_manifest(R"({"0000002a": 3})");
+    const std::string fresh = serve_theme(42, 3);
+    ASSERT_TRUE(vault->download_themes(base_url("slow"), probe.routine()));
+    ASSERT_TRUE(wait_until([&] { return theme_requests().size() == 1; }));
+    std::this_thread::sleep_for(200ms);
+
+    completion_probe second;
+    ::testing::internal::CaptureStdout();
+    bool running = vault->download_themes(base_url("plain"), second.routine());
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(running);
+    // A new client takes the manifest over although its time did not change.
+    EXPECT_EQ(output, "");
+
+    ASSERT_TRUE(wait_until([&] { return second.calls() == 1; }));
+    vault->stop_download_themes();
+    EXPECT_EQ(probe.calls(), 0);
+    EXPECT_EQ(read_file_bytes(installed("theme_0000002a.hdx")), fresh);
+    EXPECT_FALSE(fs::exists(installed("0000002a.hdx~")));
+    EXPECT_EQ(theme_requests(), (std::vector<std::string>{"/slow/00/00/002a.hdx", "/plain/00/00/002a.hdx"}));
+}
+
+TEST_F(vault_download_test, StopEndsAPassOnASilentServerPromptly)
+{
+    write_manifest(R"({"0000002a": 3})");
+    serve_theme(42, 3);
+    ASSERT_TRUE(vault->download_themes(base_url("silent"), probe.routine()));
+    ASSERT_TRUE(wait_until([&] { return theme_requests().size() == 1; }));
+    EXPECT_EQ(vault->get_download_percentage(), 0.0f);
+
+    auto started = std::chrono::steady_clock::now();
+    vault->stop_download_themes();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, stop_limit);
+    EXPECT_EQ(vault->get_download_percentage(), -1.0f);
+    EXPECT_EQ(probe.calls(), 0);
+    EXPECT_FALSE(fs::exists(installed("theme_0000002a.hdx")));
+}
+
+} // namespace
+} // namespace vx1::test
