@@ -7,6 +7,8 @@
 #include "aex_plugins/aex_sequence_data.h"
 #include "platform/ae/suite_handler.h"
 
+#include <algorithm>
+
 namespace vx1 {
 namespace {
 
@@ -20,7 +22,9 @@ constexpr float max_16bit_unit = 32768.0f / 32767.0f;
 
 // Values outside the range (a theme's tables could carry them) and NaN are
 // clamped before scaling, so they cannot wrap around in the stored bits.
-inline float clamp_unit(float v, float hi) { return v > 0.0f ? (v < hi ? v : hi) : 0.0f; }
+// Written as max then min so that it compiles without branches; a NaN in v
+// comes out as 0.
+inline float clamp_unit(float v, float hi) { return std::min(std::max(0.0f, v), hi); }
 
 struct frame_target {
     std::shared_ptr<icomponent_v1> component;

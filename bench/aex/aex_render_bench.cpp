@@ -1,0 +1,102 @@
+// A 3840 × 2160 frame through Huedial.aex in the simulated host's iterate,
+// 8 and 16 bits, one thread and all threads; reports nanoseconds per pixel.
+#include "hosts/aehost/ae_host.h"
+#include "hosts/aehost/host_world.h"
+#include "hosts/render/colour_chart.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr A_long frame_width = 3840;
+constexpr A_long frame_height = 2160;
+
+struct bench_host {
+    std::unique_ptr<aehost::ae_host> host;
+    std::unique_ptr<aehost::effect_instance> inst;
+
+    bench_host()
+    {
+        host = std::make_unique<aehost::ae_host>(HUEDIAL_AEX_PATH, PF_APPL_ID_AFTER_EFFECTS);
+        if (!host->loaded() || host->global_setup() || host->params_setup()) {
+            std::fprintf(stderr, "cannot set up %s: %s\n", HUEDIAL_AEX_PATH, host->load_error().c_str());
+            std::exit(1);
+        }
+        inst = host->new_instance();
+        if (host->sequence_setup(*inst)) {
+            std::fprintf(stderr, "sequence setup failed\n");
+            std::exit(1);
+        }
+        const std::pair<const char*, double> graded[] = {{"Angle", 100}, {"Strength", 80}, {"Hue", 150},
+                                                         {"Chroma", 120}, {"Luminance", 90}};
+        for (const auto& [name, value] : graded)
+            aehost::ae_host::set_value(*inst, inst->find_param(name), value);
+    }
+};
+
+bench_host& shared_host()
+{
+    static bench_host h;
+    return h;
+}
+
+// The built-in colour chart at full size: smooth content, as in real footage.
+aehost::owned_world make_frame(bool deep)
+{
+    aehost::rgba_image chart = aehost::make_colour_chart(std::uint32_t(frame_width), std::uint32_t(frame_height));
+    aehost::owned_world w(frame_width, frame_height, deep);
+    for (A_long y = 0; y < frame_height; ++y)
+        for (A_long x = 0; x < frame_width; ++x) {
+            const std::uint8_t* c = chart.rgba8.data() + (std::size_t(y) * frame_width + x) * 4;
+            if (deep)
+                *w.pixel16(x, y) = {32768, std::uint16_t(c[0] * 128 + c[0] / 2), std::uint16_t(c[1] * 128 + c[1] / 2),
+                                    std::uint16_t(c[2] * 128 + c[2] / 2)};
+            else
+                *w.pixel8(x, y) = {255, c[0], c[1], c[2]};
+        }
+    return w;
+}
+
+void render(benchmark::State& state)
+{
+    bool deep = state.range(0) == 16;
+    int threads = int(state.range(1));
+    bench_host& b = shared_host();
+    aehost::owned_world in = make_frame(deep), out(frame_width, frame_height, deep);
+    b.host->set_render_threads(threads);
+    if (b.host->frame_setup(*b.inst, in.world, out.world)) {
+        state.SkipWithError("frame setup failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (b.host->render(*b.inst, in.world, out.world))
+            state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+    b.host->frame_setdown(*b.inst, in.world, out.world);
+    double pixels = double(frame_width) * frame_height;
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["threads"] = threads;
+}
+
+void depth_and_threads(benchmark::internal::Benchmark* b)
+{
+    long all = long(std::max(1u, std::thread::hardware_concurrency()));
+    for (long depth : {8, 16}) {
+        b->Args({depth, 1});
+        if (all > 1)
+            b->Args({depth, all});
+    }
+}
+
+} // namespace
+
+BENCHMARK(render)->Apply(depth_and_threads)->ArgNames({"depth", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
