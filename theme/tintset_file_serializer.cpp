@@ -27,7 +27,6 @@ struct theme_file_entry_v1 {
 
 namespace {
 
-constexpr std::size_t head_size = 8;           // magic, format version
 constexpr std::size_t u32_size = 4;
 constexpr std::size_t u16_size = 2;
 constexpr std::uint32_t first_versioned_format = 2;
@@ -140,6 +139,20 @@ private:
     std::uint64_t left_ = unknown;
 };
 
+void write_u16(std::ostream& out, std::uint16_t v)
+{
+    std::uint8_t b[u16_size];
+    le::put_u16(b, v);
+    out.write(reinterpret_cast<const char*>(b), sizeof b);
+}
+
+void write_u32(std::ostream& out, std::uint32_t v)
+{
+    std::uint8_t b[u32_size];
+    le::put_u32(b, v);
+    out.write(reinterpret_cast<const char*>(b), sizeof b);
+}
+
 // Lengths that do not fit their fields would make a container that reads back
 // as something else; such a theme is not written.
 bool fits_container(const tintset_v1& theme)
@@ -151,11 +164,8 @@ bool fits_container(const tintset_v1& theme)
 bool read_entry(std::istream& in, theme_file_entry_v1& entry)
 {
     field_reader read(in);
-    std::uint8_t head[head_size];
-    if (!read.bytes(head, sizeof head))
+    if (!read.u32(entry.magic) || !read.u32(entry.format_version))
         return false;
-    entry.magic = le::get_u32(head);
-    entry.format_version = le::get_u32(head + 4);
     if (entry.magic != tintset_file_serializer_v1::magic || entry.format_version == 0)
         return false;
     entry.theme_version = 1;
@@ -234,21 +244,15 @@ bool tintset_file_serializer_v1::write_theme_to_stream(const tintset_v1& theme, 
         return false;
     const auto entry = serialize(theme);
 
-    std::vector<std::uint8_t> head(head_size + 3 * u32_size);
-    le::put_u32(head.data(), entry->magic);
-    le::put_u32(head.data() + 4, entry->format_version);
-    le::put_u32(head.data() + 8, entry->theme_version);
-    le::put_u32(head.data() + 12, entry->uid);
-    le::put_u32(head.data() + 16, static_cast<std::uint32_t>(entry->background.size()));
-    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    write_u32(out, entry->magic);
+    write_u32(out, entry->format_version);
+    write_u32(out, entry->theme_version);
+    write_u32(out, entry->uid);
+    write_u32(out, static_cast<std::uint32_t>(entry->background.size()));
     out.write(entry->background.data(), static_cast<std::streamsize>(entry->background.size()));
-
-    std::uint8_t size_field[u16_size];
-    le::put_u16(size_field, static_cast<std::uint16_t>(entry->name.size()));
-    out.write(reinterpret_cast<const char*>(size_field), sizeof size_field);
+    write_u16(out, static_cast<std::uint16_t>(entry->name.size()));
     out.write(entry->name.data(), static_cast<std::streamsize>(entry->name.size()));
-    le::put_u16(size_field, static_cast<std::uint16_t>(entry->records.size()));
-    out.write(reinterpret_cast<const char*>(size_field), sizeof size_field);
+    write_u16(out, static_cast<std::uint16_t>(entry->records.size()));
 
     std::vector<std::uint8_t> record(lut_record_size);
     for (const auto& r : entry->records) {
