@@ -46,6 +46,10 @@ lut_data::lut_data(std::uint64_t edge) : edge_length(edge)
 {
     if (edge < 2)
         throw std::logic_error("Edge length must be at least 2");
+    // n³ must not wrap around, or the table would be smaller than its edge says.
+    constexpr std::uint64_t max_edge = 2642245; // largest n with n³ below 2⁶⁴
+    if (edge > max_edge)
+        throw std::length_error("Edge length too large");
     points.assign(edge * edge * edge, tColorARGB{});
 }
 

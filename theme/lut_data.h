@@ -18,7 +18,8 @@ public:
     std::string name;
 
     // n³ cells of {0, 0, 0, 0}; throws std::logic_error("Edge length must be
-    // at least 2") for an edge below 2.
+    // at least 2") for an edge below 2, and std::length_error when n³ does
+    // not fit in 64 bits (or std::bad_alloc when memory runs out).
     explicit lut_data(std::uint64_t edge);
 
     lut_data(lut_data&&) noexcept = default;

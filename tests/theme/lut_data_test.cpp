@@ -26,6 +26,9 @@ TEST(LutData, EdgeBelowTwoIsRefusedWithItsMessage)
             EXPECT_STREQ(e.what(), "Edge length must be at least 2");
         }
     }
+    // An edge whose cube wraps around 64 bits would give a table too small
+    // for its cells.
+    EXPECT_THROW(lut_data(std::uint64_t{1} << 22), std::length_error);
     const lut_data two(2);
     EXPECT_EQ(two.points.size(), 8u);
     EXPECT_EQ(two.points[7], (tColorARGB{0, 0, 0, 0}));
