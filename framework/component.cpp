@@ -6,6 +6,7 @@
 #include "framework/host.h"
 #include "framework/parameter.h"
 #include "framework/settings.h"
+#include "framework/utils.h"
 #include "framework/view.h"
 
 namespace vx1 {
@@ -287,8 +288,7 @@ void ccomponent_v1::process_pixel(std::int32_t, std::int32_t, const tColorARGB&,
 
 void ccomponent_v1::open_tutorial_page()
 {
-    const std::string url = tutorials_page_url();
-    (void)url;
+    get_utils()->open_url(tutorials_page_url());
 }
 
 std::shared_ptr<iparameter_v1> ccomponent_v1::bypass_parameter()
