@@ -1,0 +1,149 @@
+#include "framework/posix/message_box.h"
+#include "framework/utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vx1::posix::message_box_request;
+
+// Records every box shown and presses the scripted button.
+class ScriptedBoxes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = vx1::posix::set_message_box_hook_for_tests(
+            [this](const message_box_request& r) {
+                shown.push_back(r);
+                return press;
+            });
+    }
+    void TearDown() override { vx1::posix::set_message_box_hook_for_tests(previous_); }
+
+    std::vector<message_box_request> shown;
+    std::size_t press = 0;
+
+private:
+    vx1::posix::message_box_hook previous_;
+};
+
+struct box_case {
+    const char* first;
+    const char* second;
+    std::vector<std::string> buttons;
+    std::size_t pressed;
+    bool result;
+};
+
+TEST_F(ScriptedBoxes, ButtonsAndAnswersFollowTheLabels)
+{
+    const box_case cases[] = {
+        {"OK", "", {"OK"}, 0, true},
+        // The plain OK box answers true whatever happened to it.
+        {"OK", "", {"OK"}, 1, true},
+        {"OK", "Cancel", {"OK", "Cancel"}, 0, true},
+        {"OK", "Cancel", {"OK", "Cancel"}, 1, false},
+        {"Yes", "No", {"Yes", "No"}, 0, true},
+        {"Yes", "No", {"Yes", "No"}, 1, false},
+        // Only the exact "OK" makes the one-button box.
+        {"ok", "", {"ok", ""}, 0, true},
+        {"ok", "", {"ok", ""}, 1, false},
+        {"Save", "", {"Save", ""}, 1, false},
+    };
+    for (const box_case& c : cases) {
+        shown.clear();
+        press = c.pressed;
+        const bool result =
+            vx1::get_utils()->show_message_box(nullptr, "Caption", "Text", c.first, c.second);
+        SCOPED_TRACE(std::string(c.first) + "/" + c.second + " pressing " + std::to_string(c.pressed));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "Caption");
+        EXPECT_EQ(shown[0].text, "Text");
+        EXPECT_EQ(shown[0].buttons, c.buttons);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST_F(ScriptedBoxes, OkBoxWithSecondLabelAsksAQuestion)
+{
+    press = 0;
+    EXPECT_TRUE(vx1::get_utils()->show_ok_message_box(nullptr, "Export", "Overwrite?", ""));
+    press = 1;
+    EXPECT_FALSE(vx1::get_utils()->show_ok_message_box(nullptr, "Export", "Overwrite?", "Abbrechen"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(shown[1].buttons, (std::vector<std::string>{"OK", "Abbrechen"}));
+}
+
+TEST_F(ScriptedBoxes, LaterBoxesShowTheirOwnLongerLabelsInFull)
+{
+    vx1::get_utils()->show_message_box(nullptr, "c", "t", "A", "B");
+    const std::string long_first = "Replace the existing preset with this one";
+    const std::string long_second = "Keep the existing preset and stop here";
+    vx1::get_utils()->show_message_box(nullptr, "c", "t", long_first, long_second);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].buttons, (std::vector<std::string>{long_first, long_second}));
+}
+
+TEST_F(ScriptedBoxes, TextsAreShownUpToTheirFirstNulWithBadBytesReplaced)
+{
+    const std::string with_nul("Visible\0hidden", 14);
+    const std::string bad_utf8 = "Gr\xfc\xdf";
+    vx1::get_utils()->show_message_box(nullptr, with_nul, bad_utf8, "Ja", "Nein");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Visible");
+    EXPECT_EQ(shown[0].text.substr(0, 2), "Gr");
+    EXPECT_EQ(shown[0].text.find('\xfc'), std::string::npos);
+    EXPECT_NE(shown[0].text.find("\xef\xbf\xbd"), std::string::npos) << "U+FFFD stands for bad bytes";
+}
+
+TEST(ZenityArguments, EveryTextTravelsAsPartOfOneArgument)
+{
+    message_box_request question;
+    question.caption = "--help";
+    question.text = "<b>5 & 6</b> $(rm -rf x) \\n";
+    question.buttons = {"--ok", "Nein"};
+    question.parent = reinterpret_cast<vx1::native_window_handle>(std::uintptr_t{0x2a00007});
+    EXPECT_EQ(vx1::posix::zenity_arguments(question),
+              (std::vector<std::string>{"zenity", "--question", "--title=--help",
+                                        "--text=<b>5 & 6</b> $(rm -rf x) \\n", "--no-markup",
+                                        "--ok-label=--ok", "--cancel-label=Nein", "--modal",
+                                        "--attach=44040199"}));
+
+    message_box_request warning;
+    warning.caption = "Huedial";
+    warning.text = "Done.";
+    warning.buttons = {"OK"};
+    EXPECT_EQ(vx1::posix::zenity_arguments(warning),
+              (std::vector<std::string>{"zenity", "--warning", "--title=Huedial", "--text=Done.",
+                                        "--no-markup"}));
+}
+
+// Without a display the box is written to standard error and the first button
+// answers it.
+TEST(HeadlessBoxes, GoToStandardErrorAnsweredWithTheFirstButton)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::optional<std::string> saved = display ? std::optional<std::string>(display) : std::nullopt;
+    ::unsetenv("DISPLAY");
+
+    ::testing::internal::CaptureStderr();
+    const bool answer =
+        vx1::get_utils()->show_message_box(nullptr, "Theme import", "Import failed.", "Retry", "Give up");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    if (saved)
+        ::setenv("DISPLAY", saved->c_str(), 1);
+    EXPECT_TRUE(answer);
+    EXPECT_NE(err.find("Theme import"), std::string::npos) << err;
+    EXPECT_NE(err.find("Import failed."), std::string::npos) << err;
+    EXPECT_NE(err.find("[Retry]"), std::string::npos) << err;
+    EXPECT_NE(err.find("[Give up]"), std::string::npos) << err;
+}
+
+} // namespace
