@@ -1,9 +1,11 @@
 // The current theme as the editor uses it, theme import and the theme-server setting.
+#include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <utility>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,34 @@ TEST_F(effect_theme_test, background_stays_valid_while_held_after_the_theme_chan
     ASSERT_NE(held.data, nullptr);
     EXPECT_EQ(std::string(held.data, held.size), "first wheel image");
     EXPECT_EQ(attached.effect->get_current_theme_name(), "Second");
+}
+
+TEST_F(effect_theme_test, theme_changes_on_one_thread_while_another_renders_and_reads)
+{
+    add_to_collection(make_test_theme(first_uid, "First", 1, {0.0f, 90.0f}, "first wheel image"));
+    add_to_collection(make_test_theme(second_uid, "Second", 1, {45.0f, 270.0f}, "second"));
+    auto strength = std::dynamic_pointer_cast<cparameter_continuous_v1>(
+        attached.component->get_parameter_by_name("Strength"));
+    strength->set_float(100.0f, true);
+    attached.effect->select_theme(first_uid);
+
+    std::atomic<bool> done{false};
+    std::thread selector([&] {
+        for (int i = 0; i < 400; ++i)
+            attached.effect->select_theme(i % 2 == 0 ? first_uid : second_uid);
+        done = true;
+    });
+    int renders = 0;
+    bool backgrounds_intact = true;
+    while (!done || renders == 0) {
+        begin_render(attached);
+        ++renders;
+        const theme_background background = attached.effect->get_current_background_data();
+        const std::string bytes(background.data, background.size);
+        backgrounds_intact = backgrounds_intact && (bytes == "first wheel image" || bytes == "second");
+    }
+    selector.join();
+    EXPECT_TRUE(backgrounds_intact);
 }
 
 TEST_F(effect_theme_test, availability_counts_the_default_theme)
