@@ -30,13 +30,6 @@ constexpr std::uint32_t threedl_written_edge = 17;
 constexpr float threedl_written_max = 1023.0f;
 constexpr const char* threedl_written_ramp = "0 64 128 192 256 320 384 448 512 576 640 704 768 832 896 960 1023";
 
-lut_data identity_table()
-{
-    lut_data table(lut_file_fallback_edge);
-    table.set_identity();
-    return table;
-}
-
 bool is_ramp_skip_line(const std::string& line_as_read)
 {
     return line_as_read.empty() || line_as_read.front() == '#' || line_as_read.rfind("3DMESH", 0) == 0;
@@ -134,10 +127,7 @@ lut_data read_3dl_lut(std::istream& in, bool* success)
 
 lut_data read_3dl_lut(const std::string& path, bool* success)
 {
-    std::ifstream file;
-    if (!lut_open_for_reading(path, file))
-        return identity_table();
-    return read_3dl_lut(file, success);
+    return read_lut_file(path, success, static_cast<lut_data (*)(std::istream&, bool*)>(&read_3dl_lut));
 }
 
 bool write_3dl_lut(const lut_data& table, const std::string& path, const std::string& product_name,

@@ -24,13 +24,6 @@ constexpr std::uint64_t cube_default_edge = 17;
 constexpr std::uint32_t cube_edge_small = 17;
 constexpr std::uint32_t cube_edge_large = 32;
 
-lut_data identity_table()
-{
-    lut_data table(lut_file_fallback_edge);
-    table.set_identity();
-    return table;
-}
-
 std::size_t cube_order_index(std::uint64_t stored, std::uint64_t n)
 {
     const std::uint64_t r = stored % n;
@@ -107,10 +100,7 @@ lut_data read_cube_lut(std::istream& in, bool* success)
 
 lut_data read_cube_lut(const std::string& path, bool* success)
 {
-    std::ifstream file;
-    if (!lut_open_for_reading(path, file))
-        return identity_table();
-    return read_cube_lut(file, success);
+    return read_lut_file(path, success, static_cast<lut_data (*)(std::istream&, bool*)>(&read_cube_lut));
 }
 
 bool write_cube_lut(const lut_data& table, const std::string& path, std::uint32_t edge,

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -78,14 +79,20 @@ void lut_check_edge(std::uint64_t edge, const char* context)
                                            context, edge, lut_file_min_edge, lut_file_max_edge));
 }
 
-bool lut_open_for_reading(const std::string& utf8_path, std::ifstream& file)
+lut_data read_lut_file(const std::string& utf8_path, bool* success,
+                       lut_data (*read_stream)(std::istream& in, bool* success))
 {
     const std::filesystem::path path = path_from_utf8(utf8_path);
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return false;
-    file.open(path);
-    return file.is_open();
+    std::ifstream file;
+    if (!std::filesystem::is_directory(path, ec))
+        file.open(path);
+    if (!file.is_open()) {
+        lut_data identity(lut_file_fallback_edge);
+        identity.set_identity();
+        return identity;
+    }
+    return read_stream(file, success);
 }
 
 std::string lut_title_from_path(const std::string& path)

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <string>
 #include <vector>
+
+#include "theme/lut_data.h"
 
 namespace vx1 {
 
@@ -54,9 +55,10 @@ bool lut_line_starts_number(const std::string& line);
 // 256 points per axis)." for an edge outside the readers' range.
 void lut_check_edge(std::uint64_t edge, const char* context);
 
-// Opens a file for reading; false (and nothing opened) for a missing file,
-// a folder or a file without read access.
-bool lut_open_for_reading(const std::string& utf8_path, std::ifstream& file);
+// Runs a stream reader on the file; the 17-point identity table, with
+// *success untouched, when the file is missing, a folder or not readable.
+lut_data read_lut_file(const std::string& utf8_path, bool* success,
+                       lut_data (*read_stream)(std::istream& in, bool* success));
 
 // The part of the path after its last path separator, without the part
 // from its last dot on.

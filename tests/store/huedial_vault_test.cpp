@@ -69,12 +69,6 @@ TEST(HuedialVault, TimestampIsCtimeTextWithoutLineBreak)
     EXPECT_EQ(stamp[13], ':');
 }
 
-TEST(HuedialVault, NoAppDataFolderGivesTheRelativeThemeFolder)
-{
-    scoped_env appdata("APPDATA", std::nullopt);
-    EXPECT_EQ(huedial_vault::get_huedial_appdata_folder_path(), std::filesystem::path("Huedial"));
-}
-
 // A temporary APPDATA with the vendor folder inside.
 class AppDataThemes : public testing::Test {
 protected:

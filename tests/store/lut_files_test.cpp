@@ -33,15 +33,28 @@ lut_data read_3dl_text(const std::string& text, bool* success = nullptr)
     return read_3dl_lut(in, success);
 }
 
-// edge³ data lines "R G B", red fastest, from a function of the indices.
-std::string cube_data(unsigned edge, const std::function<std::string(unsigned, unsigned, unsigned)>& line)
+using line_maker = std::function<std::string(unsigned, unsigned, unsigned)>;
+
+// edge³ data lines "R G B" from a function of the indices (r, g, b); .cube
+// files run the red index fastest, .3dl files the blue index.
+std::string data_lines(unsigned edge, bool red_fastest, const line_maker& line)
 {
     std::string text;
-    for (unsigned b = 0; b < edge; ++b)
+    for (unsigned slow = 0; slow < edge; ++slow)
         for (unsigned g = 0; g < edge; ++g)
-            for (unsigned r = 0; r < edge; ++r)
-                text += line(r, g, b) + "\n";
+            for (unsigned fast = 0; fast < edge; ++fast)
+                text += (red_fastest ? line(fast, g, slow) : line(slow, g, fast)) + "\n";
     return text;
+}
+
+std::string cube_data(unsigned edge, const line_maker& line)
+{
+    return data_lines(edge, true, line);
+}
+
+std::string threedl_data(unsigned edge, const line_maker& line)
+{
+    return data_lines(edge, false, line);
 }
 
 std::string cube_identity_data(unsigned edge)
@@ -50,17 +63,6 @@ std::string cube_identity_data(unsigned edge)
         const float top = static_cast<float>(edge - 1);
         return fmt::format("{} {} {}", r / top, g / top, b / top);
     });
-}
-
-// edge³ data lines, blue fastest.
-std::string threedl_data(unsigned edge, const std::function<std::string(unsigned, unsigned, unsigned)>& line)
-{
-    std::string text;
-    for (unsigned r = 0; r < edge; ++r)
-        for (unsigned g = 0; g < edge; ++g)
-            for (unsigned b = 0; b < edge; ++b)
-                text += line(r, g, b) + "\n";
-    return text;
 }
 
 // A table whose channels are not separable, so that cell order mistakes show.
@@ -183,8 +185,11 @@ TEST(CubeReader, WindowsLineBreaksAndAMissingFinalLineBreakAreRead)
     EXPECT_EQ(table.get_cell(1, 1, 1), (tColorARGB{1.0f, 1.0f, 1.0f, 1.0f}));
 }
 
+using stream_reader = lut_data (*)(const std::string&, bool*);
+
 struct reader_failure_case {
     const char* what;
+    stream_reader reader;
     std::string text;
     enum kind { logic, invalid_argument, out_of_range } type;
     std::string message;
@@ -192,13 +197,13 @@ struct reader_failure_case {
 
 const std::string cube_less = "ERROR while loading CUBE LUT: Less values than dimension^3 are not supported.";
 
-class CubeReaderFailure : public testing::TestWithParam<reader_failure_case> {};
+class LutReaderFailure : public testing::TestWithParam<reader_failure_case> {};
 
-TEST_P(CubeReaderFailure, RaisesTheFormatsException)
+TEST_P(LutReaderFailure, RaisesTheFormatsException)
 {
     const reader_failure_case& c = GetParam();
     bool success = false;
-    const auto read = [&] { read_cube_text(c.text, &success); };
+    const auto read = [&] { c.reader(c.text, &success); };
     switch (c.type) {
     case reader_failure_case::logic:
         expect_throw_text<std::logic_error>(read, c.message);
@@ -213,44 +218,47 @@ TEST_P(CubeReaderFailure, RaisesTheFormatsException)
     EXPECT_FALSE(success);
 }
 
+std::string case_name(const testing::TestParamInfo<reader_failure_case>& info)
+{
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CubeReaderFailure,
+    Cube, LutReaderFailure,
     testing::Values(
-        reader_failure_case{"empty file", "", reader_failure_case::logic, cube_less},
-        reader_failure_case{"header only", "TITLE \"x\"\nLUT_3D_SIZE 2\n", reader_failure_case::logic, cube_less},
-        reader_failure_case{"too few lines", "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n", reader_failure_case::logic, cube_less},
-        reader_failure_case{"two spaces between numbers", "LUT_3D_SIZE 2\n0  0 0\n",
+        reader_failure_case{"empty file", &read_cube_text, "", reader_failure_case::logic, cube_less},
+        reader_failure_case{"header only", &read_cube_text, "TITLE \"x\"\nLUT_3D_SIZE 2\n", reader_failure_case::logic, cube_less},
+        reader_failure_case{"too few lines", &read_cube_text, "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n", reader_failure_case::logic, cube_less},
+        reader_failure_case{"two spaces between numbers", &read_cube_text, "LUT_3D_SIZE 2\n0  0 0\n",
                             reader_failure_case::invalid_argument, "invalid stof argument"},
-        reader_failure_case{"keyword line of three words in the data",
+        reader_failure_case{"keyword line of three words in the data", &read_cube_text,
                             "LUT_3D_SIZE 2\n0 0 0\nTITLE a b\n", reader_failure_case::invalid_argument,
                             "invalid stof argument"},
-        reader_failure_case{"number beyond float", "LUT_3D_SIZE 2\n1e999 0 0\n", reader_failure_case::out_of_range,
+        reader_failure_case{"number beyond float", &read_cube_text, "LUT_3D_SIZE 2\n1e999 0 0\n", reader_failure_case::out_of_range,
                             "stof argument out of range"},
-        reader_failure_case{"size keyword without value", "LUT_3D_SIZE\n", reader_failure_case::out_of_range,
+        reader_failure_case{"size keyword without value", &read_cube_text, "LUT_3D_SIZE\n", reader_failure_case::out_of_range,
                             "invalid vector subscript"},
-        reader_failure_case{"domain with two values", "DOMAIN_MAX 1 1\n", reader_failure_case::out_of_range,
+        reader_failure_case{"domain with two values", &read_cube_text, "DOMAIN_MAX 1 1\n", reader_failure_case::out_of_range,
                             "invalid vector subscript"},
-        reader_failure_case{"size not a number", "LUT_3D_SIZE big\n", reader_failure_case::invalid_argument,
+        reader_failure_case{"size not a number", &read_cube_text, "LUT_3D_SIZE big\n", reader_failure_case::invalid_argument,
                             "invalid stoul argument"},
-        reader_failure_case{"size beyond unsigned long", "LUT_3D_SIZE 99999999999999999999999\n",
+        reader_failure_case{"size beyond unsigned long", &read_cube_text, "LUT_3D_SIZE 99999999999999999999999\n",
                             reader_failure_case::out_of_range, "stoul argument out of range"},
-        reader_failure_case{"domain not a number", "DOMAIN_MIN a 0 0\n", reader_failure_case::invalid_argument,
+        reader_failure_case{"domain not a number", &read_cube_text, "DOMAIN_MIN a 0 0\n", reader_failure_case::invalid_argument,
                             "invalid stof argument"},
-        reader_failure_case{"size 0", "LUT_3D_SIZE 0\n0 0 0\n", reader_failure_case::logic,
+        reader_failure_case{"size 0", &read_cube_text, "LUT_3D_SIZE 0\n0 0 0\n", reader_failure_case::logic,
                             "ERROR while loading CUBE LUT: Edge length 0 is not supported (2 to 256 points per axis)."},
-        reader_failure_case{"size 1", "LUT_3D_SIZE 1\n0 0 0\n", reader_failure_case::logic,
+        reader_failure_case{"size 1", &read_cube_text, "LUT_3D_SIZE 1\n0 0 0\n", reader_failure_case::logic,
                             "ERROR while loading CUBE LUT: Edge length 1 is not supported (2 to 256 points per axis)."},
-        reader_failure_case{"size 257", "LUT_3D_SIZE 257\n0 0 0\n", reader_failure_case::logic,
+        reader_failure_case{"size 257", &read_cube_text, "LUT_3D_SIZE 257\n0 0 0\n", reader_failure_case::logic,
                             "ERROR while loading CUBE LUT: Edge length 257 is not supported (2 to 256 points per axis)."},
-        reader_failure_case{"size 100000", "LUT_3D_SIZE 100000\n0 0 0\n", reader_failure_case::logic,
+        reader_failure_case{"size 100000", &read_cube_text, "LUT_3D_SIZE 100000\n0 0 0\n", reader_failure_case::logic,
                             "ERROR while loading CUBE LUT: Edge length 100000 is not supported (2 to 256 points per "
                             "axis)."}),
-    [](const testing::TestParamInfo<reader_failure_case>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    case_name);
 
 // ---------------------------------------------------------------- .3dl reader
 
@@ -327,41 +335,20 @@ TEST(ThreeDlReader, LastLineWithoutLineBreakIsTaken)
 
 const std::string threedl_less = "ERROR while loading 3DL LUT: Less values than needed.";
 
-class ThreeDlReaderFailure : public testing::TestWithParam<reader_failure_case> {};
-
-TEST_P(ThreeDlReaderFailure, RaisesTheFormatsException)
-{
-    const reader_failure_case& c = GetParam();
-    bool success = false;
-    const auto read = [&] { read_3dl_text(c.text, &success); };
-    switch (c.type) {
-    case reader_failure_case::logic:
-        expect_throw_text<std::logic_error>(read, c.message);
-        break;
-    case reader_failure_case::invalid_argument:
-        expect_throw_text<std::invalid_argument>(read, c.message);
-        break;
-    case reader_failure_case::out_of_range:
-        expect_throw_text<std::out_of_range>(read, c.message);
-        break;
-    }
-    EXPECT_FALSE(success);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ThreeDlReaderFailure,
+    ThreeDl, LutReaderFailure,
     testing::Values(
-        reader_failure_case{"empty", "", reader_failure_case::logic, threedl_less},
-        reader_failure_case{"no numeric line", "3DMESH\nMesh 4 10\n# only words\nabc\n", reader_failure_case::logic,
+        reader_failure_case{"empty", &read_3dl_text, "", reader_failure_case::logic, threedl_less},
+        reader_failure_case{"no numeric line", &read_3dl_text, "3DMESH\nMesh 4 10\n# only words\nabc\n", reader_failure_case::logic,
                             threedl_less},
-        reader_failure_case{"too few cells", "0 1023\n1 2 3\n4 5 6\n", reader_failure_case::logic, threedl_less},
-        reader_failure_case{"letters in a cell", "0 1023\n1 x 3\n", reader_failure_case::invalid_argument,
+        reader_failure_case{"too few cells", &read_3dl_text, "0 1023\n1 2 3\n4 5 6\n", reader_failure_case::logic, threedl_less},
+        reader_failure_case{"letters in a cell", &read_3dl_text, "0 1023\n1 x 3\n", reader_failure_case::invalid_argument,
                             "invalid stof argument"},
-        reader_failure_case{"ramp beyond float", "0 1e999\n", reader_failure_case::out_of_range,
+        reader_failure_case{"ramp beyond float", &read_3dl_text, "0 1e999\n", reader_failure_case::out_of_range,
                             "stof argument out of range"},
-        reader_failure_case{"single-number ramp", "1023\n1 2 3\n", reader_failure_case::logic,
+        reader_failure_case{"single-number ramp", &read_3dl_text, "1023\n1 2 3\n", reader_failure_case::logic,
                             "ERROR while loading 3DL LUT: Edge length 1 is not supported (2 to 256 points per axis)."},
-        reader_failure_case{"ramp of 300 points", [] {
+        reader_failure_case{"ramp of 300 points", &read_3dl_text, [] {
                                 std::string ramp = "0";
                                 for (int i = 1; i < 300; ++i)
                                     ramp += " " + std::to_string(i);
@@ -370,12 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                             reader_failure_case::logic,
                             "ERROR while loading 3DL LUT: Edge length 300 is not supported (2 to 256 points per "
                             "axis)."}),
-    [](const testing::TestParamInfo<reader_failure_case>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    case_name);
 
 // ---------------------------------------------------------------- bad input
 

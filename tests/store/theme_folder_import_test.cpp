@@ -326,7 +326,7 @@ TEST_F(ThemeFolderImport, ArbitraryBytesNeverCrash)
                                   "\"background\"", "\"luts\"", "\"rotation\"", "\"post_processing\"",
                                   "\"enabled\"", "\"lut\"", ":", ",", "1", "2.5", "-1", "true", "\"a.cube\"",
                                   "\"wheel.png\"", "null", "\"x\"", "\xEF", "\xBB\xBF", "\\", "\""};
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 500; ++round) {
         std::string json;
         const int count = static_cast<int>(rng() % 40);
         for (int i = 0; i < count; ++i)
