@@ -26,6 +26,11 @@ constexpr float max_16bit_unit = 32768.0f / 32767.0f;
 // comes out as 0.
 inline float clamp_unit(float v, float hi) { return std::min(std::max(0.0f, v), hi); }
 
+// Alpha comes back from the effect as it went in; rounding (where colours are
+// truncated) brings every host alpha back to its own value, which truncation
+// does not do for all 16-bit values (513 would come back as 512).
+constexpr float alpha_rounding = 0.5f;
+
 struct frame_target {
     std::shared_ptr<icomponent_v1> component;
     std::shared_ptr<aex_host_interface> host;
@@ -40,7 +45,7 @@ PF_Err iterate_pixel8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* 
                  float(in->green) * from_8bit, float(in->blue) * from_8bit};
     tColorARGB o;
     component->process_pixel(x, y, i, o);
-    out->alpha = std::uint8_t(clamp_unit(o.a, 1.0f) * to_8bit);
+    out->alpha = std::uint8_t(clamp_unit(o.a, 1.0f) * to_8bit + alpha_rounding);
     out->red = std::uint8_t(clamp_unit(o.r, 1.0f) * to_8bit);
     out->green = std::uint8_t(clamp_unit(o.g, 1.0f) * to_8bit);
     out->blue = std::uint8_t(clamp_unit(o.b, 1.0f) * to_8bit);
@@ -54,7 +59,7 @@ PF_Err iterate_pixel16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixe
                  float(in->green) * from_16bit, float(in->blue) * from_16bit};
     tColorARGB o;
     component->process_pixel(x, y, i, o);
-    out->alpha = std::uint16_t(clamp_unit(o.a, max_16bit_unit) * to_16bit);
+    out->alpha = std::uint16_t(clamp_unit(o.a, max_16bit_unit) * to_16bit + alpha_rounding);
     out->red = std::uint16_t(clamp_unit(o.r, max_16bit_unit) * to_16bit);
     out->green = std::uint16_t(clamp_unit(o.g, max_16bit_unit) * to_16bit);
     out->blue = std::uint16_t(clamp_unit(o.b, max_16bit_unit) * to_16bit);

@@ -20,17 +20,15 @@ vx1::tColorARGB target_pixel(const vx1::image& img, std::uint64_t x, std::uint64
 }
 
 // An image describing memory of someone else, as the adapter describes host frames.
-vx1::image describe(std::vector<std::uint8_t>& bytes, std::uint64_t w, std::uint64_t h, vx1::image_format f,
-                    std::size_t pixel_size, bool bottom_up = false)
+void describe(vx1::image& img, std::vector<std::uint8_t>& bytes, std::uint64_t w, std::uint64_t h,
+              vx1::image_format f, std::size_t pixel_size, bool bottom_up = false)
 {
-    vx1::image img;
     img.data = bytes.data();
     img.width = w;
     img.height = h;
     img.row_bytes = w * pixel_size;
     img.format = f;
     img.bottom_up = bottom_up;
-    return img;
 }
 
 } // namespace
@@ -45,7 +43,8 @@ TEST(DownscaleFrom, SizesFollowTheLongerEdge)
                                {2, 1, 1, 1, 0},                {0, 0, 1600, 0, 0}};
     for (const auto& c : cases) {
         std::vector<std::uint8_t> bytes(c.w * c.h * 4 + 1);
-        vx1::image source = describe(bytes, c.w, c.h, vx1::image_format::argb8, 4);
+        vx1::image source;
+        describe(source, bytes, c.w, c.h, vx1::image_format::argb8, 4);
         vx1::image target;
         vx1::downscale_from(target, source, c.limit);
         EXPECT_EQ(target.width, c.out_w) << c.w << "x" << c.h;
@@ -59,7 +58,8 @@ TEST(DownscaleFrom, SizesFollowTheLongerEdge)
 TEST(DownscaleFrom, SmallEnoughSourceComesBackInFloat)
 {
     std::vector<std::uint8_t> bytes = {255, 255, 0, 0, 255, 0, 0, 255};
-    vx1::image source = describe(bytes, 2, 1, vx1::image_format::argb8, 4);
+    vx1::image source;
+    describe(source, bytes, 2, 1, vx1::image_format::argb8, 4);
     vx1::image target;
     vx1::downscale_from(target, source, 2);
     ASSERT_EQ(target.width, 2u);
@@ -81,7 +81,8 @@ TEST(DownscaleFrom, AveragesTheSourceColumnsAndRowsEachTargetPixelCovers)
             std::uint16_t px[4] = {32767, std::uint16_t(x * 8), std::uint16_t(y * 8), 0};
             std::memcpy(bytes.data() + (y * w + x) * 8, px, 8);
         }
-    vx1::image source = describe(bytes, w, h, vx1::image_format::argb16_host, 8, true);
+    vx1::image source;
+    describe(source, bytes, w, h, vx1::image_format::argb16_host, 8, true);
     vx1::image target;
     vx1::downscale_from(target, source, 1600);
     ASSERT_EQ(target.width, 1600u);

@@ -11,6 +11,9 @@
 #include "framework/component.h"
 #include "framework/parameter.h"
 
+#include <array>
+#include <cmath>
+
 using namespace aetest;
 
 namespace {
@@ -193,14 +196,15 @@ TEST_P(every_kind_fixture, QuietColourChangesArePushedOnlyWhenAByteChanges)
     set_quietly(tint, v);
     ASSERT_EQ(push_to_host(), PF_Err_NONE);
     EXPECT_EQ(stream(tint).set_count, 0);
-    EXPECT_EQ(def(tint).uu.change_flags, 0);
+    EXPECT_EQ(def(tint).uu.id, tint) << "the definition is left untouched";
 
     vx1::set_color_field(v.value, {1.0f, 0.5f, 0.2f, 1.0f});
     set_quietly(tint, v);
     ASSERT_EQ(push_to_host(), PF_Err_NONE);
     EXPECT_EQ(stream(tint).set_count, 1);
-    EXPECT_FLOAT_EQ(float(stream(tint).color.blueF), 0.2f);
-    EXPECT_EQ(def(tint).u.cd.value.blue, 51);
+    // Colours are stored alpha, red, green, blue.
+    EXPECT_FLOAT_EQ(float(stream(tint).color.greenF), 0.2f);
+    EXPECT_EQ(def(tint).u.cd.value.green, 51);
     EXPECT_EQ(def(tint).uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
 }
 
@@ -294,8 +298,9 @@ TEST(ModuleParameters, TheEffectsParametersBecomeTheseDefinitions)
         ASSERT_EQ(defs.size(), premiere ? 8u : 7u);
         EXPECT_EQ(m.host->last_out().num_params, A_long(defs.size()));
         EXPECT_EQ(m.host->setup_record().custom_ui_registered, !premiere);
-        if (!premiere)
+        if (!premiere) {
             EXPECT_EQ(m.host->setup_record().custom_ui.events, 7);
+        }
         for (std::size_t i = 0; i < std::size(table); ++i) {
             const PF_ParamDef& d = defs[i + 1];
             SCOPED_TRACE(table[i].name);

@@ -170,8 +170,9 @@ TEST(RenderCommand, RendersTheSampleAtEitherDepth)
         EXPECT_EQ(out_img.depth, depth);
         EXPECT_EQ(out_img.width, in_img.width);
         EXPECT_EQ(out_img.height, in_img.height);
-        if (depth == 8)
+        if (depth == 8) {
             EXPECT_NE(out_img.rgba8, in_img.rgba8);
+        }
     }
 }
 
