@@ -53,6 +53,7 @@ struct PF_HandleSuite2 {
     void (*host_unlock_handle)(PF_Handle h);
     void (*host_dispose_handle)(PF_Handle h);
     PF_Err (*host_resize_handle)(std::uint64_t new_size, PF_Handle* h);
+    std::uint64_t (*host_get_handle_size)(PF_Handle h);
 };
 
 #define kPFANSISuite "PF ANSI Suite"
