@@ -3,7 +3,11 @@
 #include "aex_plugins/aex_globals.h"
 #include "aex_plugins/colour_grid.h"
 #include "framework/component.h"
+#include "framework/host_facts.h"
 #include "framework/parameter.h"
+
+#include <optional>
+#include <string_view>
 
 namespace vx1 {
 namespace {
@@ -12,9 +16,29 @@ std::mutex exe_facts_mutex;
 std::string host_exe_name = "Host";
 tVersion host_exe_version{1, 0, 0, 0};
 
+constexpr std::string_view exe_extension = ".exe";
+
+// The executable's name without folder and extension, and its file version.
+// Both stay as they are when the executable cannot be learnt.
 void learn_host_executable()
 {
-    // PLACEHOLDER until the framework's host facts land.
+    std::string path = executable_path();
+    if (path.empty())
+        return;
+    std::optional<tVersion> version = executable_file_version();
+    std::size_t slash = path.find_last_of("\\/");
+    std::string name;
+    if (slash != std::string::npos) {
+        name = path.substr(slash + 1);
+        if (name.size() >= exe_extension.size() &&
+            name.compare(name.size() - exe_extension.size(), exe_extension.size(), exe_extension) == 0)
+            name.resize(name.size() - exe_extension.size());
+    }
+    std::lock_guard lock(exe_facts_mutex);
+    if (version)
+        host_exe_version = *version;
+    if (!name.empty())
+        host_exe_name = name;
 }
 
 } // namespace
@@ -43,7 +67,10 @@ tVersion aex_host_interface::get_host_version()
     return host_exe_version;
 }
 
-int aex_host_interface::get_language() { return chost_v1::get_language(); }
+int aex_host_interface::get_language()
+{
+    return host_language_from_primary(thread_locale_primary_language());
+}
 
 bool aex_host_interface::get_parent_window(native_window_handle& out)
 {

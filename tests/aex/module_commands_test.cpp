@@ -58,8 +58,8 @@ TEST(About, NamesProductVersionAndHostWithinTheMessageLimit)
     ASSERT_EQ(m.host->about(), PF_Err_NONE);
     std::string text = m.host->last_out().return_msg;
     EXPECT_LE(text.size(), 255u);
-    EXPECT_EQ(text.rfind("Huedial v1.3.0.0\nHost name: ", 0), 0u) << text;
-    EXPECT_NE(text.find("\nHost version: v"), std::string::npos) << text;
+    // This test program is the host executable; it carries no version resource.
+    EXPECT_EQ(text, "Huedial v1.3.0.0\nHost name: test_aex\nHost version: v1.0.0.0");
     EXPECT_NE(text.back(), '\n');
 }
 

@@ -172,28 +172,46 @@ TEST(SequenceData, FlattenRefusesAHeaderThatNoLongerMatchesTheState)
     m.host->sequence_setdown(*inst);
 }
 
-TEST(SequenceData, UnknownStoredParametersLeaveAMessageNamingTheProduct)
+TEST(SequenceData, UnknownStoredParametersLeaveAMessageInTheHostsLanguage)
 {
+    struct language_case {
+        const char* locale;
+        const char* opening;
+    };
+    const language_case cases[] = {
+        {"en_US.UTF-8", "Parameters from Huedial can't be converted. Your image could look wrong. "
+                        "Please use the version of Huedial you used"},
+        {"de_DE.UTF-8", "Die Einstellungen der alten Huedial Version konnten nicht geladen werden."},
+        {"fr_FR.UTF-8", "Parameters from Huedial can't be converted."}};
     loaded_module m;
     auto inst = m.new_applied_instance();
     ASSERT_EQ(m.host->sequence_flatten(*inst), PF_Err_NONE);
     std::vector<std::uint8_t> bytes = aehost::handle_bytes(inst->sequence_data);
     std::size_t id_at = sequence_header_size + state_header_size + state_record_size * 2 + 44;
     bytes[id_at] ^= 0x5A; // "Strength" renamed by a version we do not know
-    bytes[8] ^= 0x22;
 
-    auto stored = instance_with_bytes(m, bytes);
-    ASSERT_EQ(m.host->sequence_resetup(*stored), PF_Err_NONE);
-    EXPECT_TRUE(m.host->last_out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
-    std::string message = m.host->last_out().return_msg;
-    EXPECT_LE(message.size(), 255u);
-    EXPECT_EQ(message.rfind("Parameters from Huedial can't be converted. Your image could look wrong. "
-                            "Please use the version of Huedial you used",
-                            0),
-              0u)
-        << message;
-    EXPECT_EQ(message.find("$plugin"), std::string::npos);
-    m.host->sequence_setdown(*stored);
+    const char* saved_lang = std::getenv("LANG");
+    std::string restore = saved_lang ? saved_lang : "";
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    std::uint8_t variant = 0x30;
+    for (const auto& c : cases) {
+        setenv("LANG", c.locale, 1);
+        bytes[8] = ++variant; // a new id each time, so each resetup loads into a new component
+        auto stored = instance_with_bytes(m, bytes);
+        ASSERT_EQ(m.host->sequence_resetup(*stored), PF_Err_NONE);
+        EXPECT_TRUE(m.host->last_out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+        std::string message = m.host->last_out().return_msg;
+        EXPECT_LE(message.size(), 255u);
+        EXPECT_EQ(message.rfind(c.opening, 0), 0u) << c.locale << ": " << message;
+        EXPECT_EQ(message.find("$plugin"), std::string::npos);
+        EXPECT_EQ(message.find('{'), std::string::npos);
+        m.host->sequence_setdown(*stored);
+    }
+    if (saved_lang)
+        setenv("LANG", restore.c_str(), 1);
+    else
+        unsetenv("LANG");
     m.host->sequence_setdown(*inst);
 }
 
