@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The main job: render an image through the plug-in as a host would.
-# The render command arrives with the After Effects adapter; until then this
-# builds everything and says so.
+# The main job: build, then render the built-in sample chart through the
+# Huedial.aex effect module in the simulated After Effects host, with the
+# built-in theme. Extra arguments go to huedial-render (for example
+# --angle 200 --strength 100 or --depth 16).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$root/build}
+out=$root/out
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
-echo "run.sh: built in $build. Rendering through the plug-in is not available yet."
+mkdir -p "$out"
+render=$build/hosts/render/huedial-render
+"$render" --write-sample "$out/huedial-sample-input.png" >/dev/null
+"$render" --angle 120 --strength 80 "$@" "$out/huedial-sample-input.png" "$out/huedial-sample.png"
+echo "run.sh: the sample chart is $out/huedial-sample-input.png;"
+echo "run.sh: rendered through $build/plugins/Huedial.aex to $out/huedial-sample.png"
