@@ -113,6 +113,10 @@ void huedial_vault::fill_theme_collection_from_appdata()
         const std::filesystem::path& path = entry->path();
         if (!has_theme_file_extension(path.filename().string()))
             continue;
+        // A folder cannot be read as a theme, and a pipe would block the scan.
+        std::error_code type_ec;
+        if (!std::filesystem::is_regular_file(entry->status(type_ec)))
+            continue;
         auto theme = std::make_shared<tintset_v1>();
         if (tintset_file_serializer_v1::read_theme_from_file(*theme, path.string()))
             themes->add_or_replace_theme(std::move(theme));

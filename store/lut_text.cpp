@@ -83,9 +83,11 @@ lut_data read_lut_file(const std::string& utf8_path, bool* success,
                        lut_data (*read_stream)(std::istream& in, bool* success))
 {
     const std::filesystem::path path = path_from_utf8(utf8_path);
+    // Only regular files: a folder would read as an endless empty stream and a
+    // pipe could block the caller for ever.
     std::error_code ec;
     std::ifstream file;
-    if (!std::filesystem::is_directory(path, ec))
+    if (std::filesystem::is_regular_file(path, ec))
         file.open(path);
     if (!file.is_open()) {
         lut_data identity(lut_file_fallback_edge);

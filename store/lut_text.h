@@ -56,7 +56,7 @@ bool lut_line_starts_number(const std::string& line);
 void lut_check_edge(std::uint64_t edge, const char* context);
 
 // Runs a stream reader on the file; the 17-point identity table, with
-// *success untouched, when the file is missing, a folder or not readable.
+// *success untouched, when it is missing, not a regular file or not readable.
 lut_data read_lut_file(const std::string& utf8_path, bool* success,
                        lut_data (*read_stream)(std::istream& in, bool* success));
 

@@ -1,4 +1,6 @@
 // The theme store: built-in theme, app-data theme folder, LUT loading.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -126,6 +128,7 @@ TEST_F(AppDataThemes, ScanReadsOnlyReadableLowerCaseHdxFiles)
     write_file(theme_folder() / "notes.txt", "hello");
     write_file(theme_folder() / "broken.hdx", "1vkq but not a theme");
     std::filesystem::create_directory(theme_folder() / "folder.hdx");
+    ASSERT_EQ(mkfifo((theme_folder() / "pipe.hdx").c_str(), 0600), 0);
 
     vault.fill_theme_collection_from_appdata();
     const auto collection = vault.get_theme_collection();

@@ -1,4 +1,6 @@
 // .cube and .3dl readers and writers.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -388,9 +390,10 @@ TEST(LutReaders, SurviveArbitraryBytes)
 TEST(LutReaders, MissingFileGivesTheIdentityTableAndNoSuccess)
 {
     temp_folder folder;
+    ASSERT_EQ(mkfifo((folder / "pipe.cube").c_str(), 0600), 0);
     for (auto reader : {static_cast<lut_data (*)(const std::string&, bool*)>(&read_cube_lut),
                         static_cast<lut_data (*)(const std::string&, bool*)>(&read_3dl_lut)}) {
-        for (const std::string& path : {(folder / "missing.cube").string(), folder.str(),
+        for (const std::string& path : {(folder / "missing.cube").string(), folder.str(), (folder / "pipe.cube").string(),
                                        (folder / "na\xff\xfeme.3dl").string()}) {
             bool success = false;
             const lut_data table = reader(path, &success);
@@ -400,7 +403,7 @@ TEST(LutReaders, MissingFileGivesTheIdentityTableAndNoSuccess)
             reader(path, nullptr);
         }
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST(LutReaders, ReadAFileWithANonUtf8Name)

@@ -1,4 +1,6 @@
 // Import of a theme from a folder with theme.json, a background image and LUT files.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -305,6 +307,20 @@ TEST_F(ThemeFolderImport, EachFailureGivesItsMessagesInBothLanguages)
         const bool parse_error = english.find("formatting errors") != std::string::npos;
         EXPECT_EQ(lines[0], parse_error ? english + c.json : english);
     }
+}
+
+// A pipe named theme.json must not block the import.
+TEST_F(ThemeFolderImport, PipeInsteadOfAFileIsNotRead)
+{
+    ASSERT_EQ(mkfifo((folder / "theme.json").c_str(), 0600), 0);
+    EXPECT_FALSE(import_folder());
+    EXPECT_EQ(english, "Failed to open or read file '" + path_of("theme.json") + "'");
+
+    std::filesystem::remove(folder / "theme.json");
+    ASSERT_EQ(mkfifo((folder / "pipe.cube").c_str(), 0600), 0);
+    EXPECT_FALSE(import(R"({"name": "N", "version": 1, "wheel": {"background": "wheel.png"},
+                            "luts": [{"name": "pipe.cube"}]})"));
+    EXPECT_EQ(english, "Failed to load LUT from file or resource 'pipe.cube'.");
 }
 
 TEST_F(ThemeFolderImport, DeeplyNestedJsonIsRefusedWithoutExhaustingTheStack)
