@@ -46,7 +46,7 @@ protected:
         for (std::uint32_t uid : {served_uid, equal_uid, unlisted_uid}) {
             vault->get_theme_collection()->remove_theme(uid);
             std::error_code ignored;
-            fs::remove(huedial_vault::get_huedial_appdata_folder_path() / ("theme_" + hex(uid) + ".hdx"), ignored);
+            fs::remove(stored_theme_file(uid), ignored);
         }
         theme_server_test::TearDown();
     }
@@ -74,8 +74,7 @@ TEST_F(effect_download_test, downloaded_theme_enters_the_collection)
     attached_effect attached = start_downloads();
     ASSERT_TRUE(wait_until([&] { return attached.effect->is_theme_available(served_uid); }));
     EXPECT_EQ(get_vault()->get_theme_collection()->get_theme_by_uid(served_uid)->get_version(), 3u);
-    EXPECT_TRUE(fs::is_regular_file(huedial_vault::get_huedial_appdata_folder_path() /
-                                    ("theme_" + hex(served_uid) + ".hdx")));
+    EXPECT_TRUE(fs::is_regular_file(stored_theme_file(served_uid)));
     EXPECT_EQ(attached.effect->get_current_theme_uid(), 1u);
 }
 
@@ -123,8 +122,7 @@ TEST_F(effect_download_test, same_version_as_the_server_or_unlisted_imports)
         import_version(attached, uid, 2, ok, error);
         EXPECT_TRUE(ok) << error;
         EXPECT_TRUE(attached.effect->is_theme_available(uid));
-        EXPECT_TRUE(fs::is_regular_file(huedial_vault::get_huedial_appdata_folder_path() /
-                                        ("theme_" + hex(uid) + ".hdx")));
+        EXPECT_TRUE(fs::is_regular_file(stored_theme_file(uid)));
     }
 }
 

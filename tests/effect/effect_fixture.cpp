@@ -121,9 +121,7 @@ void effect_test::TearDown()
     for (std::uint32_t uid : uids_to_forget) {
         collection->remove_theme(uid);
         std::error_code ignored;
-        fs::remove(huedial_vault::get_huedial_appdata_folder_path() /
-                       tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx"),
-                   ignored);
+        fs::remove(stored_theme_file(uid), ignored);
     }
 }
 
@@ -170,6 +168,12 @@ void write_theme_folder(const fs::path& folder, const std::string& name, int ver
                        "\"luts\": [{{\"name\": \"warm.cube\", \"rotation\": 0}}, "
                        "{{\"name\": \"cool.cube\", \"rotation\": 180}}]}}",
                        name, version, uid_member);
+}
+
+fs::path stored_theme_file(std::uint32_t uid)
+{
+    return huedial_vault::get_huedial_appdata_folder_path() /
+           tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx");
 }
 
 fs::path make_temp_folder(const std::string& stem)

@@ -71,6 +71,9 @@ std::string read_text_file(const std::filesystem::path& path);
 void write_theme_folder(const std::filesystem::path& folder, const std::string& name, int version,
                         const std::string& uid_text);
 
+// Where the store keeps the theme of that uid in the app-data theme folder.
+std::filesystem::path stored_theme_file(std::uint32_t uid);
+
 // A fresh empty directory under the test program's temporary root.
 std::filesystem::path make_temp_folder(const std::string& stem);
 

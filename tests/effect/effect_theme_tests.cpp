@@ -13,7 +13,6 @@
 #include "theme/effect/create_component.h"
 #include "theme/effect/theme_server_setting.h"
 #include "theme/effect/vault.h"
-#include "theme/tintset_file_serializer.h"
 
 namespace vx1::test {
 namespace {
@@ -23,12 +22,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t first_uid = 0x7e570301;
 constexpr std::uint32_t second_uid = 0x7e570302;
 constexpr std::uint32_t imported_uid = 0x7e570310;
-
-fs::path stored_theme_file(std::uint32_t uid)
-{
-    return huedial_vault::get_huedial_appdata_folder_path() /
-           tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx");
-}
 
 class effect_theme_test : public effect_test {
 protected:
