@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -27,18 +28,23 @@ std::string code(const std::vector<std::uint8_t>& b, std::size_t at)
     return {char(b.at(at + 3)), char(b.at(at + 2)), char(b.at(at + 1)), char(b.at(at))};
 }
 
-std::vector<std::uint8_t> resource_file_bytes()
+// The module file from the PiPL's first bytes on: the version, the reserved
+// word, the property count 12 and the first property's vendor and key.
+std::vector<std::uint8_t> pipl_in_module()
 {
-    std::ifstream in(HUEDIAL_PIPL_FILE, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(HUEDIAL_AEX_PATH, std::ios::binary);
+    std::vector<std::uint8_t> module{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::uint8_t opening[] = {1, 0, 0, 0, 0, 0, 12, 0, 0, 0, 'M', 'I', 'B', '8', 'd', 'n', 'i', 'k'};
+    auto at = std::search(module.begin(), module.end(), std::begin(opening), std::end(opening));
+    return {at, module.end()};
 }
 
 } // namespace
 
-TEST(Pipl, TheBuiltResourceHoldsEveryPropertyInOrder)
+TEST(Pipl, TheModuleCarriesEveryPropertyInOrder)
 {
-    std::vector<std::uint8_t> b = resource_file_bytes();
-    ASSERT_EQ(b, vx1::make_pipl()) << "the module carries the bytes made here";
+    std::vector<std::uint8_t> b = pipl_in_module();
+    ASSERT_FALSE(b.empty()) << "the module carries no PiPL";
     EXPECT_EQ(u16(b, 0), 1);
     EXPECT_EQ(u32(b, 2), 0u);
     ASSERT_EQ(u32(b, 6), 12u);
@@ -59,7 +65,8 @@ TEST(Pipl, TheBuiltResourceHoldsEveryPropertyInOrder)
         keys.push_back(key);
         at += 16 + padded;
     }
-    EXPECT_EQ(at, b.size());
+    b.resize(at);
+    EXPECT_EQ(b, vx1::make_pipl());
     EXPECT_EQ(keys, (std::vector<std::string>{"kind", "name", "catg", "8664", "ePVR", "eSVR", "eVER", "eINF", "eGLO",
                                               "eGL2", "eMNA", "aeFL"}));
     auto pascal = [](const std::vector<std::uint8_t>& v) {
