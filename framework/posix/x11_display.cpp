@@ -5,6 +5,8 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <charconv>
 #include <cstring>
 #include <cstdint>
@@ -23,10 +25,7 @@ using display_ptr = std::unique_ptr<Display, display_closer>;
 
 display_ptr open_display()
 {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name)
-        return nullptr;
-    return display_ptr(XOpenDisplay(name));
+    return display_ptr(open_x_display());
 }
 
 // Xlib's error handler is process-wide and its default ends the process; a
@@ -74,6 +73,22 @@ std::optional<rect> window_rect(Display* d, Window w)
 }
 
 } // namespace
+
+Display* open_x_display()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return nullptr;
+    constexpr int attempts = 5;
+    auto pause = std::chrono::milliseconds(10);
+    for (int attempt = 1;; ++attempt, pause *= 2) {
+        if (Display* d = XOpenDisplay(name))
+            return d;
+        if (attempt == attempts)
+            return nullptr;
+        std::this_thread::sleep_for(pause);
+    }
+}
 
 bool x_display_available()
 {

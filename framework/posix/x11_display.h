@@ -7,7 +7,14 @@
 #include <cstdint>
 #include <optional>
 
+struct _XDisplay;
+
 namespace vx1::posix {
+
+// A new connection to the server named by DISPLAY, or null when DISPLAY is not
+// set or the server keeps refusing. A busy server drops connection attempts
+// now and then, so a refusal is tried again a few times.
+_XDisplay* open_x_display();
 
 // DISPLAY is set and the server accepts a connection.
 bool x_display_available();

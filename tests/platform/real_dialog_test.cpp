@@ -50,13 +50,20 @@ TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)
             if (window.empty())
                 std::this_thread::sleep_for(100ms);
         }
-        if (!window.empty()) {
+        // Keys reach the focused window only; a press that got lost (the box
+        // was not ready for it) is sent again.
+        for (auto next_try = std::chrono::steady_clock::now();
+             !window.empty() && !answered && std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            if (std::chrono::steady_clock::now() < next_try)
+                continue;
             run_command({"xdotool", "windowfocus", "--sync", window}, 5s);
             std::this_thread::sleep_for(300ms);
             std::vector<std::string> key = {"xdotool", "key", "--window", window};
             key.insert(key.end(), c.keys.begin(), c.keys.end());
             // xdotool may report an error when the window closes under its key-up.
             key_status = run_command(key, 5s).exit_status;
+            next_try = std::chrono::steady_clock::now() + 5s;
         }
         while (!answered && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);

@@ -1,6 +1,7 @@
 #include "x_test_support.h"
 
 #include "framework/posix/process_launch.h"
+#include "framework/posix/x11_display.h"
 
 #include <X11/Xlib.h>
 
@@ -27,7 +28,7 @@ std::string missing_for_x_test(const std::vector<std::string>& programs)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return "DISPLAY is not set (scripts/test.sh starts Xvfb)";
-    Display* d = XOpenDisplay(display);
+    Display* d = vx1::posix::open_x_display();
     if (!d)
         return std::string("cannot open the X display ") + display;
     XCloseDisplay(d);
@@ -93,7 +94,7 @@ command_result run_command(const std::vector<std::string>& argv, std::chrono::mi
 
 test_window::test_window()
 {
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = vx1::posix::open_x_display();
     if (!d)
         return;
     display_ = d;
