@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev rapidjson-dev libfmt-dev
   libcairo2-dev libpng-dev libx11-dev libxrandr-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 xvfb xdotool zenity x11-utils
+  python3 xvfb xdotool zenity x11-utils xdg-utils
   opencolorio-tools ffmpeg
 )
 
