@@ -12,6 +12,7 @@ public:
     struct call {
         std::thread::id thread;
         std::chrono::steady_clock::time_point when;
+        std::chrono::system_clock::time_point wall;
         float percentage = 0.0f;
         bool downloading = false;
     };
@@ -20,7 +21,7 @@ public:
     std::function<void()> routine(std::function<void(call&)> observe = {})
     {
         return [this, observe] {
-            call now{std::this_thread::get_id(), std::chrono::steady_clock::now()};
+            call now{std::this_thread::get_id(), std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
             if (observe)
                 observe(now);
             std::lock_guard lock(mutex);

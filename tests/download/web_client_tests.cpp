@@ -374,15 +374,16 @@ TEST_F(web_client_test, CompletionRunsOnTheDownloadThreadAboutHalfASecondAfterTh
         call.percentage = c.get_download_themes_percentage();
         call.downloading = c.are_themes_downloading();
     })));
-    ASSERT_TRUE(wait_until([&] { return fs::exists(installed(42)); }));
-    auto file_seen = std::chrono::steady_clock::now();
     ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
     finish_pass();
 
+    // The installed file was last written when the last file of the pass
+    // was installed.
+    auto installed_at = std::chrono::file_clock::to_sys(fs::last_write_time(installed(42)));
     auto call = probe.last_call();
     EXPECT_NE(call.thread, std::this_thread::get_id());
-    EXPECT_GE(call.when - file_seen, 400ms);
-    EXPECT_LT(call.when - file_seen, 5s);
+    EXPECT_GE(call.wall - installed_at, 450ms);
+    EXPECT_LT(call.wall - installed_at, 5s);
     EXPECT_TRUE(call.downloading);
     EXPECT_EQ(call.percentage, 100.0f);
     EXPECT_EQ(probe.calls(), 1);
