@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstdio>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace aetest {
@@ -90,6 +92,20 @@ std::uint32_t state_record_id(const std::vector<std::uint8_t>& state, int i)
 {
     std::size_t at = state_header_size + state_record_size * std::size_t(i) + 44;
     return at + 4 <= state.size() ? read_u32(state.data() + at) : 0;
+}
+
+command_result run_command(const std::string& command_line)
+{
+    command_result r{-1, {}};
+    FILE* pipe = popen((command_line + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        r.output += buffer;
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
 } // namespace aetest

@@ -45,6 +45,12 @@ sequence_bytes read_sequence(PF_Handle h);
 float state_float(const std::vector<std::uint8_t>& state, int i);
 std::uint32_t state_record_id(const std::vector<std::uint8_t>& state, int i);
 
+struct command_result {
+    int status;
+    std::string output; // standard output and standard error
+};
+command_result run_command(const std::string& command_line);
+
 inline constexpr std::size_t sequence_header_size = 16;
 inline constexpr std::size_t state_header_size = 8;
 inline constexpr std::size_t state_record_size = 48;

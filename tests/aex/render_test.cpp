@@ -9,8 +9,6 @@
 #include "hosts/aehost/host_world.h"
 #include "hosts/render/png_file.h"
 
-#include <cstdio>
-#include <sys/wait.h>
 
 using namespace aetest;
 
@@ -133,24 +131,9 @@ TEST(ModuleRender, FullScaleAlphaSurvivesSixteenBits)
 
 namespace {
 
-struct command_result {
-    int status;
-    std::string output;
-};
-
 command_result run(const std::string& arguments)
 {
-    std::string command = std::string(HUEDIAL_RENDER_PATH) + " " + arguments + " 2>&1";
-    command_result r{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        r.output += buffer;
-    int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run_command(std::string(HUEDIAL_RENDER_PATH) + " " + arguments);
 }
 
 } // namespace

@@ -250,3 +250,17 @@ TEST(SequenceSetdown, PremiereProKeepsComponentsUntilGlobalSetdown)
     EXPECT_EQ(m.host->sequence_flatten(*later), PF_Err_INTERNAL_STRUCT_DAMAGED);
     aehost::dispose_handle(later->sequence_data);
 }
+
+TEST(SequenceData, ASavedProjectComesBackInAHostStartedAnew)
+{
+    std::string project = (scratch_dir() / "angle.hdap").string();
+    std::string tool = HUEDIAL_AEHOST_PATH;
+    command_result saved = run_command(tool + " save " + project + " --angle 123.5 --luminance 150");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    command_result loaded = run_command(tool + " load " + project);
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_NE(loaded.output.find("resetup=0\n"), std::string::npos) << loaded.output;
+    EXPECT_NE(loaded.output.find("Angle=123.5\n"), std::string::npos) << loaded.output;
+    EXPECT_NE(loaded.output.find("Luminance=150\n"), std::string::npos) << loaded.output;
+    EXPECT_EQ(loaded.output.find("message="), std::string::npos) << loaded.output;
+}

@@ -1,0 +1,148 @@
+#include "hosts/aehost/project_file.h"
+
+#include "hosts/aehost/host_memory.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace aehost {
+namespace {
+
+constexpr char project_magic[4] = {'H', 'D', 'A', 'P'};
+constexpr std::uint32_t project_format = 1;
+constexpr std::uint32_t max_sequence_size = 64u << 20;
+constexpr std::uint32_t max_params = 1024;
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+void put_f64(std::vector<std::uint8_t>& out, double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    put_u32(out, std::uint32_t(bits));
+    put_u32(out, std::uint32_t(bits >> 32));
+}
+
+struct reader {
+    const std::vector<std::uint8_t>& bytes;
+    std::size_t at = 0;
+    bool ok = true;
+
+    std::uint32_t u32()
+    {
+        if (at + 4 > bytes.size()) {
+            ok = false;
+            return 0;
+        }
+        std::uint32_t v = std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
+                          (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
+        at += 4;
+        return v;
+    }
+    double f64()
+    {
+        std::uint64_t bits = u32();
+        bits |= std::uint64_t(u32()) << 32;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+};
+
+// The value a control holds, whatever its type.
+double control_value(const PF_ParamDef& def)
+{
+    switch (def.param_type) {
+    case PF_Param_FLOAT_SLIDER: return def.u.fs_d.value;
+    case PF_Param_SLIDER: return def.u.sd.value;
+    case PF_Param_POPUP: return def.u.pd.value;
+    case PF_Param_CHECKBOX: return def.u.bd.value;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+bool save_project(const std::string& path, const ae_host& host, const effect_instance& inst, std::string& error)
+{
+    std::vector<std::uint8_t> out(project_magic, project_magic + 4);
+    put_u32(out, project_format);
+    put_u32(out, host.appl_id());
+    std::vector<std::uint8_t> sequence = handle_bytes(inst.sequence_data);
+    put_u32(out, std::uint32_t(sequence.size()));
+    out.insert(out.end(), sequence.begin(), sequence.end());
+    put_u32(out, std::uint32_t(inst.params.size()));
+    for (const PF_ParamDef& def : inst.params) {
+        put_u32(out, std::uint32_t(def.param_type));
+        put_f64(out, control_value(def));
+        const PF_Pixel& c = def.u.cd.value;
+        put_u32(out, def.param_type == PF_Param_COLOR
+                         ? std::uint32_t(c.alpha) | (std::uint32_t(c.red) << 8) | (std::uint32_t(c.green) << 16) |
+                               (std::uint32_t(c.blue) << 24)
+                         : 0);
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    if (!file) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<effect_instance> load_project(const std::string& path, ae_host& host, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot open " + path;
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), project_magic, 4) != 0) {
+        error = path + " is not a project of this host";
+        return nullptr;
+    }
+    reader in{bytes, 4};
+    std::uint32_t format = in.u32();
+    in.u32(); // the application it was saved in; any host may open it
+    std::uint32_t sequence_size = in.u32();
+    if (!in.ok || format != project_format || sequence_size > max_sequence_size ||
+        in.at + sequence_size > bytes.size()) {
+        error = path + ": damaged project (sequence data)";
+        return nullptr;
+    }
+    std::vector<std::uint8_t> sequence(bytes.begin() + std::ptrdiff_t(in.at),
+                                       bytes.begin() + std::ptrdiff_t(in.at + sequence_size));
+    in.at += sequence_size;
+    std::uint32_t count = in.u32();
+    if (!in.ok || count > max_params) {
+        error = path + ": damaged project (controls)";
+        return nullptr;
+    }
+    auto inst = host.new_instance();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto type = PF_ParamType(std::int32_t(in.u32()));
+        double value = in.f64();
+        std::uint32_t colour = in.u32();
+        if (!in.ok) {
+            error = path + ": damaged project (controls)";
+            return nullptr;
+        }
+        if (i == 0 || i >= inst->params.size() || inst->params[i].param_type != type)
+            continue; // a control this version of the effect does not have
+        if (type == PF_Param_COLOR)
+            ae_host::set_color(*inst, int(i), {std::uint8_t(colour), std::uint8_t(colour >> 8),
+                                               std::uint8_t(colour >> 16), std::uint8_t(colour >> 24)});
+        else
+            ae_host::set_value(*inst, int(i), value);
+    }
+    inst->sequence_data = sequence.empty() ? nullptr : handle_from_bytes(sequence);
+    return inst;
+}
+
+} // namespace aehost
