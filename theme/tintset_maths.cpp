@@ -29,6 +29,19 @@ const identity_hsl& reference_hsl()
     return table;
 }
 
+// fmod(x, 360) for the per-cell hue arithmetic, without the library call in
+// the ranges that occur there. Both shortcuts give exactly fmod's result: a
+// value below 360 in magnitude is its own remainder, and x − 360 is exact for
+// x in [360, 720) (the operands are within a factor of two of each other).
+float wrap_degrees(float x)
+{
+    if (x > -360.0f && x < 360.0f)
+        return x;
+    if (x >= 360.0f && x < 720.0f)
+        return x - 360.0f;
+    return std::fmod(x, 360.0f);
+}
+
 } // namespace
 
 void tintset_v1::apply_theme(lut_type& table, float angle, float strength, float hue, float chroma,
@@ -77,10 +90,10 @@ void tintset_v1::apply_theme_modifiers(lut_type& table, float hue, float chroma,
         const float l = clamp((l1 - l0) * luminance + l0, 0.0f, 1.0f);
 
         // Scale the hue change along the shorter way round the wheel.
-        const float forward = std::fmod((h1 + 360.0f) - h0, 360.0f);
-        const float backward = std::fmod((h0 + 360.0f) - h1, 360.0f);
-        const float h = backward < forward ? std::fmod((h0 + 360.0f) - backward * hue, 360.0f)
-                                           : std::fmod(forward * hue + (h0 + 360.0f), 360.0f);
+        const float forward = wrap_degrees((h1 + 360.0f) - h0);
+        const float backward = wrap_degrees((h0 + 360.0f) - h1);
+        const float h = backward < forward ? wrap_degrees((h0 + 360.0f) - backward * hue)
+                                           : wrap_degrees(forward * hue + (h0 + 360.0f));
 
         float r, g, b;
         hcl2rgb(h, s, l, r, g, b);

@@ -145,3 +145,38 @@ TEST(ThemeModifiersExtremes, ApplyingTwiceCompounds)
 
 } // namespace
 } // namespace vx1
+
+namespace vx1 {
+namespace {
+
+// The modifier step in its written single-precision order with the library
+// fmod, cell by cell: the table must match it bit for bit.
+TEST(ThemeModifiersExact, MatchTheWrittenSinglePrecisionOrderBitForBit)
+{
+    const table_t start = graded_table(123, 0.3f);
+    const table_t identity(lut_init::identity);
+    const factors cases[] = {{1.2f, 0.8f, 1.1f}, {2.0f, 2.0f, 0.0f}, {0.0f, 1.0f, 2.0f}, {0.35f, 1.9f, 0.6f}};
+    for (const factors& f : cases) {
+        table_t t = start;
+        tintset_v1().apply_theme_modifiers(t, f.hue, f.chroma, f.luminance);
+        for (std::size_t i = 0; i < table_t::cell_count; ++i) {
+            const tColorARGB& c = start.cells[i];
+            const tColorARGB& id = identity.cells[i];
+            float h1, s1, l1, h0, s0, l0;
+            tintset_v1::rgb2hcl(c.r, c.g, c.b, h1, s1, l1);
+            tintset_v1::rgb2hcl(id.r, id.g, id.b, h0, s0, l0);
+            const float s = clamp((s1 - s0) * f.chroma + s0, 0.0f, 1.0f);
+            const float l = clamp((l1 - l0) * f.luminance + l0, 0.0f, 1.0f);
+            const float df = std::fmod((h1 + 360.0f) - h0, 360.0f);
+            const float db = std::fmod((h0 + 360.0f) - h1, 360.0f);
+            const float h = db < df ? std::fmod((h0 + 360.0f) - db * f.hue, 360.0f)
+                                    : std::fmod(df * f.hue + (h0 + 360.0f), 360.0f);
+            tColorARGB want{c.a, 0, 0, 0};
+            tintset_v1::hcl2rgb(h, s, l, want.r, want.g, want.b);
+            ASSERT_EQ(t.cells[i], want) << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace vx1
