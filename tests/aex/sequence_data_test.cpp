@@ -64,26 +64,29 @@ TEST(SequenceData, InstancesGetDistinctIds)
 
 TEST(SequenceData, ResetupInAFreshModuleRestoresTheStateUnderTheSameId)
 {
-    std::vector<std::uint8_t> saved;
-    {
-        loaded_module first;
-        auto inst = first.new_applied_instance();
-        set_angle(first, *inst, 123.5);
-        ASSERT_EQ(first.host->sequence_flatten(*inst), PF_Err_NONE);
-        saved = aehost::handle_bytes(inst->sequence_data);
-        EXPECT_FLOAT_EQ(state_float(read_sequence(inst->sequence_data).state, angle_index), 123.5f);
-        first.host->sequence_setdown(*inst);
-    }
+    loaded_module first;
+    auto original = first.new_applied_instance();
+    set_angle(first, *original, 123.5);
+    ASSERT_EQ(first.host->sequence_flatten(*original), PF_Err_NONE);
+    std::vector<std::uint8_t> saved = aehost::handle_bytes(original->sequence_data);
+    EXPECT_FLOAT_EQ(state_float(read_sequence(original->sequence_data).state, angle_index), 123.5f);
+
+    // A second copy of the module in the same process keeps its own map: the
+    // id that is live in the first module is unknown to it until resetup.
     loaded_module restarted(PF_APPL_ID_AFTER_EFFECTS, fresh_module_copy());
     auto inst = instance_with_bytes(restarted, saved);
-    // The host's own control values differ: only the stored state counts here.
+    EXPECT_EQ(restarted.host->sequence_flatten(*inst), PF_Err_INTERNAL_STRUCT_DAMAGED);
     ASSERT_EQ(restarted.host->sequence_resetup(*inst), PF_Err_NONE);
     EXPECT_EQ(restarted.host->last_out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, 0);
     ASSERT_EQ(restarted.host->sequence_flatten(*inst), PF_Err_NONE);
-    std::vector<std::uint8_t> again = aehost::handle_bytes(inst->sequence_data);
-    EXPECT_EQ(read_sequence(inst->sequence_data).id, read_sequence(aehost::handle_from_bytes(saved)).id);
-    EXPECT_EQ(again, saved);
+    EXPECT_EQ(aehost::handle_bytes(inst->sequence_data), saved);
+
+    // Changing the restored instance leaves the first module's instance alone.
+    set_angle(restarted, *inst, 10.0);
+    ASSERT_EQ(first.host->sequence_flatten(*original), PF_Err_NONE);
+    EXPECT_FLOAT_EQ(state_float(read_sequence(original->sequence_data).state, angle_index), 123.5f);
     restarted.host->sequence_setdown(*inst);
+    first.host->sequence_setdown(*original);
 }
 
 TEST(SequenceData, ResetupOfALiveIdUsesThatComponent)
