@@ -107,6 +107,10 @@ bool huedial_web_client_v1::schedule_theme_download(const version_map& local_ver
     {
         std::lock_guard lock(state_mutex);
         for (const auto& [uid, server_version] : server_versions) {
+            // 0 is no theme (a key that is not hexadecimal reads as 0); in
+            // the queue it would end every later pass before its first file.
+            if (uid == 0)
+                continue;
             auto local = local_versions.find(uid);
             std::int32_t local_version = local == local_versions.end() ? 0 : local->second;
             if (local_version < server_version)

@@ -288,6 +288,22 @@ INSTANTIATE_TEST_SUITE_P(cases, web_client_bad_manifest_test,
                                            R"({"0000002a": 3} {})", R"({"0000002a": 3} // note)",
                                            deeply_nested_manifest.c_str()));
 
+TEST_F(web_client_test, UidZeroIsNeverQueued)
+{
+    write_manifest(R"({"00000000": 1, "readme": 2, "0000002a": 3})");
+    const std::string bytes = serve_theme(42, 3);
+    auto& c = make_client();
+
+    ASSERT_TRUE(c.schedule_theme_download({}, true, probe.routine()));
+    ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
+    finish_pass();
+
+    EXPECT_EQ(read_file_bytes(installed(42)), bytes);
+    EXPECT_EQ(c.get_server_version_of_theme(0), 2);
+    // Nothing is left in the queue to hold up later passes.
+    EXPECT_FALSE(c.start_download_themes(probe.routine()));
+}
+
 TEST_F(web_client_test, LaterDuplicateUidOverwritesTheEarlierOne)
 {
     auto& c = make_client();
