@@ -109,6 +109,37 @@ TEST(LutArgbLookup, MatchesDoublePrecisionTrilinearOnRandomTables)
     }
 }
 
+// The lookup in its written single-precision order: lerps as
+// (upper − lower) × t + lower, red first, then green, then blue.
+TEST(LutArgbLookup, MatchesTheWrittenSinglePrecisionOrderBitForBit)
+{
+    const auto t = test::random_table(12);
+    auto cell = [&](int r, int g, int b) { return t->cells[(r * 32 + g) * 32 + b]; };
+    auto lerp = [](float lo, float hi, float f) { return (hi - lo) * f + lo; };
+    std::mt19937 gen(6);
+    std::uniform_real_distribution<float> in(-0.05f, 1.05f);
+    for (int n = 0; n < 20000; ++n) {
+        const tColorARGB c{1.0f, in(gen), in(gen), in(gen)};
+        float x = c.r * 31.0f, y = c.g * 31.0f, z = c.b * 31.0f;
+        x = x < 0.0f ? 0.0f : (x > 31.0f ? 31.0f : x);
+        y = y < 0.0f ? 0.0f : (y > 31.0f ? 31.0f : y);
+        z = z < 0.0f ? 0.0f : (z > 31.0f ? 31.0f : z);
+        const int r0 = int(x), g0 = int(y), b0 = int(z);
+        const int r1 = std::min(r0 + 1, 31), g1 = std::min(g0 + 1, 31), b1 = std::min(b0 + 1, 31);
+        const float fr = x - float(r0), fg = y - float(g0), fb = z - float(b0);
+        float want[3];
+        for (int k = 0; k < 3; ++k) {
+            auto ch = [k](const tColorARGB& v) { return k == 0 ? v.r : k == 1 ? v.g : v.b; };
+            const float c00 = lerp(ch(cell(r0, g0, b0)), ch(cell(r1, g0, b0)), fr);
+            const float c10 = lerp(ch(cell(r0, g1, b0)), ch(cell(r1, g1, b0)), fr);
+            const float c01 = lerp(ch(cell(r0, g0, b1)), ch(cell(r1, g0, b1)), fr);
+            const float c11 = lerp(ch(cell(r0, g1, b1)), ch(cell(r1, g1, b1)), fr);
+            want[k] = lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
+        }
+        ASSERT_EQ(t->lookup(c), (tColorARGB{1.0f, want[0], want[1], want[2]}));
+    }
+}
+
 TEST(LutArgbLookup, OutOfRangeComponentsUseTheEdgeCells)
 {
     const auto t = test::random_table(3);
