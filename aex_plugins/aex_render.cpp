@@ -31,18 +31,24 @@ inline float clamp_unit(float v, float hi) { return std::min(std::max(0.0f, v), 
 // does not do for all 16-bit values (513 would come back as 512).
 constexpr float alpha_rounding = 0.5f;
 
-struct frame_target {
-    std::shared_ptr<icomponent_v1> component;
-    std::shared_ptr<aex_host_interface> host;
+// Every 8-bit value as the float the effect receives (value × 1/255).
+struct byte_unit_table {
+    float value[256];
+    constexpr byte_unit_table() : value()
+    {
+        for (int i = 0; i < 256; ++i)
+            value[i] = float(i) * from_8bit;
+    }
 };
+constexpr byte_unit_table byte_unit;
 
 } // namespace
 
 PF_Err iterate_pixel8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out)
 {
     auto* component = static_cast<icomponent_v1*>(refcon);
-    tColorARGB i{float(in->alpha) * from_8bit, float(in->red) * from_8bit,
-                 float(in->green) * from_8bit, float(in->blue) * from_8bit};
+    tColorARGB i{byte_unit.value[in->alpha], byte_unit.value[in->red], byte_unit.value[in->green],
+                 byte_unit.value[in->blue]};
     tColorARGB o;
     component->process_pixel(x, y, i, o);
     out->alpha = std::uint8_t(clamp_unit(o.a, 1.0f) * to_8bit + alpha_rounding);
