@@ -103,3 +103,18 @@ TEST(EntryPoint, MissingEffectUiSuiteCostsOnlyTheButtonLabel)
     EXPECT_EQ(host.last_out().num_params, 7);
     host.global_setdown();
 }
+
+TEST(EntryPoint, FileSystemErrorsBecomeAnErrorResultWithTheTextInTheDebugOutput)
+{
+    // The theme folder is a plain file: scanning it at attach fails.
+    std::filesystem::path appdata = scratch_dir() / "broken-appdata";
+    std::filesystem::create_directories(appdata / "Vexmora");
+    std::FILE* f = std::fopen((appdata / "Vexmora" / "Huedial").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    command_result r = run_command("APPDATA=" + appdata.string() + " HUEDIAL_DEBUG_OUTPUT=1 " +
+                                   HUEDIAL_AEHOST_PATH + " save " + (scratch_dir() / "never.hdap").string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("Huedial: command 4 failed: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("directory_iterator"), std::string::npos) << r.output;
+}
