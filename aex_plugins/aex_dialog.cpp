@@ -3,7 +3,7 @@
 // quietly changed parameters to the host and flattens the sequence data.
 #include "aex_plugins/aex_handlers.h"
 #include "aex_plugins/aex_parameter_mapping.h"
-#include "aex_plugins/aex_sequence_data.h"
+#include "aex_plugins/aex_instance.h"
 #include "platform/ae/suite_handler.h"
 
 namespace vx1 {
@@ -11,10 +11,8 @@ namespace vx1 {
 PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[])
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    locked_sequence_data data(suites.HandleSuite2(), in_data->sequence_data);
-    if (!find_component(data.bytes()))
+    aex_instance instance(in_data, suites);
+    if (!instance.component())
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     sync_params_to_host(in_data, out_data, params);
     aex_sequence_flatten(in_data, out_data);

@@ -2,8 +2,7 @@
 
 #include "aex_plugins/aex_globals.h"
 #include "aex_plugins/aex_handlers.h"
-#include "aex_plugins/aex_host_interface.h"
-#include "aex_plugins/aex_sequence_data.h"
+#include "aex_plugins/aex_instance.h"
 #include "aex_plugins/effect_factory.h"
 #include "platform/ae/suite_handler.h"
 
@@ -48,11 +47,6 @@ void label_options_button(PF_InData* in_data, PF_OutData* out_data)
                                                                          options_button_label);
     if (basic->ReleaseSuite(kPFEffectUISuite, kPFEffectUISuiteVersion1) != kSPNoError)
         copy_message(out_data, "Couldn't unload Effect UI suite.");
-}
-
-std::shared_ptr<aex_host_interface> aex_host_of(icomponent_v1& component)
-{
-    return std::dynamic_pointer_cast<aex_host_interface>(component.get_host());
 }
 
 // A pushed value: what goes into the definition and what goes into the stream.
@@ -250,29 +244,22 @@ void copy_definition_to_component(icomponent_v1& component, const PF_ParamDef& d
 PF_Err sync_param_to_component(PF_InData* in_data, PF_ParamDef* definition)
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    locked_sequence_data data(suites.HandleSuite2(), in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = find_component(data.bytes());
-    if (!component)
+    aex_instance instance(in_data, suites);
+    if (!instance.component())
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     if (definition)
-        copy_definition_to_component(*component, *definition);
+        copy_definition_to_component(*instance.component(), *definition);
     return PF_Err_NONE;
 }
 
 PF_Err sync_params_to_host(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[])
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data || !params)
+    aex_instance instance(in_data, suites);
+    if (!instance.complete() || !params)
         return PF_Err_NONE;
-    locked_sequence_data data(suites.HandleSuite2(), in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = find_component(data.bytes());
-    if (!component)
-        return PF_Err_NONE;
-    std::shared_ptr<aex_host_interface> host = aex_host_of(*component);
-    if (!host)
-        return PF_Err_NONE;
+    const std::shared_ptr<icomponent_v1>& component = instance.component();
+    const std::shared_ptr<aex_host_interface>& host = instance.host();
 
     AEGP_EffectRefH effect = nullptr;
     const AEGP_PFInterfaceSuite1* pf_interface = suites.PFInterfaceSuite1();
@@ -395,18 +382,12 @@ PF_Err aex_update_params_ui(PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
 {
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data || !params)
-        return PF_Err_NONE;
-    locked_sequence_data data(suites.HandleSuite2(), in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = find_component(data.bytes());
-    if (!component)
-        return PF_Err_NONE;
-    std::shared_ptr<aex_host_interface> host = aex_host_of(*component);
-    if (!host)
+    aex_instance instance(in_data, suites);
+    if (!instance.complete() || !params)
         return PF_Err_NONE;
 
     PF_Err kept = PF_Err_NONE;
-    std::vector<bool> enabled = host->enabled_bits();
+    std::vector<bool> enabled = instance.host()->enabled_bits();
     bool premiere = in_data->appl_id == PF_APPL_ID_PREMIERE_PRO;
     for (std::size_t i = 0; i < enabled.size(); ++i) {
         A_long host_index = A_long(i) + 1;

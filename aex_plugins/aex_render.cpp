@@ -2,9 +2,8 @@
 
 #include "aex_plugins/aex_globals.h"
 #include "aex_plugins/aex_handlers.h"
-#include "aex_plugins/aex_host_interface.h"
+#include "aex_plugins/aex_instance.h"
 #include "aex_plugins/aex_parameter_mapping.h"
-#include "aex_plugins/aex_sequence_data.h"
 #include "platform/ae/suite_handler.h"
 
 #include <algorithm>
@@ -88,26 +87,19 @@ PF_Err render_frame(PF_InData* in_data, icomponent_v1& component, PF_EffectWorld
 PF_Err aex_frame_setup(PF_InData* in_data, PF_ParamDef* params[])
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
+    aex_instance instance(in_data, suites);
+    if (!instance.complete())
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    locked_sequence_data data(suites.HandleSuite2(), in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = find_component(data.bytes());
-    if (!component)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    auto host = std::dynamic_pointer_cast<aex_host_interface>(component->get_host());
-    if (!host)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    {
-        std::lock_guard lock(render_mutex());
-        int count = component->get_parameter_count();
-        for (int i = 0; params && i < count; ++i) {
-            if (in_data->num_params > 0 && i + 1 >= in_data->num_params)
-                break;
-            if (params[i + 1])
-                copy_definition_to_component(*component, *params[i + 1]);
-        }
-        host->handle_event(host_event_v1(host_event_type::render_begin, invalid_id));
+    icomponent_v1& component = *instance.component();
+    std::lock_guard lock(render_mutex());
+    int count = component.get_parameter_count();
+    for (int i = 0; params && i < count; ++i) {
+        if (in_data->num_params > 0 && i + 1 >= in_data->num_params)
+            break;
+        if (params[i + 1])
+            copy_definition_to_component(component, *params[i + 1]);
     }
+    instance.host()->handle_event(host_event_v1(host_event_type::render_begin, invalid_id));
     return PF_Err_NONE;
 }
 
@@ -115,34 +107,22 @@ PF_Err aex_render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output
 {
     std::lock_guard lock(render_mutex());
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
+    aex_instance instance(in_data, suites);
+    if (!instance.complete() || !params || !params[0])
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    locked_sequence_data data(suites.HandleSuite2(), in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = find_component(data.bytes());
-    if (!component)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    auto host = std::dynamic_pointer_cast<aex_host_interface>(component->get_host());
-    if (!host || !params || !params[0])
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    PF_Err result = render_frame(in_data, *component, &params[0]->u.ld, output);
+    PF_Err result = render_frame(in_data, *instance.component(), &params[0]->u.ld, output);
     if (result == PF_Err_NONE)
-        host->handle_event(host_event_v1(host_event_type::render_result, invalid_id));
+        instance.host()->handle_event(host_event_v1(host_event_type::render_result, invalid_id));
     return result;
 }
 
 PF_Err aex_frame_setdown(PF_InData* in_data)
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    if (!in_data->sequence_data)
+    aex_instance instance(in_data, suites);
+    if (!instance.complete())
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    locked_sequence_data data(suites.HandleSuite2(), in_data->sequence_data);
-    std::shared_ptr<icomponent_v1> component = find_component(data.bytes());
-    if (!component)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    auto host = std::dynamic_pointer_cast<aex_host_interface>(component->get_host());
-    if (!host)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    host->handle_event(host_event_v1(host_event_type::render_end, invalid_id));
+    instance.host()->handle_event(host_event_v1(host_event_type::render_end, invalid_id));
     return PF_Err_NONE;
 }
 
