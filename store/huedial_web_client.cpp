@@ -136,6 +136,9 @@ bool huedial_web_client_v1::start_download_themes(std::function<void()> done)
         return false;
     {
         std::lock_guard lock(state_mutex);
+        // Another caller may have started a pass meanwhile.
+        if (downloading.load())
+            return false;
         completion_routine = std::move(done);
         downloading = true;
         progress = 0.0f;
