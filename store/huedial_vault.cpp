@@ -107,9 +107,7 @@ void huedial_vault::fill_theme_collection_from_appdata()
     std::filesystem::directory_iterator entry(folder, ec);
     if (ec)
         throw std::filesystem::filesystem_error("directory_iterator::directory_iterator", folder, ec);
-    for (; entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
-        if (ec)
-            throw std::filesystem::filesystem_error("directory_iterator::operator++", folder, ec);
+    for (; !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
         const std::filesystem::path& path = entry->path();
         if (!has_theme_file_extension(path.filename().string()))
             continue;
