@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +24,7 @@ struct press_case {
     // to the second one, Return presses the focused button.
     std::vector<std::string> keys;
     bool expected;
+    bool with_parent = false;
 };
 
 class RealQuestionBox : public ::testing::TestWithParam<press_case> {};
@@ -36,6 +39,14 @@ TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)
     const std::string caption =
         std::string("Huedial question ") + c.name + " " + std::to_string(::getpid());
     constexpr auto give_up_after = 60s;
+    std::optional<platform_test::test_window> parent;
+    vx1::native_window_handle parent_handle = nullptr;
+    if (c.with_parent) {
+        parent.emplace();
+        ASSERT_TRUE(parent->ok());
+        parent_handle =
+            reinterpret_cast<vx1::native_window_handle>(static_cast<std::uintptr_t>(parent->id()));
+    }
 
     std::atomic<bool> answered{false};
     std::atomic<bool> gave_up{false};
@@ -74,7 +85,7 @@ TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)
     });
 
     const bool answer = vx1::get_utils()->show_message_box(
-        nullptr, caption, "Discard the changes to this preset?", "Keep", "Discard");
+        parent_handle, caption, "Discard the changes to this preset?", "Keep", "Discard");
     answered = true;
     presser.join();
 
@@ -85,7 +96,8 @@ TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)
 INSTANTIATE_TEST_SUITE_P(
     Buttons, RealQuestionBox,
     ::testing::Values(press_case{"second", {"shift+Tab", "Return"}, false},
-                      press_case{"first", {"Return"}, true}),
+                      press_case{"first", {"Return"}, true},
+                      press_case{"second_over_parent", {"shift+Tab", "Return"}, false, true}),
     [](const ::testing::TestParamInfo<press_case>& info) { return std::string(info.param.name); });
 
 } // namespace
