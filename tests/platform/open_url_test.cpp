@@ -1,5 +1,6 @@
 #include "framework/posix/cutils_posix.h"
 #include "scoped_env.h"
+#include "x_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ TEST_F(RecordingOpener, UrlArrivesAsOneArgumentUntouched)
     const std::string url = "https://www.example.com/tutorials?a=1&b=$(id) ;x='\"' *";
     vx1::get_utils()->open_url(url);
     EXPECT_EQ(opened(10s), "1\n" + url);
+    EXPECT_TRUE(platform_test::own_children("").empty()) << "the opener is nobody's child to reap here";
 }
 
 TEST_F(RecordingOpener, UrlsOfUpTo1023CharactersAreOpened)

@@ -123,12 +123,12 @@ test_window::~test_window()
     }
 }
 
-int kill_own_children(const std::string& name)
+std::vector<int> own_children(const std::string& name)
 {
-    int killed = 0;
+    std::vector<int> children;
     DIR* proc = ::opendir("/proc");
     if (!proc)
-        return 0;
+        return children;
     const pid_t self = ::getpid();
     while (const dirent* e = ::readdir(proc)) {
         const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
@@ -148,10 +148,19 @@ int kill_own_children(const std::string& name)
         char state = 0;
         pid_t parent = 0;
         rest >> state >> parent;
-        if (parent == self && comm == name && ::kill(pid, SIGKILL) == 0)
-            ++killed;
+        if (parent == self && (name.empty() || comm == name))
+            children.push_back(pid);
     }
     ::closedir(proc);
+    return children;
+}
+
+int kill_own_children(const std::string& name)
+{
+    int killed = 0;
+    for (const int pid : own_children(name))
+        if (::kill(pid, SIGKILL) == 0)
+            ++killed;
     return killed;
 }
 

@@ -39,6 +39,10 @@ private:
     int screen_height_ = 0;
 };
 
+// The process ids of this process's own children called name (any name when
+// empty), zombies included.
+std::vector<int> own_children(const std::string& name);
+
 // Sends SIGKILL to this process's own children called name; returns how many.
 int kill_own_children(const std::string& name);
 
