@@ -27,6 +27,8 @@ struct press_case {
     bool with_parent = false;
 };
 
+void PrintTo(const press_case& c, std::ostream* os) { *os << c.name; }
+
 class RealQuestionBox : public ::testing::TestWithParam<press_case> {};
 
 TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)

@@ -21,6 +21,8 @@ struct spelling_case {
     bool found;
 };
 
+void PrintTo(const spelling_case& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 class ResourceLookup : public ::testing::TestWithParam<spelling_case> {};
 
 TEST_P(ResourceLookup, IgnoresCaseAndRefusesOtherNames)
