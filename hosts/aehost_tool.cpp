@@ -2,6 +2,7 @@
 //   save PROJECT [--angle N ...]  applies the effect, sets controls, saves the project
 //   load PROJECT                  restarts from the project (sequence resetup) and
 //                                 prints the restored parameter values
+//   about                         prints the effect's about text
 #include "hosts/aehost/ae_host.h"
 #include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/project_file.h"
@@ -27,7 +28,8 @@ int fail(const std::string& message)
 int usage()
 {
     std::fprintf(stderr, "usage: huedial-aehost [--host ae|premiere] [--module PATH] save PROJECT [--NAME VALUE ...]\n"
-                         "       huedial-aehost [--host ae|premiere] [--module PATH] load PROJECT\n");
+                         "       huedial-aehost [--host ae|premiere] [--module PATH] load PROJECT\n"
+                         "       huedial-aehost [--host ae|premiere] [--module PATH] about\n");
     return 2;
 }
 
@@ -66,6 +68,16 @@ int main(int argc, char** argv)
             appl = value == "ae" ? PF_APPL_ID_AFTER_EFFECTS : PF_APPL_ID_PREMIERE_PRO;
         else
             return usage();
+    }
+    if (i + 1 == argc && std::string(argv[i]) == "about") {
+        aehost::ae_host host(module, appl);
+        if (!host.loaded())
+            return fail(host.load_error());
+        PF_Err err = host.global_setup() ? PF_Err_INTERNAL_STRUCT_DAMAGED : host.about();
+        if (err == PF_Err_NONE)
+            std::printf("%s\n", host.last_out().return_msg);
+        host.global_setdown();
+        return err == PF_Err_NONE ? 0 : fail("about failed");
     }
     if (i + 2 > argc)
         return usage();

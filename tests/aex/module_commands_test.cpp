@@ -118,3 +118,16 @@ TEST(EntryPoint, FileSystemErrorsBecomeAnErrorResultWithTheTextInTheDebugOutput)
     EXPECT_NE(r.output.find("Huedial: command 4 failed: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("directory_iterator"), std::string::npos) << r.output;
 }
+
+TEST(About, AVeryLongHostNameIsCutToTheMessageLimit)
+{
+    std::string long_name(240, 'h');
+    std::filesystem::path host_copy = scratch_dir() / (long_name + ".exe");
+    std::filesystem::copy_file(HUEDIAL_AEHOST_PATH, host_copy, std::filesystem::copy_options::overwrite_existing);
+    command_result r = run_command(host_copy.string() + " about");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_FALSE(r.output.empty());
+    std::string text = r.output.substr(0, r.output.size() - 1); // the tool's own line end
+    EXPECT_EQ(text.size(), 255u);
+    EXPECT_EQ(text, ("Huedial v1.3.0.0\nHost name: " + long_name).substr(0, 255)) << "the extension .exe is dropped";
+}
