@@ -9,7 +9,13 @@
 #include <exception>
 #include <new>
 
-extern "C" __attribute__((visibility("default"))) PF_Err
+#if defined(_WIN32)
+#define HUEDIAL_ENTRY_EXPORT __declspec(dllexport)
+#else
+#define HUEDIAL_ENTRY_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" HUEDIAL_ENTRY_EXPORT PF_Err
 EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                PF_LayerDef* output, void* extra)
 {
