@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Huedial and runs every test.
-# Usage: scripts/test.sh            (build dir: build/)
-#        BUILD_DIR=/tmp/b scripts/test.sh
+# Usage: scripts/test.sh            (build dirs: build/ and build-tsan/)
+#        BUILD_DIR=/tmp/b scripts/test.sh   (and /tmp/b-tsan)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -26,6 +26,10 @@ if [ -z "${DISPLAY:-}" ]; then
     break
   done
 fi
+
+# The download client is the one part that starts a thread of its own: its
+# tests also run under ThreadSanitizer, in a build of their own.
+TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$build-tsan} bash "$root/scripts/test-tsan.sh"
 
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
