@@ -51,8 +51,9 @@ byte_vector two_u16_value(std::uint16_t a, std::uint16_t b)
 
 byte_vector pascal_string(std::string_view s)
 {
-    byte_vector v{std::uint8_t(s.size())};
-    v.insert(v.end(), s.begin(), s.end());
+    byte_vector v(s.size() + 1);
+    v[0] = std::uint8_t(s.size());
+    std::copy(s.begin(), s.end(), v.begin() + 1);
     return v;
 }
 
