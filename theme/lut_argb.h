@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "theme/color_argb.h"
+#include "theme/simd_sse2.h"
 
 namespace vx1 {
 
@@ -83,8 +84,56 @@ public:
     }
 
     // Trilinear lookup; alpha passes through from `in`. A NaN component is
-    // treated as 0, so no input can index outside the table.
+    // treated as 0, so no input can index outside the table. Runs once per
+    // rendered pixel: on x86-64 it works on whole cells in SSE2 registers,
+    // bit for bit the same as lookup_portable. One function, so that the
+    // caller gets it inlined and the result reaches memory in one store.
     tColorARGB lookup(const tColorARGB& in) const
+    {
+#if HUEDIAL_HAVE_SSE2
+        // Lane k of a register holds component k of a cell (a, r, g, b).
+        // Every lane takes the single-precision steps of lookup_portable in
+        // the same order (there is no fused multiply-add in SSE2), so the
+        // colour lanes round exactly as the scalar code; the alpha lane is
+        // computed and dropped.
+        const __m128 top = _mm_set1_ps(static_cast<float>(N - 1));
+        const __m128 v = _mm_loadu_ps(&in.a);
+        // max keeps p only when p > 0 and min takes top only when top < p:
+        // the comparisons of clamp, so a NaN becomes 0 here too.
+        const __m128 p = _mm_min_ps(top, _mm_max_ps(_mm_mul_ps(v, top), _mm_setzero_ps()));
+        const __m128i lower = _mm_cvttps_epi32(p);
+        const __m128 f = _mm_sub_ps(p, _mm_cvtepi32_ps(lower));
+
+        const auto r0 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lower, 0x55)));
+        const auto g0 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lower, 0xaa)));
+        const auto b0 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lower, 0xff)));
+        // Steps to the upper neighbour along each axis; none at the last index.
+        const std::size_t dr = r0 + 1 < N ? N * N : 0;
+        const std::size_t dg = g0 + 1 < N ? N : 0;
+        const std::size_t db = b0 + 1 < N ? 1 : 0;
+        const tColorARGB* c = cells.data() + index_of(r0, g0, b0);
+
+        const __m128 fr = _mm_shuffle_ps(f, f, 0x55);
+        const __m128 fg = _mm_shuffle_ps(f, f, 0xaa);
+        const __m128 fb = _mm_shuffle_ps(f, f, 0xff);
+        const __m128 c000 = lerp(cell(c), cell(c + dr), fr);
+        const __m128 c010 = lerp(cell(c + dg), cell(c + dg + dr), fr);
+        const __m128 c001 = lerp(cell(c + db), cell(c + db + dr), fr);
+        const __m128 c011 = lerp(cell(c + dg + db), cell(c + dg + db + dr), fr);
+        const __m128 c0 = lerp(c000, c010, fg);
+        const __m128 c1 = lerp(c001, c011, fg);
+        const __m128 out = _mm_move_ss(lerp(c0, c1, fb), v);
+        tColorARGB result;
+        _mm_storeu_ps(&result.a, out);
+        return result;
+#else
+        return lookup_portable(in);
+#endif
+    }
+
+    // The lookup one component at a time: the reference for the SSE2 form and
+    // the code on targets without it.
+    tColorARGB lookup_portable(const tColorARGB& in) const
     {
         constexpr float top = static_cast<float>(N - 1);
         const float x = clamp(in.r * top, 0.0f, top);
@@ -156,6 +205,19 @@ public:
     }
 
 private:
+#if HUEDIAL_HAVE_SSE2
+    static_assert(sizeof(tColorARGB) == 4 * sizeof(float) && offsetof(tColorARGB, a) == 0 &&
+                      offsetof(tColorARGB, b) == 3 * sizeof(float),
+                  "a cell must load as one register of a, r, g, b");
+
+    // The cells vector only promises the 4-byte alignment of a float.
+    static __m128 cell(const tColorARGB* p) { return _mm_loadu_ps(&p->a); }
+    static __m128 lerp(__m128 lo, __m128 hi, __m128 t)
+    {
+        return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(hi, lo), t), lo);
+    }
+#endif
+
     struct rgb {
         float r, g, b;
     };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "tests/theme/theme_test_support.h"
 #include "theme/lut_argb.h"
@@ -171,6 +175,52 @@ TEST(LutArgbLookup, NaNComponentsStayInsideTheTable)
     const tColorARGB mixed = t->lookup({1.0f, 1.0f, nan, 0.0f});
     const tColorARGB& corner = t->cells[table_t::index_of(31, 0, 0)];
     EXPECT_EQ(mixed, (tColorARGB{1.0f, corner.r, corner.g, corner.b}));
+}
+
+// The per-pixel lookup (SSE2 on x86-64) against the one-component-at-a-time
+// form, compared as bits so that NaN and the sign of zero count too.
+TEST(LutArgbLookup, FastFormGivesTheBitsOfThePortableForm)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    // Values where truncation and the upper-index limit change: every grid
+    // point k / 31 and its neighbours one step apart, the clamp edges and
+    // values that are not numbers.
+    std::vector<float> special = {0.0f, -0.0f, 1.0f, -1.0f, nan, -nan, inf, -inf, tiny, -tiny, 1e30f, -1e30f,
+                                  0.5f, 0.99999994f, 1.0000001f, std::numeric_limits<float>::max()};
+    for (int k = 0; k <= 31; ++k) {
+        const float g = static_cast<float>(k) / 31.0f;
+        special.insert(special.end(), {g, std::nextafter(g, -1.0f), std::nextafter(g, 2.0f)});
+    }
+    auto bits = [](const tColorARGB& c) {
+        return std::array<std::uint32_t, 4>{std::bit_cast<std::uint32_t>(c.a), std::bit_cast<std::uint32_t>(c.r),
+                                            std::bit_cast<std::uint32_t>(c.g), std::bit_cast<std::uint32_t>(c.b)};
+    };
+    struct table_case {
+        std::uint32_t seed;
+        float lo, hi;
+    } tables[] = {{51, 0.0f, 1.0f}, {52, -2.0f, 3.0f}, {53, -1e6f, 1e6f}};
+    for (const auto& tc : tables) {
+        const auto t = test::random_table(tc.seed, tc.lo, tc.hi);
+        std::mt19937 gen(tc.seed);
+        std::uniform_real_distribution<float> wide(-0.25f, 1.25f);
+        std::uniform_int_distribution<std::size_t> pick(0, special.size() - 1);
+        std::uniform_int_distribution<int> kind(0, 3);
+        auto component = [&] { return kind(gen) == 0 ? special[pick(gen)] : wide(gen); };
+        for (int n = 0; n < 200000; ++n) {
+            const tColorARGB in{component(), component(), component(), component()};
+            ASSERT_EQ(bits(t->lookup(in)), bits(t->lookup_portable(in)))
+                << "seed " << tc.seed << ": " << in.a << " " << in.r << " " << in.g << " " << in.b;
+        }
+        for (float r : special)
+            for (float g : special)
+                for (float b : special) {
+                    const tColorARGB in{g, r, g, b};
+                    ASSERT_EQ(bits(t->lookup(in)), bits(t->lookup_portable(in)))
+                        << "seed " << tc.seed << ": " << r << " " << g << " " << b;
+                }
+    }
 }
 
 TEST(LutArgbBlend, AddsTheWeightedDifferenceFromTheDivisionReference)
