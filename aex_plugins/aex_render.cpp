@@ -5,7 +5,7 @@
 #include "aex_plugins/aex_instance.h"
 #include "aex_plugins/aex_parameter_mapping.h"
 #include "platform/ae/suite_handler.h"
-#include "theme/simd_sse2.h"
+#include "theme/pixel_simd.h"
 
 #include <algorithm>
 #include <cstdint>

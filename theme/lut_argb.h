@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "theme/color_argb.h"
-#include "theme/simd_sse2.h"
+#include "theme/pixel_simd.h"
 
 namespace vx1 {
 
@@ -88,7 +88,7 @@ public:
     // rendered pixel: on x86-64 it works on whole cells in SSE2 registers,
     // bit for bit the same as lookup_portable. One function, so that the
     // caller gets it inlined and the result reaches memory in one store.
-    tColorARGB lookup(const tColorARGB& in) const
+    HUEDIAL_PIXEL_INLINE tColorARGB lookup(const tColorARGB& in) const
     {
 #if HUEDIAL_HAVE_SSE2
         // Lane k of a register holds component k of a cell (a, r, g, b).

@@ -38,12 +38,15 @@ PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void*
     std::atomic<PF_Err> first_error{PF_Err_NONE};
     auto band = [&](A_long top, A_long bottom) {
         pixel_t blank{};
+        // Without a source every pixel function sees the same blank pixel.
+        const std::ptrdiff_t in_step = src ? 1 : 0;
         for (A_long y = top; y < bottom; ++y) {
             if (first_error.load(std::memory_order_relaxed) != PF_Err_NONE)
                 return;
-            for (A_long x = r.left; x < r.right; ++x) {
-                pixel_t* in = src ? pixel_at<pixel_t>(src, x, y) : &blank;
-                PF_Err err = fn(refcon, x, y, in, pixel_at<pixel_t>(dst, x, y));
+            pixel_t* in = src ? pixel_at<pixel_t>(src, r.left, y) : &blank;
+            pixel_t* out = pixel_at<pixel_t>(dst, r.left, y);
+            for (A_long x = r.left; x < r.right; ++x, in += in_step, ++out) {
+                PF_Err err = fn(refcon, x, y, in, out);
                 if (err != PF_Err_NONE) {
                     PF_Err none = PF_Err_NONE;
                     first_error.compare_exchange_strong(none, err);
