@@ -104,14 +104,17 @@ public:
         const __m128i lower = _mm_cvttps_epi32(p);
         const __m128 f = _mm_sub_ps(p, _mm_cvtepi32_ps(lower));
 
-        const auto r0 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lower, 0x55)));
-        const auto g0 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lower, 0xaa)));
-        const auto b0 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lower, 0xff)));
-        // Steps to the upper neighbour along each axis; none at the last index.
-        const std::size_t dr = r0 + 1 < N ? N * N : 0;
-        const std::size_t dg = g0 + 1 < N ? N : 0;
-        const std::size_t db = b0 + 1 < N ? 1 : 0;
-        const tColorARGB* c = cells.data() + index_of(r0, g0, b0);
+        // Byte offsets along each axis: to the lower cell, and from it to the
+        // upper one (none at the last index, where the upper index stays).
+        // Indices and strides fit 16 bits, so one multiply-add forms them.
+        const __m128i stride = _mm_setr_epi32(0, cell_stride(N * N), cell_stride(N), cell_stride(1));
+        alignas(16) std::int32_t lower_offset[4], upper_step[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lower_offset), _mm_madd_epi16(lower, stride));
+        _mm_store_si128(reinterpret_cast<__m128i*>(upper_step),
+                        _mm_and_si128(_mm_cmplt_epi32(lower, _mm_set1_epi32(static_cast<int>(N - 1))), stride));
+        const char* c = reinterpret_cast<const char*>(cells.data()) + lower_offset[1] + lower_offset[2] +
+                        lower_offset[3];
+        const std::ptrdiff_t dr = upper_step[1], dg = upper_step[2], db = upper_step[3];
 
         const __m128 fr = _mm_shuffle_ps(f, f, 0x55);
         const __m128 fg = _mm_shuffle_ps(f, f, 0xaa);
@@ -210,8 +213,13 @@ private:
                       offsetof(tColorARGB, b) == 3 * sizeof(float),
                   "a cell must load as one register of a, r, g, b");
 
+    static_assert(N * N * sizeof(tColorARGB) <= 0x7fff, "cell offsets must fit the 16-bit multiply");
+    static constexpr int cell_stride(std::size_t cells_apart)
+    {
+        return static_cast<int>(cells_apart * sizeof(tColorARGB));
+    }
     // The cells vector only promises the 4-byte alignment of a float.
-    static __m128 cell(const tColorARGB* p) { return _mm_loadu_ps(&p->a); }
+    static __m128 cell(const char* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
     static __m128 lerp(__m128 lo, __m128 hi, __m128 t)
     {
         return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(hi, lo), t), lo);
