@@ -105,16 +105,18 @@ public:
         const __m128 f = _mm_sub_ps(p, _mm_cvtepi32_ps(lower));
 
         // Byte offsets along each axis: to the lower cell, and from it to the
-        // upper one (none at the last index, where the upper index stays).
-        // Indices and strides fit 16 bits, so one multiply-add forms them.
+        // upper one. There is no step at the last index, where p is N − 1 and
+        // the upper index stays. Indices and strides fit 16 bits, so one
+        // multiply-add forms the offsets; 64-bit moves take them out in pairs.
         const __m128i stride = _mm_setr_epi32(0, cell_stride(N * N), cell_stride(N), cell_stride(1));
-        alignas(16) std::int32_t lower_offset[4], upper_step[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lower_offset), _mm_madd_epi16(lower, stride));
-        _mm_store_si128(reinterpret_cast<__m128i*>(upper_step),
-                        _mm_and_si128(_mm_cmplt_epi32(lower, _mm_set1_epi32(static_cast<int>(N - 1))), stride));
-        const char* c = reinterpret_cast<const char*>(cells.data()) + lower_offset[1] + lower_offset[2] +
-                        lower_offset[3];
-        const std::ptrdiff_t dr = upper_step[1], dg = upper_step[2], db = upper_step[3];
+        const __m128i axis_offset = _mm_madd_epi16(lower, stride);
+        const auto offset_pair =
+            pair_of(_mm_add_epi32(axis_offset, _mm_unpackhi_epi64(axis_offset, axis_offset)));
+        const char* c = reinterpret_cast<const char*>(cells.data()) + low_half(offset_pair) + high_half(offset_pair);
+        const __m128i step = _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(p, top)), stride);
+        const auto step_ar = pair_of(step);
+        const auto step_gb = pair_of(_mm_unpackhi_epi64(step, step));
+        const std::size_t dr = high_half(step_ar), dg = low_half(step_gb), db = high_half(step_gb);
 
         const __m128 fr = _mm_shuffle_ps(f, f, 0x55);
         const __m128 fg = _mm_shuffle_ps(f, f, 0xaa);
@@ -218,6 +220,9 @@ private:
     {
         return static_cast<int>(cells_apart * sizeof(tColorARGB));
     }
+    static std::uint64_t pair_of(__m128i v) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)); }
+    static std::size_t low_half(std::uint64_t pair) { return static_cast<std::uint32_t>(pair); }
+    static std::size_t high_half(std::uint64_t pair) { return static_cast<std::size_t>(pair >> 32); }
     // The cells vector only promises the 4-byte alignment of a float.
     static __m128 cell(const char* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
     static __m128 lerp(__m128 lo, __m128 hi, __m128 t)

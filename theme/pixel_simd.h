@@ -1,8 +1,8 @@
 #pragma once
-// What the per-pixel code may count on from the compiler. SSE2 comes with
-// every x86-64 compiler without extra flags; other targets take the portable
-// scalar code, which gives the same bits.
-#if defined(__SSE2__) || (defined(_M_X64) && !defined(_M_ARM64EC))
+// What the per-pixel code may count on from the compiler. SSE2 (and its 64-bit
+// register moves) comes with every x86-64 compiler without extra flags; other
+// targets take the portable scalar code, which gives the same bits.
+#if (defined(__x86_64__) && defined(__SSE2__)) || (defined(_M_X64) && !defined(_M_ARM64EC))
 #define HUEDIAL_HAVE_SSE2 1
 #include <emmintrin.h>
 #else
