@@ -1,5 +1,6 @@
 // A 3840 × 2160 frame through Huedial.aex in the simulated host's iterate,
-// 8 and 16 bits, one thread and all threads; reports nanoseconds per pixel.
+// 8 and 16 bits, on one thread up to all threads; reports nanoseconds per
+// pixel.
 #include "hosts/aehost/ae_host.h"
 #include "hosts/aehost/host_world.h"
 #include "hosts/render/colour_chart.h"
@@ -87,11 +88,12 @@ void render(benchmark::State& state)
 
 void depth_and_threads(benchmark::internal::Benchmark* b)
 {
+    // One thread, then doubling up to all of them, to show how rendering scales.
     long all = long(std::max(1u, std::thread::hardware_concurrency()));
     for (long depth : {8, 16}) {
-        b->Args({depth, 1});
-        if (all > 1)
-            b->Args({depth, all});
+        for (long threads = 1; threads < all; threads *= 2)
+            b->Args({depth, threads});
+        b->Args({depth, all});
     }
 }
 

@@ -36,12 +36,16 @@ PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void*
         return PF_Err_NONE;
 
     std::atomic<PF_Err> first_error{PF_Err_NONE};
-    auto band = [&](A_long top, A_long bottom) {
+    // Threads take the next unrendered row until none is left, so a band of
+    // costly pixels (or a thread the system runs slowly) holds up no one.
+    std::atomic<A_long> next_row{r.top};
+    auto rows = [&] {
         pixel_t blank{};
         // Without a source every pixel function sees the same blank pixel.
         const std::ptrdiff_t in_step = src ? 1 : 0;
-        for (A_long y = top; y < bottom; ++y) {
-            if (first_error.load(std::memory_order_relaxed) != PF_Err_NONE)
+        while (first_error.load(std::memory_order_relaxed) == PF_Err_NONE) {
+            const A_long y = next_row.fetch_add(1, std::memory_order_relaxed);
+            if (y >= r.bottom)
                 return;
             pixel_t* in = src ? pixel_at<pixel_t>(src, r.left, y) : &blank;
             pixel_t* out = pixel_at<pixel_t>(dst, r.left, y);
@@ -56,19 +60,12 @@ PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void*
         }
     };
 
-    A_long rows = r.bottom - r.top;
-    int n = std::clamp<int>(threads, 1, int(rows));
-    if (n == 1) {
-        band(r.top, r.bottom);
-        return first_error.load();
-    }
+    int n = std::clamp<int>(threads, 1, int(r.bottom - r.top));
     std::vector<std::thread> workers;
-    workers.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        A_long top = r.top + A_long(std::int64_t(rows) * i / n);
-        A_long bottom = r.top + A_long(std::int64_t(rows) * (i + 1) / n);
-        workers.emplace_back(band, top, bottom);
-    }
+    workers.reserve(std::size_t(n - 1));
+    for (int i = 1; i < n; ++i)
+        workers.emplace_back(rows);
+    rows();
     for (auto& w : workers)
         w.join();
     return first_error.load();

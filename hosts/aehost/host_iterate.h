@@ -1,6 +1,6 @@
 #pragma once
 // The host's iterate callbacks: every output pixel of an area goes through the
-// plug-in's pixel function, rows spread over several threads in bands.
+// plug-in's pixel function, rows handed out one at a time to several threads.
 #include "platform/ae/pf_in_data.h"
 
 namespace aehost {
