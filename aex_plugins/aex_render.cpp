@@ -27,9 +27,10 @@ constexpr float max_16bit_unit = 32768.0f / 32767.0f;
 // does not do for all 16-bit values (513 would come back as 512).
 constexpr float alpha_rounding = 0.5f;
 
-// One pixel's trip through the effect, templated on the host pixel type. The
-// SSE2 form takes the same single-precision steps as the scalar one, lane by
-// lane (a, r, g, b), so both give the same bits.
+// One pixel's trip through the effect (iterate_pixel below) is a template over
+// the host pixel type; these are its scalings. The SSE2 form takes the same
+// single-precision steps as the scalar one, lane by lane (a, r, g, b), so both
+// give the same bits.
 template <typename pixel_t>
 struct pixel_scaling;
 
@@ -80,9 +81,9 @@ inline void narrow(__m128i v, PF_Pixel16* p)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_xor_si128(words, _mm_set1_epi16(-0x8000)));
 }
 
-// The effect's result is a returned tColorARGB, which the x86-64 calling
-// conventions hand back in two 8-byte halves and callers store as such; a
-// 16-byte load right after two 8-byte stores stalls, two 8-byte loads do not.
+// An effect may store its result in two 8-byte halves (a tColorARGB returned
+// in registers comes back that way on Linux); a 16-byte load right after two
+// 8-byte stores stalls, two 8-byte loads do not.
 inline __m128 load_halves(const tColorARGB& c)
 {
     const __m128i ar = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c.a));
