@@ -81,16 +81,6 @@ inline void narrow(__m128i v, PF_Pixel16* p)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_xor_si128(words, _mm_set1_epi16(-0x8000)));
 }
 
-// An effect may store its result in two 8-byte halves (a tColorARGB returned
-// in registers comes back that way on Linux); a 16-byte load right after two
-// 8-byte stores stalls, two 8-byte loads do not.
-inline __m128 load_halves(const tColorARGB& c)
-{
-    const __m128i ar = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c.a));
-    const __m128i gb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c.g));
-    return _mm_castsi128_ps(_mm_unpacklo_epi64(ar, gb));
-}
-
 template <typename pixel_t>
 inline PF_Err iterate_pixel(void* refcon, A_long x, A_long y, const pixel_t* in, pixel_t* out)
 {
@@ -104,7 +94,9 @@ inline PF_Err iterate_pixel(void* refcon, A_long x, A_long y, const pixel_t* in,
     // are clamped before scaling, so they cannot wrap around in the stored
     // bits: max(o, 0) keeps o only when o > 0 (a NaN becomes 0), then min
     // takes hi only when hi < o. Adding 0 leaves the colour lanes as they are.
-    const __m128 clamped = _mm_min_ps(_mm_set1_ps(scaling::hi), _mm_max_ps(load_halves(o), _mm_setzero_ps()));
+    // The effect writes o in one 16-byte store (its table lookup is inlined),
+    // so the 16-byte load here is forwarded from that store without a stall.
+    const __m128 clamped = _mm_min_ps(_mm_set1_ps(scaling::hi), _mm_max_ps(_mm_loadu_ps(&o.a), _mm_setzero_ps()));
     const __m128 scaled = _mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(scaling::to)),
                                      _mm_setr_ps(alpha_rounding, 0.0f, 0.0f, 0.0f));
     narrow(_mm_cvttps_epi32(scaled), out);

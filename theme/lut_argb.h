@@ -95,8 +95,11 @@ public:
         // Every lane takes the single-precision steps of lookup_portable in
         // the same order (there is no fused multiply-add in SSE2), so the
         // colour lanes round exactly as the scalar code; the alpha lane is
-        // computed and dropped.
-        const __m128 top = _mm_set1_ps(static_cast<float>(N - 1));
+        // computed and dropped. Its top is 0 (it then stays at cell 0), as a
+        // constant of unequal lanes loads in one instruction, an all-equal
+        // one in two.
+        constexpr float edge_top = static_cast<float>(N - 1);
+        const __m128 top = _mm_setr_ps(0.0f, edge_top, edge_top, edge_top);
         const __m128 v = _mm_loadu_ps(&in.a);
         // max keeps p only when p > 0 and min takes top only when top < p:
         // the comparisons of clamp, so a NaN becomes 0 here too.
