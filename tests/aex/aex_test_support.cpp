@@ -1,4 +1,5 @@
 #include "aex_test_support.h"
+#include "tests/support/temp_folder.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -26,9 +27,7 @@ const bool environment_ready = [] {
 const std::filesystem::path& scratch_dir()
 {
     static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "huedial-aex-test-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        std::filesystem::path p = made ? made : pattern;
+        const std::filesystem::path p = huedial_test::make_temp_folder("huedial-aex-test");
         setenv("HOME", p.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (p / ".config").c_str(), 1);
         setenv("XDG_DATA_HOME", (p / ".local/share").c_str(), 1);

@@ -18,6 +18,7 @@
 
 #include "theme/tintset.h"
 #include "theme/tintset_file_serializer.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -118,9 +119,7 @@ std::string theme_container_bytes(std::uint32_t uid, std::int32_t version)
 
 void theme_server_test::SetUp()
 {
-    std::string pattern = (fs::temp_directory_path() / "huedial-dl-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    root = huedial_test::make_temp_folder("huedial-dl");
     served = root / "served";
     app_data = root / "appdata";
     theme_folder = app_data / "Huedial";

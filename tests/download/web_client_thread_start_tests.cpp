@@ -11,6 +11,7 @@
 
 #include "store/huedial_web_client.h"
 #include "tests/download/theme_server_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace vx1::test {
 namespace {
@@ -69,9 +70,7 @@ TEST(web_client_thread_start, FailedStartClearsTheDownloadingFlagAndRaisesTheSys
     GTEST_SKIP() << "ThreadSanitizer reserves far more address space than the cap allows";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string pattern = (fs::temp_directory_path() / "huedial-dl-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir = huedial_test::make_temp_folder("huedial-dl");
     write_file_bytes(dir / "manifest.json", R"({"0000002a": 3})");
 
     EXPECT_EXIT(start_without_address_space(dir), ::testing::ExitedWithCode(0), "");

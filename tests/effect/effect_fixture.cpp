@@ -10,6 +10,7 @@
 #include "theme/effect/create_component.h"
 #include "theme/effect/vault.h"
 #include "theme/tintset_file_serializer.h"
+#include "tests/support/temp_folder.h"
 
 namespace vx1::test {
 
@@ -23,9 +24,7 @@ class temp_appdata_environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "huedial-effect-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        temp_root = pattern;
+        temp_root = huedial_test::make_temp_folder("huedial-effect");
         const fs::path app_data = temp_root / "appdata";
         fs::create_directories(app_data);
         ASSERT_EQ(setenv("APPDATA", app_data.c_str(), 1), 0);

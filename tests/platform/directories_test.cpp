@@ -26,10 +26,10 @@ class ListedFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(tmp.path().empty());
-        std::ofstream(tmp.path() + "/one.cube") << "x";
-        std::ofstream(tmp.path() + "/zwei Ä.3dl") << "y";
-        fs::create_directory(tmp.path() + "/themes");
+        ASSERT_FALSE(tmp.str().empty());
+        std::ofstream(tmp.str() + "/one.cube") << "x";
+        std::ofstream(tmp.str() + "/zwei Ä.3dl") << "y";
+        fs::create_directory(tmp.str() + "/themes");
     }
     temp_folder tmp;
     vx1::iutils& utils = *vx1::get_utils();
@@ -38,7 +38,7 @@ protected:
 TEST_F(ListedFolder, NamesGoToFoldersAndFilesWithDotEntries)
 {
     std::vector<std::string> folders{"stale"}, files{"stale"};
-    ASSERT_TRUE(utils.list_directory(tmp.path(), &folders, &files, false));
+    ASSERT_TRUE(utils.list_directory(tmp.str(), &folders, &files, false));
     EXPECT_EQ(sorted(folders), (std::vector<std::string>{".", "..", "themes"}));
     EXPECT_EQ(sorted(files), (std::vector<std::string>{"one.cube", "zwei Ä.3dl"}));
 }
@@ -46,8 +46,8 @@ TEST_F(ListedFolder, NamesGoToFoldersAndFilesWithDotEntries)
 TEST_F(ListedFolder, FullPathsStartWithTheFolderAndSeparator)
 {
     std::vector<std::string> folders, files;
-    ASSERT_TRUE(utils.list_directory(tmp.path(), &folders, &files, true));
-    const std::string prefix = tmp.path() + utils.get_path_separator();
+    ASSERT_TRUE(utils.list_directory(tmp.str(), &folders, &files, true));
+    const std::string prefix = tmp.str() + utils.get_path_separator();
     EXPECT_EQ(sorted(files), (std::vector<std::string>{prefix + "one.cube", prefix + "zwei Ä.3dl"}));
     EXPECT_EQ(sorted(folders), (std::vector<std::string>{prefix + ".", prefix + "..", prefix + "themes"}));
 }
@@ -55,19 +55,19 @@ TEST_F(ListedFolder, FullPathsStartWithTheFolderAndSeparator)
 TEST_F(ListedFolder, OnlyTheGivenVectorIsFilled)
 {
     std::vector<std::string> files;
-    ASSERT_TRUE(utils.list_directory(tmp.path(), nullptr, &files, false));
+    ASSERT_TRUE(utils.list_directory(tmp.str(), nullptr, &files, false));
     EXPECT_EQ(sorted(files), (std::vector<std::string>{"one.cube", "zwei Ä.3dl"}));
 
     std::vector<std::string> folders;
-    ASSERT_TRUE(utils.list_directory(tmp.path(), &folders, nullptr, false));
+    ASSERT_TRUE(utils.list_directory(tmp.str(), &folders, nullptr, false));
     EXPECT_EQ(sorted(folders), (std::vector<std::string>{".", "..", "themes"}));
 }
 
 TEST_F(ListedFolder, LinkToAFolderIsAFolder)
 {
-    fs::create_directory_symlink(tmp.path() + "/themes", tmp.path() + "/linked");
+    fs::create_directory_symlink(tmp.str() + "/themes", tmp.str() + "/linked");
     std::vector<std::string> folders, files;
-    ASSERT_TRUE(utils.list_directory(tmp.path(), &folders, &files, false));
+    ASSERT_TRUE(utils.list_directory(tmp.str(), &folders, &files, false));
     EXPECT_EQ(sorted(folders), (std::vector<std::string>{".", "..", "linked", "themes"}));
     EXPECT_EQ(files.size(), 2u);
 }
@@ -75,26 +75,26 @@ TEST_F(ListedFolder, LinkToAFolderIsAFolder)
 TEST_F(ListedFolder, RefusedListingsLeaveNothingBehind)
 {
     std::vector<std::string> folders{"stale"}, files{"stale"};
-    EXPECT_FALSE(utils.list_directory(tmp.path(), nullptr, nullptr, false));
+    EXPECT_FALSE(utils.list_directory(tmp.str(), nullptr, nullptr, false));
     EXPECT_FALSE(utils.list_directory("", &folders, &files, false));
     EXPECT_EQ(folders, std::vector<std::string>{"stale"}) << "an empty folder name touches nothing";
 
-    EXPECT_FALSE(utils.list_directory(tmp.path() + "/missing", &folders, &files, false));
+    EXPECT_FALSE(utils.list_directory(tmp.str() + "/missing", &folders, &files, false));
     EXPECT_TRUE(folders.empty());
     EXPECT_TRUE(files.empty());
-    EXPECT_FALSE(utils.list_directory(tmp.path() + "/one.cube", &folders, &files, false));
+    EXPECT_FALSE(utils.list_directory(tmp.str() + "/one.cube", &folders, &files, false));
 }
 
 TEST(MakeDirectory, MakesOneLevelOnly)
 {
     temp_folder tmp;
     vx1::iutils& utils = *vx1::get_utils();
-    const std::string made = tmp.path() + "/Vorlagen ä";
+    const std::string made = tmp.str() + "/Vorlagen ä";
     EXPECT_TRUE(utils.make_directory(made));
     EXPECT_TRUE(fs::is_directory(made));
     EXPECT_FALSE(utils.make_directory(made)) << "it exists already";
-    EXPECT_FALSE(utils.make_directory(tmp.path() + "/no/parent"));
-    EXPECT_FALSE(fs::exists(tmp.path() + "/no"));
+    EXPECT_FALSE(utils.make_directory(tmp.str() + "/no/parent"));
+    EXPECT_FALSE(fs::exists(tmp.str() + "/no"));
     EXPECT_FALSE(utils.make_directory(""));
 }
 
@@ -104,7 +104,7 @@ TEST(MakeDirectory, PathsOfMoreThan260CharactersAreRefused)
 {
     temp_folder tmp;
     vx1::iutils& utils = *vx1::get_utils();
-    const std::string base = tmp.path() + "/";
+    const std::string base = tmp.str() + "/";
     ASSERT_LT(base.size(), 100u);
 
     const std::size_t room = 260 - base.size();
@@ -123,9 +123,9 @@ TEST(MakeDirectory, PathsOfMoreThan260CharactersAreRefused)
 TEST(AppDataFolder, VendorFolderInsideAppData)
 {
     temp_folder tmp;
-    scoped_env appdata("APPDATA", tmp.path());
+    scoped_env appdata("APPDATA", tmp.str());
     const std::string folder = vx1::get_utils()->get_appdata_folder();
-    EXPECT_EQ(folder, tmp.path() + "/Vexmora");
+    EXPECT_EQ(folder, tmp.str() + "/Vexmora");
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(vx1::get_utils()->get_appdata_folder(), folder) << "an existing folder is the normal case";
 }
@@ -150,16 +150,16 @@ TEST(AppDataFolder, WithoutAppDataTheXdgConfigFolderIsUsed)
     for (const appdata_case& c : cases) {
         SCOPED_TRACE(c.name);
         temp_folder tmp;
-        fs::create_directory(tmp.path() + "/home");
+        fs::create_directory(tmp.str() + "/home");
         std::optional<std::string> xdg;
         if (c.xdg)
-            xdg = c.xdg->rfind('!', 0) == 0 ? c.xdg->substr(1) : tmp.path() + "/" + *c.xdg;
+            xdg = c.xdg->rfind('!', 0) == 0 ? c.xdg->substr(1) : tmp.str() + "/" + *c.xdg;
         scoped_env appdata("APPDATA", c.appdata_empty ? std::optional<std::string>("") : std::nullopt);
         scoped_env config("XDG_CONFIG_HOME", xdg);
-        scoped_env home("HOME", tmp.path() + "/home");
+        scoped_env home("HOME", tmp.str() + "/home");
 
         const std::string folder = vx1::get_utils()->get_appdata_folder();
-        EXPECT_EQ(folder, tmp.path() + "/" + c.expected);
+        EXPECT_EQ(folder, tmp.str() + "/" + c.expected);
         EXPECT_TRUE(fs::is_directory(folder));
     }
 }

@@ -20,8 +20,8 @@ class RecordingOpener : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(tmp.path().empty());
-        opener = tmp.path() + "/opener";
+        ASSERT_FALSE(tmp.str().empty());
+        opener = tmp.str() + "/opener";
         std::ofstream(opener) << "#!/bin/sh\n"
                                  "printf '%s\\n%s' \"$#\" \"$1\" > \"${0%/*}/opened.tmp\"\n"
                                  "mv \"${0%/*}/opened.tmp\" \"${0%/*}/opened\"\n";
@@ -34,7 +34,7 @@ protected:
     std::optional<std::string> opened(std::chrono::milliseconds wait)
     {
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        const std::string record = tmp.path() + "/opened";
+        const std::string record = tmp.str() + "/opened";
         while (!fs::exists(record)) {
             if (std::chrono::steady_clock::now() > deadline)
                 return std::nullopt;
