@@ -5,6 +5,7 @@
 //
 // Every float step below is written in the order and precision that saved
 // looks and exported tables depend on; do not regroup the arithmetic.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -73,10 +74,12 @@ public:
         return v;
     }
 
+    // Writes in place: once made, a table keeps its buffer, so a reader that
+    // holds the cells never sees them move.
     void set_identity()
     {
-        const std::vector<float> v = identity_axis();
-        cells.assign(cell_count, tColorARGB{});
+        static const std::vector<float> v = identity_axis();
+        cells.resize(cell_count);
         for (std::size_t r = 0; r < N; ++r)
             for (std::size_t g = 0; g < N; ++g)
                 for (std::size_t b = 0; b < N; ++b)
@@ -198,7 +201,8 @@ public:
     }
 
     // Maps every cell through `other`, mixed in by weight. Lookups read the
-    // unchanged cells, so `other` may be this table.
+    // unchanged cells, so `other` may be this table; the results are copied
+    // back into this table's own buffer.
     void apply_lut(const lut_argb& other, float weight)
     {
         if (weight == 0.0f)
@@ -209,7 +213,7 @@ public:
             const tColorARGB l = other.lookup(c);
             mapped[i] = weight == 1.0f ? l : (l - c) * weight + c;
         }
-        cells = std::move(mapped);
+        std::copy(mapped.begin(), mapped.end(), cells.begin());
     }
 
 private:

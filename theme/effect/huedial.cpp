@@ -1,7 +1,5 @@
 #include "theme/effect/huedial.h"
 
-#include <algorithm>
-
 #include "theme/effect/theme_server_setting.h"
 #include "theme/effect/vault.h"
 
@@ -9,7 +7,6 @@ namespace vx1 {
 
 huedial::huedial()
     : current_lut(lut_init::identity),
-      scratch_lut(lut_init::identity),
       theme_server_base_url(theme_server_base_url_setting())
 {
 }
@@ -72,20 +69,15 @@ huedial::render_amounts huedial::read_render_amounts()
     };
 }
 
-void huedial::rebuild_in_place_locked(bool start_from_identity)
+void huedial::rebuild_in_place_locked()
 {
     if (!current_theme) {
         current_lut.set_identity();
         return;
     }
     const render_amounts amounts = read_render_amounts();
-    if (start_from_identity)
-        scratch_lut.set_identity();
-    else
-        std::copy(current_lut.cells.begin(), current_lut.cells.end(), scratch_lut.cells.begin());
-    current_theme->apply_theme(scratch_lut, amounts.angle, amounts.strength, amounts.hue, amounts.chroma,
+    current_theme->apply_theme(current_lut, amounts.angle, amounts.strength, amounts.hue, amounts.chroma,
                                amounts.luminance);
-    std::copy(scratch_lut.cells.begin(), scratch_lut.cells.end(), current_lut.cells.begin());
 }
 
 void huedial::on_host_event(host_event_v1 event)
@@ -99,7 +91,7 @@ void huedial::on_host_event(host_event_v1 event)
         if (!bypass_parameter || bypass_parameter->get_bool())
             break;
         const std::lock_guard lock(theme_mutex);
-        rebuild_in_place_locked(true);
+        rebuild_in_place_locked();
         break;
     }
     default:
@@ -119,7 +111,7 @@ void huedial::rebuild_lut()
         current_lut.set_identity();
         return;
     }
-    rebuild_in_place_locked(false);
+    rebuild_in_place_locked();
 }
 
 bool huedial::export_lut(lut_data* target)

@@ -88,9 +88,9 @@ private:
         float angle, strength, hue, chroma, luminance;
     };
     render_amounts read_render_amounts();
-    // Rebuilds into the scratch table and copies the cells over, so the table
-    // that pixels are looked up in never moves. Caller holds theme_mutex.
-    void rebuild_in_place_locked(bool start_from_identity);
+    // Applies the current theme to current_lut where it stands (the table
+    // keeps its buffer). Caller holds theme_mutex.
+    void rebuild_in_place_locked();
     std::shared_ptr<const tintset_v1> current_theme_copy();
     void set_current_theme(std::shared_ptr<const tintset_v1> theme);
 
@@ -103,8 +103,6 @@ private:
     std::mutex theme_mutex;
     std::shared_ptr<const tintset_v1> current_theme;
     lut_argb<32> current_lut;
-    // Guarded by theme_mutex.
-    lut_argb<32> scratch_lut;
     std::string theme_server_base_url;
 };
 
