@@ -124,11 +124,28 @@ TEST_F(web_client_test, InstallsTheDownloadOverAnOlderThemeAndAStaleTemporaryFil
     EXPECT_EQ(c.get_server_version_of_theme(43), 0);
 }
 
-TEST_F(web_client_test, MissingThemeKeepsTheInstalledFileAndThePassGoesOn)
+struct failed_theme_case {
+    const char* name;
+    bool served;
+    // Puts something in the way of the temporary file of uid 42, or null.
+    void (*arrange)(const fs::path& temporary);
+    // The line reported for uid 42, given its temporary file.
+    std::string (*reported)(const fs::path& temporary);
+};
+
+class web_client_failed_theme_test : public web_client_test,
+                                     public ::testing::WithParamInterface<failed_theme_case> {};
+
+TEST_P(web_client_failed_theme_test, KeepsTheInstalledFileAndThePassGoesOn)
 {
+    const failed_theme_case& f = GetParam();
     write_manifest(R"({"0000002a": 3, "0000002b": 1})");
+    if (f.served)
+        serve_theme(42, 3);
     const std::string old_bytes = theme_container_bytes(42, 2);
     write_file_bytes(installed(42), old_bytes);
+    if (f.arrange)
+        f.arrange(temporary(42));
     const std::string other = serve_theme(43, 1);
     auto& c = make_client();
 
@@ -143,12 +160,35 @@ TEST_F(web_client_test, MissingThemeKeepsTheInstalledFileAndThePassGoesOn)
     ASSERT_TRUE(completed);
 
     EXPECT_EQ(read_file_bytes(installed(42)), old_bytes);
-    EXPECT_FALSE(fs::exists(temporary(42)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary(42))));
     EXPECT_EQ(read_file_bytes(installed(43)), other);
     EXPECT_EQ(probe.last_call().percentage, 100.0f);
-    EXPECT_THAT(errors, HasSubstr(std::string("curl_easy_perform() failed: ") +
-                                  curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR) + "\n"));
+    EXPECT_THAT(errors, HasSubstr(f.reported(temporary(42))));
 }
+
+std::string transfer_failure(CURLcode code)
+{
+    return std::string("curl_easy_perform() failed: ") + curl_easy_strerror(code) + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, web_client_failed_theme_test,
+    ::testing::Values(
+        failed_theme_case{"MissingOnTheServer", false, nullptr,
+                          [](const fs::path&) { return transfer_failure(CURLE_HTTP_RETURNED_ERROR); }},
+        failed_theme_case{"TemporaryFileCannotBeOpened", true,
+                          [](const fs::path& temporary) { fs::create_directories(temporary); },
+                          [](const fs::path& temporary) {
+                              return "Failed to open file for writing: " + temporary.string() + "\n";
+                          }},
+        // Every write to this device fails as on a full disk.
+        failed_theme_case{"DiskFull", true,
+                          [](const fs::path& temporary) {
+                              fs::create_directories(temporary.parent_path());
+                              fs::create_symlink("/dev/full", temporary);
+                          },
+                          [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct manifest_time_case {
     const char* name;
@@ -481,62 +521,6 @@ INSTANTIATE_TEST_SUITE_P(
                                             return root / "loop" / "Huedial";
                                         },
                                         "exists", std::errc::too_many_symbolic_link_levels}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct write_failure_case {
-    const char* name;
-    // Puts something in the way of the temporary file of uid 42.
-    void (*arrange)(const fs::path& temporary);
-    // The line reported for uid 42; the path stands for its temporary file.
-    const char* reported;
-};
-
-class web_client_write_failure_test : public web_client_test,
-                                      public ::testing::WithParamInterface<write_failure_case> {};
-
-TEST_P(web_client_write_failure_test, KeepsTheInstalledThemeAndThePassGoesOn)
-{
-    const write_failure_case& f = GetParam();
-    write_manifest(R"({"0000002a": 3, "0000002b": 1})");
-    serve_theme(42, 3);
-    const std::string other = serve_theme(43, 1);
-    const std::string old_bytes = theme_container_bytes(42, 2);
-    write_file_bytes(installed(42), old_bytes);
-    f.arrange(temporary(42));
-    auto& c = make_client();
-
-    ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(c.schedule_theme_download({{42, 2}}, true, probe.routine([&](completion_probe::call& call) {
-        call.percentage = c.get_download_themes_percentage();
-    })));
-    bool completed = wait_until([&] { return probe.calls() == 1; });
-    if (completed)
-        finish_pass();
-    std::string errors = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(completed);
-
-    std::string reported = f.reported;
-    if (auto at = reported.find("{path}"); at != std::string::npos)
-        reported.replace(at, 6, temporary(42).string());
-    EXPECT_THAT(errors, HasSubstr(reported));
-    EXPECT_EQ(read_file_bytes(installed(42)), old_bytes);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary(42))));
-    EXPECT_EQ(read_file_bytes(installed(43)), other);
-    EXPECT_EQ(probe.last_call().percentage, 100.0f);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, web_client_write_failure_test,
-    ::testing::Values(write_failure_case{"TemporaryFileCannotBeOpened",
-                                         [](const fs::path& temporary) { fs::create_directories(temporary); },
-                                         "Failed to open file for writing: {path}\n"},
-                      // Every write to this device fails as on a full disk.
-                      write_failure_case{"DiskFull",
-                                         [](const fs::path& temporary) {
-                                             fs::create_directories(temporary.parent_path());
-                                             fs::create_symlink("/dev/full", temporary);
-                                         },
-                                         "curl_easy_perform() failed: Failed writing received data to disk/application\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
