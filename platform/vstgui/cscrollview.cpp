@@ -392,7 +392,7 @@ void CScrollView::makeRectVisible(const CRect& rect)
     updateScrollbarValues();
 }
 
-bool CScrollView::addView(CView* pView) { return sc_->addView(pView); }
+bool CScrollView::addView(CView* pView) { return sc_->addView(pView, static_cast<CView*>(nullptr)); }
 bool CScrollView::addView(CView* pView, CView* pBefore) { return sc_->addView(pView, pBefore); }
 bool CScrollView::removeView(CView* pView, bool withForget) { return sc_->removeView(pView, withForget); }
 bool CScrollView::removeAll(bool withForget) { return sc_ ? sc_->removeAll(withForget) : true; }
