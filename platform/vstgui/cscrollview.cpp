@@ -208,6 +208,7 @@ void CScrollContainer::setScrollOffset(CPoint p, bool withRedraw)
     if (diff.x == 0 && diff.y == 0)
         return;
     offset_ = p;
+    in_scrolling_ = true;
     for (const auto& child : children()) {
         CRect r = child->getViewSize();
         CRect m = child->getMouseableArea();
@@ -216,9 +217,24 @@ void CScrollContainer::setScrollOffset(CPoint p, bool withRedraw)
         child->setViewSize(r, false);
         child->setMouseableArea(m);
     }
+    in_scrolling_ = false;
     (void)withRedraw;
-    if (true)
-        invalid();
+    invalid();
+}
+
+CMessageResult CScrollContainer::notify(CBaseObject* sender, IdStringPtr message)
+{
+    if (message == kMsgViewSizeChanged && !in_scrolling_ && getNbViews() == 1 && sender == getView(0)) {
+        const CRect r = getView(0)->getViewSize();
+        CRect size(container_size_);
+        size.setWidth(r.getWidth());
+        size.setHeight(r.getHeight());
+        if (size != container_size_)
+            if (auto* scrollView = dynamic_cast<CScrollView*>(getParentView()))
+                scrollView->setContainerSize(size);
+        return kMessageNotified;
+    }
+    return CViewContainer::notify(sender, message);
 }
 
 // ---- CScrollView
@@ -447,10 +463,10 @@ void CScrollView::valueChanged(CControl* pControl)
     const CRect& cs = container_size_;
     if (pControl->getTag() == kHSBTag) {
         CCoord room = cs.getWidth() - vs.getWidth();
-        offset.x = room > 0 ? std::floor(-room * value) : 0;
+        offset.x = room > 0 ? -std::trunc(room * value) : 0;
     } else if (pControl->getTag() == kVSBTag) {
         CCoord room = cs.getHeight() - vs.getHeight();
-        offset.y = room > 0 ? std::floor(-room * value) : 0;
+        offset.y = room > 0 ? -std::trunc(room * value) : 0;
     } else {
         return;
     }

@@ -69,12 +69,16 @@ public:
     const CPoint& getScrollOffset() const { return offset_; }
     void setContainerSize(const CRect& cs);
     const CRect& getContainerSize() const { return container_size_; }
+    // A single scrolled view that changes its size (not by scrolling) makes
+    // that size the scroll view's container size.
+    CMessageResult notify(CBaseObject* sender, IdStringPtr message) override;
 
     CLASS_METHODS_NOCOPY(CScrollContainer, CViewContainer)
 
 private:
     CRect container_size_;
     CPoint offset_;
+    bool in_scrolling_ = false;
 };
 
 class CScrollView : public CViewContainer, public IControlListener {

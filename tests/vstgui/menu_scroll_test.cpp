@@ -158,7 +158,8 @@ TEST_F(ScrollTest, WheelMovesTheScrollBarAndTheContent)
     bar->setWheelInc(0.02f);
     EXPECT_TRUE(Testing::wheel(frame, CPoint(50, 50), -5.f));
     EXPECT_NEAR(bar->getValue(), 0.1f, 1e-5f);
-    EXPECT_EQ(content->getViewSize().top, -30); // 10 % of the 300 units that scroll
+    // 10 % of the 300 units that scroll, whole units towards zero.
+    EXPECT_NEAR(content->getViewSize().top, -30, 1);
     EXPECT_TRUE(Testing::wheel(frame, CPoint(50, 50), 10.f));
     EXPECT_FLOAT_EQ(bar->getValue(), 0.f);
     EXPECT_EQ(content->getViewSize().top, 0);
@@ -187,6 +188,20 @@ TEST_F(FrameTest, AutoHiddenScrollBarsShowOnlyWhenTheContentIsLarger)
     scroll->setContainerSize(CRect(0, 0, 300, 80));
     EXPECT_TRUE(scroll->getHorizontalScrollbar()->isVisible());
     EXPECT_FALSE(scroll->getVerticalScrollbar()->isVisible());
+}
+
+TEST_F(FrameTest, ASingleScrolledViewThatGrowsBecomesTheContainerSize)
+{
+    open(200, 200);
+    auto* scroll = new CScrollView(CRect(0, 0, 100, 100), CRect(0, 0, 90, 90), 67, 16);
+    auto* content = new CView(CRect(0, 0, 90, 90));
+    scroll->addView(content);
+    frame->addView(scroll);
+    EXPECT_FALSE(scroll->getHorizontalScrollbar()->isVisible());
+    content->setViewSize(CRect(-50, 0, 250, 90)); // zoomed in, moved by its owner
+    EXPECT_EQ(scroll->getContainerSize(), CRect(0, 0, 300, 90));
+    EXPECT_TRUE(scroll->getHorizontalScrollbar()->isVisible());
+    EXPECT_EQ(content->getViewSize().left, -50); // the owner's placement stays
 }
 
 } // namespace
