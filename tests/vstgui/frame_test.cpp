@@ -2,6 +2,8 @@
 // keyboard hooks, mouse enter/exit, cursor, file selectors.
 #include "frame_fixture.h"
 
+#include "platform/vstgui/tools/demo_content.h"
+
 #include <cstdlib>
 
 namespace vstgui_test {
@@ -166,6 +168,34 @@ TEST_F(FrameTest, KeyboardHooksSeeKeysBeforeTheFocusView)
     frame->unregisterKeyboardHook(&hook);
     Testing::keyDown(frame, Testing::character('b'));
     EXPECT_EQ(edit->getEditText(), "ab");
+}
+
+// What idle draws piece by piece must be what a whole redraw draws.
+TEST_F(FrameTest, PartialRedrawsMatchAFullRedraw)
+{
+    for (double zoom : {1., 1.5}) {
+        SCOPED_TRACE(zoom);
+        open(static_cast<int>(Demo::kWidth), static_cast<int>(Demo::kHeight), zoom);
+        Demo::buildContent(frame, nullptr);
+        frame->idle();
+        auto p = [zoom](CCoord x, CCoord y) { return CPoint(x * zoom, y * zoom); };
+        Testing::drag(frame, p(780, 158), p(700, 158));                 // a slider
+        Testing::click(frame, p(560, 86));                              // the kick button
+        Testing::wheel(frame, p(200, 200), -3.f);                       // the big scroll view
+        Testing::drag(frame, p(600, 200), p(640, 180));                 // the XY pad
+        Testing::click(frame, p(900, 52));                              // the text edit
+        Testing::typeText(frame, "Look");
+        frame->idle();
+        auto drawn = Testing::offscreenImage(frame);
+        auto whole = render();
+        ASSERT_EQ(drawn.width, whole.width);
+        int differing = 0;
+        for (std::size_t i = 0; i < drawn.argb.size(); ++i)
+            differing += drawn.argb[i] != whole.argb[i];
+        EXPECT_EQ(differing, 0);
+        frame->close();
+        frame = nullptr;
+    }
 }
 
 TEST_F(FrameTest, CursorReachesThePlatformFrame)
