@@ -4,7 +4,12 @@
 
 #include "platform/vstgui/tools/demo_content.h"
 
+#include "framework/posix/x11_display.h"
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace vstgui_test {
 namespace {
@@ -262,6 +267,48 @@ TEST(FileSelector, WithoutDisplayOrHookItReportsCancel)
     EXPECT_TRUE(called);
     if (old)
         setenv("DISPLAY", saved.c_str(), 1);
+}
+
+// zenity is asked with the dialog's kind, title, start name and filters, and
+// its answer becomes the selection.
+TEST(FileSelector, AsksZenityWhenThereIsADisplay)
+{
+    if (!vx1::posix::x_display_available())
+        GTEST_SKIP() << "needs an X server";
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vstgui_zenity_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path args = dir / "args.txt";
+    {
+        std::ofstream script(dir / "zenity");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << args.string() << "'; done\n"
+               << "echo /tmp/out/look.3dl\n";
+    }
+    fs::permissions(dir / "zenity", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+
+    auto selector = owned(CNewFileSelector::create(nullptr, CNewFileSelector::kSelectSaveFile));
+    selector->setTitle("Export LUT");
+    selector->setDefaultSaveName("look");
+    selector->addFileExtension(CFileExtension("Cube LUT", "cube"));
+    selector->addFileExtension(CFileExtension("3DL LUT", "3dl"));
+    selector->setDefaultExtension(CFileExtension("Cube LUT", "cube"));
+    const bool chosen = selector->runModal();
+    setenv("PATH", oldPath.c_str(), 1);
+
+    EXPECT_TRUE(chosen);
+    EXPECT_STREQ(selector->getSelectedFile(0), "/tmp/out/look.3dl");
+    EXPECT_EQ(selector->getSelectedFilterPattern(), "*.3dl");
+    std::ifstream in(args);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"--file-selection", "--title=Export LUT", "--save", "--confirm-overwrite",
+                                               "--filename=look", "--file-filter=Cube LUT | *.cube",
+                                               "--file-filter=3DL LUT | *.3dl",
+                                               "--file-filter=All supported types | *.cube *.3dl"}));
+    fs::remove_all(dir);
 }
 
 } // namespace
