@@ -44,12 +44,18 @@ TEST(XYPad, PackingKeepsThousandths)
     EXPECT_NEAR(CXYPad::calculateValue(0.5f, 0.5f), 0.50005f, 1e-6f);
 }
 
+// Opens the handle placement to the tests.
+struct OpenSlider : CHorizontalSlider {
+    using CHorizontalSlider::CHorizontalSlider;
+    using CHorizontalSlider::calculateHandleRect;
+};
+
 struct SliderTest : FrameTest {
     void SetUp() override
     {
         open(300, 100);
         handle = solidBitmap(CPoint(20, 20), kWhiteCColor, 2.);
-        slider = new CHorizontalSlider(CRect(10, 10, 210, 40), &rec, 7, 10, 190, handle, nullptr, CPoint(0, 0), kLeft);
+        slider = new OpenSlider(CRect(10, 10, 210, 40), &rec, 7, 10, 190, handle, nullptr, CPoint(0, 0), kLeft);
         slider->setMax(200);
         slider->setDefaultValue(100);
         frame->addView(slider);
@@ -61,18 +67,15 @@ struct SliderTest : FrameTest {
     }
     Recorder rec;
     SharedPointer<CBitmap> handle;
-    CHorizontalSlider* slider = nullptr;
+    OpenSlider* slider = nullptr;
 };
 
 TEST_F(SliderTest, HandleTravelsBetweenItsPositions)
 {
-    slider->setValue(0);
-    struct Access : CHorizontalSlider {
-        using CHorizontalSlider::calculateHandleRect;
-    };
-    auto* a = static_cast<Access*>(static_cast<CHorizontalSlider*>(slider));
-    EXPECT_EQ(a->calculateHandleRect(0.f), CRect(10, 10, 30, 30));
-    EXPECT_EQ(a->calculateHandleRect(1.f), CRect(190, 10, 210, 30));
+    EXPECT_EQ(slider->calculateHandleRect(0.f), CRect(10, 10, 30, 30));
+    EXPECT_EQ(slider->calculateHandleRect(1.f), CRect(190, 10, 210, 30));
+    slider->setOffsetHandle(CPoint(0, 14));
+    EXPECT_EQ(slider->calculateHandleRect(0.5f), CRect(100, 24, 120, 44));
 }
 
 TEST_F(SliderTest, DragPutsTheHandleCentreUnderTheMouse)
