@@ -230,6 +230,40 @@ TEST_F(FrameTest, RoundRectPathLeavesTheCornersAndFillsTheMiddle)
     EXPECT_TRUE(sameColor(image.pixel(20, 20), kRedCColor));
 }
 
+TEST_F(FrameTest, DisplaysFillTheirBackgroundAndStrokeTheirFrameInside)
+{
+    open(60, 30);
+    auto* display = new CParamDisplay(CRect(10, 5, 50, 25));
+    display->setBackColor(kBlueCColor);
+    display->setFrameColor(kRedCColor);
+    display->setStyle(kNoTextStyle);
+    frame->addView(display);
+    auto image = render();
+    EXPECT_TRUE(sameColor(image.pixel(10, 5), kRedCColor));
+    EXPECT_TRUE(sameColor(image.pixel(49, 24), kRedCColor));
+    EXPECT_TRUE(sameColor(image.pixel(11, 6), kBlueCColor));
+    EXPECT_TRUE(sameColor(image.pixel(50, 25), kBackground));
+    // No frame: the background reaches the edge.
+    display->setStyle(kNoTextStyle | kNoFrame);
+    image = render();
+    EXPECT_TRUE(sameColor(image.pixel(10, 5), kBlueCColor));
+}
+
+TEST_F(FrameTest, IconOnlyButtonCentresItsIcon)
+{
+    open(60, 40);
+    auto* button = new CTextButton(CRect(0, 0, 60, 40), nullptr, 1, "unused");
+    button->setIcon(solidBitmap(CPoint(10, 10), kRedCColor, 2.));
+    button->setIconPosition(CTextButton::kOnlyIcon);
+    button->setFrameWidth(0);
+    frame->addView(button);
+    auto image = render();
+    EXPECT_TRUE(sameColor(image.pixel(25, 15), kRedCColor));
+    EXPECT_TRUE(sameColor(image.pixel(34, 24), kRedCColor));
+    EXPECT_FALSE(sameColor(image.pixel(24, 15), kRedCColor));
+    EXPECT_FALSE(sameColor(image.pixel(35, 24), kRedCColor));
+}
+
 TEST(Font, ArialResolvesToAMetricCompatibleFace)
 {
     CFontDesc arial("Arial", 12, kBoldFace);
