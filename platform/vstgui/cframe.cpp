@@ -314,8 +314,7 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
 CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> guard(this);
-    if (where != last_mouse_ && !tooltip_text_.empty())
-        hideTooltip();
+    // A tooltip on show stays while the mouse stays over its view.
     last_mouse_ = where;
     if (getMouseDownView())
         return CViewContainer::onMouseMoved(where, buttons);

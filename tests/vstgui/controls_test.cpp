@@ -87,6 +87,28 @@ TEST_F(SliderTest, DragPutsTheHandleCentreUnderTheMouse)
     EXPECT_EQ(rec.events.back(), "end");
 }
 
+TEST_F(SliderTest, TouchModeMovesOnlyFromTheHandleAndKeepsTheGrabPoint)
+{
+    slider->setMode(CSliderBase::kTouchMode);
+    slider->setValue(0); // handle 10..30
+    Testing::drag(frame, CPoint(150, 20), CPoint(160, 20));
+    EXPECT_FLOAT_EQ(slider->getValue(), 0.f);
+    EXPECT_TRUE(rec.events.empty());
+    Testing::drag(frame, CPoint(25, 20), CPoint(25 + 90, 20)); // half the travel of 180
+    EXPECT_NEAR(slider->getValueNormalized(), 0.5f, 0.001f);
+    EXPECT_EQ(rec.events.front(), "begin");
+    EXPECT_EQ(rec.events.back(), "end");
+}
+
+TEST_F(SliderTest, ShiftDragMovesTenTimesSlower)
+{
+    slider->setValue(100);
+    Testing::mouseDown(frame, CPoint(109, 20));
+    Testing::mouseMove(frame, CPoint(127, 20), kLButton | kShift); // 18 units: 0.1 of the range, slowed
+    EXPECT_NEAR(slider->getValueNormalized(), 0.51f, 0.002f);
+    Testing::mouseUp(frame, CPoint(127, 20));
+}
+
 TEST_F(SliderTest, DefaultModifierClickRestoresTheDefaultAsOneGesture)
 {
     CControl::kDefaultValueModifier = kAlt;

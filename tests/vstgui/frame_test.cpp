@@ -103,6 +103,9 @@ TEST_F(FrameTest, TooltipShowsAfterItsDelayAndHidesOnMouseDown)
     now += 1;
     frame->idle();
     EXPECT_EQ(frame->getShownTooltip(), "Select theme");
+    Testing::mouseMove(frame, CPoint(30, 25));
+    frame->idle();
+    EXPECT_EQ(frame->getShownTooltip(), "Select theme");
     Testing::mouseDown(frame, CPoint(20, 20));
     EXPECT_EQ(frame->getShownTooltip(), "");
     Testing::mouseUp(frame, CPoint(20, 20));
