@@ -297,8 +297,11 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
             setMouseDownView(modal);
         return r;
     }
-    if (dynamic_cast<CTextEdit*>(focus_view_))
-        setFocusView(nullptr);
+    // A click outside the text being edited ends the edit; inside, it places the caret.
+    if (auto* edit = dynamic_cast<CTextEdit*>(focus_view_)) {
+        if (!edit->getMouseableArea().pointInside(in_parent_of(edit, where)))
+            setFocusView(nullptr);
+    }
     return CViewContainer::onMouseDown(where, buttons);
 }
 

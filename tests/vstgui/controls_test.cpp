@@ -218,6 +218,13 @@ TEST_F(FrameTest, TextEditTakesKeysAndCommitsOnReturnOrRevertsOnEscape)
     Testing::typeText(frame, "x");
     Testing::keyDown(frame, Testing::virtualKey(VKEY_ESCAPE));
     EXPECT_EQ(edit->getText(), "Warm ");
+    // A second click inside places the caret (here: after the text).
+    Testing::click(frame, CPoint(50, 20));
+    EXPECT_EQ(edit->getEditText(), "Warm ");
+    Testing::click(frame, CPoint(185, 20));
+    Testing::typeText(frame, "er");
+    EXPECT_EQ(edit->getEditText(), "Warm er");
+    Testing::keyDown(frame, Testing::virtualKey(VKEY_ESCAPE));
     // A click elsewhere commits.
     Testing::click(frame, CPoint(50, 20));
     Testing::typeText(frame, "Cool");
