@@ -1,0 +1,17 @@
+#pragma once
+namespace VSTGUI {
+
+class CControl;
+
+// Told of a control's value changes and of the beginning and end of each gesture.
+class IControlListener {
+public:
+    virtual ~IControlListener() noexcept = default;
+    virtual void valueChanged(CControl* pControl) = 0;
+    virtual void controlBeginEdit(CControl* /*pControl*/) {}
+    virtual void controlEndEdit(CControl* /*pControl*/) {}
+    virtual void controlTagWillChange(CControl* /*pControl*/) {}
+    virtual void controlTagDidChange(CControl* /*pControl*/) {}
+};
+
+} // namespace VSTGUI
