@@ -89,6 +89,8 @@ public:
     // bitmap) into dest, unscaled.
     virtual void drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset = CPoint(0, 0),
                             float alpha = 1.f) = 0;
+    // Tiles the part srcRect of the bitmap (logical units of the bitmap) over dstRect.
+    virtual void fillRectWithBitmap(CBitmap* bitmap, const CRect& srcRect, const CRect& dstRect, float alpha) = 0;
     virtual void clearRect(const CRect& rect) = 0;
 
     // Paths.
@@ -101,7 +103,7 @@ public:
 
     // Text.
     void setFont(const CFontRef font, const CCoord& size = 0, const std::int32_t& style = -1);
-    const CFontRef getFont() const { return current_.font; }
+    CFontRef getFont() const { return current_.font; }
     void setFontColor(const CColor& color) { current_.fontColor = color; }
     CColor getFontColor() const { return current_.fontColor; }
     CCoord getStringWidth(UTF8StringPtr string);
