@@ -130,7 +130,7 @@ private:
     CView* tooltip_view_ = nullptr;
     std::string tooltip_text_;
     CRect tooltip_rect_;
-    bool in_event_ = false;
+    bool window_closed_ = false;
 };
 
 } // namespace VSTGUI

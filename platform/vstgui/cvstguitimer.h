@@ -32,6 +32,8 @@ public:
     static int fireDueTimers();
     // Milliseconds until the next timer of this thread is due (-1: none).
     static std::int64_t millisecondsUntilNextTimer();
+    // The timers' clock, in milliseconds (monotonic).
+    static std::uint64_t currentMilliseconds();
     // Tests replace the clock (milliseconds, monotonic); null restores the real one.
     static void setClockForTesting(std::function<std::uint64_t()> clock);
 

@@ -1,4 +1,8 @@
 #pragma once
+#include "platform/vstgui/cbuttonstate.h"
+
+#include <cstdint>
+
 namespace VSTGUI {
 
 class CControl;
@@ -8,6 +12,8 @@ class IControlListener {
 public:
     virtual ~IControlListener() noexcept = default;
     virtual void valueChanged(CControl* pControl) = 0;
+    // A click with a modifier or the right button; non-zero keeps it from the control.
+    virtual std::int32_t controlModifierClicked(CControl* /*pControl*/, CButtonState /*button*/) { return 0; }
     virtual void controlBeginEdit(CControl* /*pControl*/) {}
     virtual void controlEndEdit(CControl* /*pControl*/) {}
     virtual void controlTagWillChange(CControl* /*pControl*/) {}
