@@ -42,7 +42,8 @@ private_xvfb::private_xvfb(int width, int height)
             continue;
         const std::string display = ":" + std::to_string(n);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> argv = {program, display, "-screen", "0", screen, "-nolisten", "tcp"};
+        // -noreset: without it the server starts over, slowly, whenever its last client leaves.
+        std::vector<std::string> argv = {program, display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
         std::vector<char*> args;
         for (std::string& a : argv)
             args.push_back(a.data());
