@@ -182,7 +182,7 @@ TEST_F(X11Window, TheCloseBoxDestroysItAtTheNextPump)
     EXPECT_EQ(w->get_window_handle(), nullptr);
     EXPECT_NE(w->get_native_handle(), nullptr);
     EXPECT_EQ(surface_of(*w).x11_window, 0u);
-    EXPECT_FALSE(observer.geometry(id)) << "the X window is gone";
+    EXPECT_TRUE(observer.gone_soon(id)) << "the X window is gone";
     w->destroy();
     EXPECT_TRUE(w->pump_messages());
 }
@@ -193,7 +193,7 @@ TEST_F(X11Window, DestroyAndTheRecordsEndRemoveTheXWindow)
     const Window id = surface_of(*w).x11_window;
     w->destroy();
     EXPECT_FALSE(w->is_valid());
-    EXPECT_FALSE(observer.geometry(id));
+    EXPECT_TRUE(observer.gone_soon(id));
 
     Window kept = 0;
     {
@@ -201,7 +201,7 @@ TEST_F(X11Window, DestroyAndTheRecordsEndRemoveTheXWindow)
         kept = surface_of(*dropped).x11_window;
         ASSERT_TRUE(observer.geometry(kept));
     }
-    EXPECT_FALSE(observer.geometry(kept));
+    EXPECT_TRUE(observer.gone_soon(kept));
 }
 
 TEST_F(X11Window, AWindowDestroyedBehindItsBackIsNoLongerValid)

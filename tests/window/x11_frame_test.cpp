@@ -15,6 +15,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -397,12 +398,14 @@ TEST_F(X11Frame, ProcessEventsTakesTheFramesEventsAndLeavesTheCloseRequest)
     // The destruction comes back as an event; drawing meanwhile is harmless.
     frame->invalidRect(CRect(0, 0, 10, 10));
     frame->doPendingDraws();
-    callback.calls.clear();
     XSync(static_cast<Display*>(surface->x11_display), False);
     frame->processEvents();
-    // The focus leaving the window comes first.
+    // The pump may have handed it over already; the focus leaving comes first.
     ASSERT_FALSE(callback.calls.empty());
     EXPECT_EQ(callback.calls.back().what, "closed");
+    EXPECT_EQ(std::count_if(callback.calls.begin(), callback.calls.end(),
+                            [](const recorded& r) { return r.what == "closed"; }),
+              1);
     EXPECT_FALSE(frame->setMouseCursor(kCursorHand)) << "no window, no cursor";
 }
 

@@ -7,6 +7,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <chrono>
+#include <thread>
+
 namespace window_test {
 
 x_observer::x_observer() : display_(vx1::posix::open_x_display()) {}
@@ -40,6 +43,17 @@ std::optional<window_geometry> x_observer::geometry(unsigned long window) const
         return std::nullopt;
     return window_geometry{x, y, attributes.width, attributes.height,
                            attributes.map_state == IsViewable};
+}
+
+bool x_observer::gone_soon(unsigned long window) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (geometry(window)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 unsigned long x_observer::focus() const

@@ -39,6 +39,9 @@ public:
 
     // Nothing when the window does not exist (any more).
     std::optional<window_geometry> geometry(unsigned long window) const;
+    // Another client's requests reach the server in their own time: true once
+    // the window is gone, false when it is still there after two seconds.
+    bool gone_soon(unsigned long window) const;
     unsigned long focus() const;
     std::string utf8_property(unsigned long window, const char* name) const;
     std::vector<unsigned long> cardinal_property(unsigned long window, const char* name) const;
