@@ -7,6 +7,8 @@
 
 namespace VSTGUI {
 
+const IdStringPtr kMsgViewSizeChanged = "kMsgViewSizeChanged";
+
 CView::CView(const CRect& size) : size_(size), mouseable_area_(size) {}
 
 CView::CView(const CView& v)
@@ -114,6 +116,8 @@ void CView::setViewSize(const CRect& rect, bool doInvalid)
         invalid();
     else
         setDirty(true);
+    if (parent_view_)
+        parent_view_->notify(this, kMsgViewSizeChanged);
 }
 
 CRect CView::getVisibleViewSize() const

@@ -15,6 +15,9 @@ class CDrawContext;
 class CFrame;
 class CViewContainer;
 
+// Sent to a view's parent (notify) after the view's size changed.
+extern const IdStringPtr kMsgViewSizeChanged;
+
 // The attribute under which a view keeps its tooltip text (UTF-8, with the terminating zero).
 constexpr CViewAttributeID kCViewTooltipAttribute = 0x63767474; // 'cvtt'
 

@@ -22,7 +22,7 @@ CViewContainer::CViewContainer(const CViewContainer& c)
 
 CViewContainer::~CViewContainer() noexcept { removeAll(); }
 
-bool CViewContainer::addView(CView* pView) { return addView(pView, static_cast<CView*>(nullptr)); }
+bool CViewContainer::addView(CView* pView) { return CViewContainer::addView(pView, static_cast<CView*>(nullptr)); }
 
 bool CViewContainer::addView(CView* pView, CView* pBefore)
 {
