@@ -409,6 +409,18 @@ TEST_F(X11Frame, ProcessEventsTakesTheFramesEventsAndLeavesTheCloseRequest)
     EXPECT_FALSE(frame->setMouseCursor(kCursorHand)) << "no window, no cursor";
 }
 
+TEST_F(X11Frame, AWindowDestroyedByAnotherClientEndsTheWindowAndTellsTheFrame)
+{
+    observer.destroy_window(id);
+    XSync(static_cast<Display*>(surface->x11_display), False);
+    frame->processEvents(); // the frame's idle may come first
+    EXPECT_TRUE(callback.calls.empty() || callback.calls.back().what != "closed");
+    window->pump_messages();
+    EXPECT_FALSE(window->is_valid()) << "the editor loop ends";
+    ASSERT_FALSE(callback.calls.empty());
+    EXPECT_EQ(callback.calls.back().what, "closed");
+}
+
 TEST_F(X11Frame, ACallbackMayEndTheFrameWhileItIsTold)
 {
     callback.on_closed = [&] { frame.reset(); };

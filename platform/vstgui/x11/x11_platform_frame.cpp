@@ -43,8 +43,10 @@ CPoint pointOf(int x, int y)
     return CPoint(static_cast<CCoord>(x), static_cast<CCoord>(y));
 }
 
-// Events of one window that the frame handles, leaving the window's close
-// request (a ClientMessage) for the window's own pump.
+// Events of one window that the frame takes from the queue itself. The
+// window's close request (a ClientMessage) and its destruction are left for
+// the pump of the window's owner, which must learn of both; the pump hands
+// them on to the frame.
 struct WindowEvents {
     Window window;
 };
@@ -52,7 +54,8 @@ struct WindowEvents {
 Bool isFrameEvent(Display*, XEvent* event, XPointer arg)
 {
     const auto* filter = reinterpret_cast<const WindowEvents*>(arg);
-    return event->xany.window == filter->window && event->type != ClientMessage ? True : False;
+    const bool ownersEvent = event->type == ClientMessage || event->type == DestroyNotify;
+    return event->xany.window == filter->window && !ownersEvent ? True : False;
 }
 
 } // namespace
