@@ -75,6 +75,11 @@ std::int32_t buttonsFromState(unsigned int state)
     return buttons;
 }
 
+CButtonState heldState(unsigned int state)
+{
+    return CButtonState(buttonsFromState(state) | modifiersFromState(state));
+}
+
 std::int32_t buttonFromNumber(unsigned int button)
 {
     switch (button) {

@@ -12,6 +12,8 @@ namespace VSTGUI::X11 {
 std::int32_t modifiersFromState(unsigned int state);
 // The buttons held in an event's state (kLButton, kMButton, kRButton).
 std::int32_t buttonsFromState(unsigned int state);
+// Both: what a motion or crossing event holds.
+CButtonState heldState(unsigned int state);
 // X buttons 1 to 3 as kLButton, kMButton, kRButton; 0 for any other.
 std::int32_t buttonFromNumber(unsigned int button);
 

@@ -184,14 +184,20 @@ bool X11PlatformFrame::setSize(const CRect& size)
     return makeBackBuffer();
 }
 
-bool X11PlatformFrame::getCurrentMousePosition(CPoint& mousePosition) const
+bool X11PlatformFrame::queryPointer(int& x, int& y, unsigned int& state) const
 {
     if (!display_ || !windowAlive_)
         return false;
     Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask))
+    int rootX = 0, rootY = 0;
+    return XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &state) != 0;
+}
+
+bool X11PlatformFrame::getCurrentMousePosition(CPoint& mousePosition) const
+{
+    int x = 0, y = 0;
+    unsigned int state = 0;
+    if (!queryPointer(x, y, state))
         return false;
     mousePosition = pointOf(x, y);
     return true;
@@ -199,14 +205,11 @@ bool X11PlatformFrame::getCurrentMousePosition(CPoint& mousePosition) const
 
 bool X11PlatformFrame::getCurrentMouseButtons(CButtonState& buttons) const
 {
-    if (!display_ || !windowAlive_)
+    int x = 0, y = 0;
+    unsigned int state = 0;
+    if (!queryPointer(x, y, state))
         return false;
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask))
-        return false;
-    buttons = CButtonState(X11::buttonsFromState(mask) | X11::modifiersFromState(mask));
+    buttons = X11::heldState(state);
     return true;
 }
 
@@ -338,26 +341,20 @@ void X11PlatformFrame::handle_x11_event(const XEvent& event)
         while (XCheckTypedWindowEvent(display_, window_, MotionNotify, &newer))
             e = newer.xmotion;
         CPoint where = pointOf(e.x, e.y);
-        callback_->platformOnMouseMoved(
-            where, CButtonState(X11::buttonsFromState(e.state) | X11::modifiersFromState(e.state)));
+        callback_->platformOnMouseMoved(where, X11::heldState(e.state));
         break;
     }
-    case EnterNotify: {
-        const XCrossingEvent& e = event.xcrossing;
-        if (e.mode != NotifyNormal)
-            break;
-        CPoint where = pointOf(e.x, e.y);
-        callback_->platformOnMouseMoved(
-            where, CButtonState(X11::buttonsFromState(e.state) | X11::modifiersFromState(e.state)));
-        break;
-    }
+    case EnterNotify:
     case LeaveNotify: {
+        // Crossings caused by grabs are no moves of the pointer.
         const XCrossingEvent& e = event.xcrossing;
         if (e.mode != NotifyNormal)
             break;
         CPoint where = pointOf(e.x, e.y);
-        callback_->platformOnMouseExited(
-            where, CButtonState(X11::buttonsFromState(e.state) | X11::modifiersFromState(e.state)));
+        if (event.type == EnterNotify)
+            callback_->platformOnMouseMoved(where, X11::heldState(e.state));
+        else
+            callback_->platformOnMouseExited(where, X11::heldState(e.state));
         break;
     }
     case KeyPress:

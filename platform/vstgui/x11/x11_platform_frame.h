@@ -55,6 +55,8 @@ private:
     void dropXResources();
     // Copies the rect (pixels, clipped to the window) from the back buffer onto the window.
     void present(const CRect& rect);
+    // Where the pointer is over the window and what is held; false without a window.
+    bool queryPointer(int& x, int& y, unsigned int& state) const;
     void onButtonPress(const XButtonEvent& event);
     void onKey(const XKeyEvent& event);
 
