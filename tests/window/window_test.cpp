@@ -1,6 +1,7 @@
 // The editor's popup window on Linux: an X11 top-level window checked from a
 // second connection as a window manager would see it, and the offscreen
 // record that lets the editor run without a display.
+#include "framework/posix/x11_display.h"
 #include "framework/window.h"
 #include "platform/vstgui/linux_native_surface.h"
 #include "private_xvfb.h"
@@ -225,6 +226,29 @@ TEST_F(X11Window, IconFromTheModulesImagesOfTheRightSize)
     EXPECT_EQ(icon[1], 16u);
     EXPECT_EQ(icon[2], 0xff2080c0u) << "opaque pixel, straight ARGB";
     EXPECT_EQ(icon[2 + 16 * 16 - 1], 0x80ff0000u) << "half-transparent red stays unpremultiplied";
+}
+
+TEST(X11ErrorTrap, CountsTheErrorsOfItsConnectionSinceItWasSet)
+{
+    x_observer first, second;
+    if (!first.ok() || !second.ok())
+        GTEST_SKIP() << "no X server (scripts/test.sh starts Xvfb)";
+    const Window bogus = first.make_window(0, 0, 10, 10);
+    first.destroy_window(bogus);
+
+    vx1::posix::x11_error_trap outer(first.display());
+    vx1::posix::x11_error_trap on_second(second.display());
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(first.display(), bogus, &attributes);
+    EXPECT_EQ(outer.caught(), 1);
+    {
+        vx1::posix::x11_error_trap inner(first.display());
+        EXPECT_EQ(inner.caught(), 0) << "errors before it was set are not its own";
+        XGetWindowAttributes(first.display(), bogus, &attributes);
+        EXPECT_EQ(inner.caught(), 1);
+    }
+    EXPECT_EQ(outer.caught(), 2) << "nested traps all see the error";
+    EXPECT_EQ(on_second.caught(), 0) << "another connection's errors are not counted";
 }
 
 TEST(X11WindowMonitors, CentredOnTheParentsMonitorElseThePrimary)
