@@ -30,11 +30,18 @@ const VSTGUI::LinuxNativeSurface& surface_of(const vx1::window& w)
     return *static_cast<const VSTGUI::LinuxNativeSurface*>(w.get_native_handle());
 }
 
-TEST(WindowClass, OneClassWhateverTheIconName)
+TEST(WindowClass, OneClassWhateverTheIconNameAndTheFirstIconStays)
 {
     vx1::window_class& first = vx1::get_window_class("vx_icon");
     vx1::window_class& second = vx1::get_window_class("another_icon");
     EXPECT_EQ(&first, &second);
+
+    x_observer observer;
+    if (!observer.ok())
+        return;
+    auto w = second.create_window({100, 100}, "icon", nullptr);
+    EXPECT_FALSE(observer.cardinal_property(surface_of(*w).x11_window, "_NET_WM_ICON").empty())
+        << "the test program carries vx_icon images, none named another_icon";
 }
 
 TEST(HeadlessWindow, IsAnOffscreenSurfaceOfTheAskedSize)
