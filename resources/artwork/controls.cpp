@@ -78,28 +78,30 @@ canvas draw_menu_field(int width, int height, bool open)
     // Arrow part: the rightmost 17 logical units.
     const double arrow_left = width - 34.0;
     const double w = width, h = height;
+    auto outline = [&] { rounded_rect(cr, 1, 1, w - 2, h - 2, 6.0); };
 
-    rounded_rect(cr, 1, 1, w - 2, h - 2, 6.0);
+    outline();
     set_source(cr, open ? palette::field_open_fill : palette::field_fill);
-    cairo_fill_preserve(cr);
+    cairo_fill(cr);
+
+    cairo_save(cr);
+    outline();
+    cairo_clip(cr);
     if (open) {
-        cairo_save(cr);
-        cairo_clip_preserve(cr);
         cairo_rectangle(cr, arrow_left, 0, w - arrow_left, h);
         set_source(cr, palette::field_open_arrow_fill);
         cairo_fill(cr);
-        cairo_restore(cr);
     }
     // An inset field: a soft shadow under the top edge...
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
     cairo_set_line_width(cr, 2.0);
     set_source(cr, rgb(0, 0, 0, 0.35));
     cairo_move_to(cr, 4, 3);
     cairo_line_to(cr, w - 4, 3);
     cairo_stroke(cr);
     cairo_restore(cr);
+
     // ...its rim...
+    outline();
     set_source(cr, open ? palette::field_open_edge : palette::field_edge);
     cairo_set_line_width(cr, 2.0);
     cairo_stroke(cr);
