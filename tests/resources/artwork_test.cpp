@@ -307,6 +307,27 @@ TEST(Artwork, GeneratorMakesTheSameBytesAgainAndChecksTheBuildsList)
     EXPECT_TRUE(fs::is_empty(other.path()));
 }
 
+TEST(Artwork, GeneratorRefusesToDrawWithoutItsFont)
+{
+    // A fontconfig that knows no fonts: a fallback face would change the
+    // images silently, so the generator stops and writes nothing.
+    huedial_test::temp_folder fonts("huedial-fonts");
+    {
+        std::ofstream conf(fonts / "fonts.conf");
+        conf << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << fonts.str() << "/cache</cachedir></fontconfig>\n";
+    }
+    huedial_test::temp_folder out("huedial-artwork");
+    std::string command = "FONTCONFIG_FILE=" + (fonts / "fonts.conf").string() + " " + HUEDIAL_MAKE_ARTWORK + " " +
+                          out.str();
+    for (const auto& entry : fs::directory_iterator(HUEDIAL_ARTWORK_DIR))
+        command += " " + entry.path().filename().string();
+    command += " 2>" + (fonts / "stderr.txt").string();
+    EXPECT_EQ(run(command), 1);
+    const auto message = file_bytes(fonts / "stderr.txt");
+    EXPECT_NE(std::string(message.begin(), message.end()).find("Liberation Sans"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(out.path()));
+}
+
 TEST(Artwork, ContactSheetIsOnePng)
 {
     huedial_test::temp_folder out("huedial-artwork");
