@@ -11,7 +11,6 @@ namespace vx1::artwork {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 // Where the dial's handle rests: clockwise from the top, as on the wheel.
 constexpr double handle_degrees = 40.0;
 

@@ -9,6 +9,8 @@
 
 namespace vx1::artwork {
 
+inline constexpr double pi = 3.14159265358979323846;
+
 class canvas {
 public:
     // A transparent ARGB image of width x height pixels.

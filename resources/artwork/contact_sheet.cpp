@@ -13,7 +13,6 @@ namespace vx1::artwork {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr int margin = 28;
 constexpr int sheet_width = 2360;
 constexpr int gap = 28;

@@ -7,35 +7,29 @@ namespace vx1::artwork {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+struct face_look {
+    colour top, bottom, edge;
+    colour inner_line; // lit edge on the raised face, shadow on the sunk one
+    double line_inset;
+};
 
-void raised_face(cairo_t* cr, double top, double w, double h)
+constexpr face_look raised{palette::face_top, palette::face_bottom, palette::face_edge, palette::face_highlight, 3.0};
+constexpr face_look sunk{palette::pressed_top, palette::pressed_bottom, palette::pressed_edge,
+                         palette::pressed_shadow, 2.0};
+
+void paint_face(cairo_t* cr, double top, double w, double h, const face_look& look)
 {
     rounded_rect(cr, 0.5, top + 0.5, w - 1, h - 1, 3.0);
-    set_vertical_ramp(cr, top + 1, palette::face_top, top + h - 1, palette::face_bottom);
+    set_vertical_ramp(cr, top + 1, look.top, top + h - 1, look.bottom);
     cairo_fill_preserve(cr);
-    set_source(cr, palette::face_edge);
+    set_source(cr, look.edge);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
-    // Light catches the upper edge only.
-    set_source(cr, palette::face_highlight);
-    cairo_move_to(cr, 3.0, top + 1.5);
-    cairo_line_to(cr, w - 3.0, top + 1.5);
-    cairo_stroke(cr);
-}
-
-void pressed_face(cairo_t* cr, double top, double w, double h)
-{
-    rounded_rect(cr, 0.5, top + 0.5, w - 1, h - 1, 3.0);
-    set_vertical_ramp(cr, top + 1, palette::pressed_top, top + h - 1, palette::pressed_bottom);
-    cairo_fill_preserve(cr);
-    set_source(cr, palette::pressed_edge);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
-    // The sunk face shades its own top edge.
-    set_source(cr, palette::pressed_shadow);
-    cairo_move_to(cr, 2.0, top + 1.5);
-    cairo_line_to(cr, w - 2.0, top + 1.5);
+    // One line just under the upper edge: light catches a raised face there,
+    // a sunk face shades it.
+    set_source(cr, look.inner_line);
+    cairo_move_to(cr, look.line_inset, top + 1.5);
+    cairo_line_to(cr, w - look.line_inset, top + 1.5);
     cairo_stroke(cr);
 }
 
@@ -45,8 +39,8 @@ canvas draw_button_background(int width, int height)
 {
     canvas c(width, height);
     const double half = height / 2.0;
-    raised_face(c.cr(), 0.0, width, half);
-    pressed_face(c.cr(), half, width, half);
+    paint_face(c.cr(), 0.0, width, half, raised);
+    paint_face(c.cr(), half, width, half, sunk);
     return c;
 }
 

@@ -1,5 +1,7 @@
 #include "resources/artwork/hue_ring.h"
 
+#include "theme/tintset.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,34 +10,8 @@ namespace vx1::artwork {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 // Samples per pixel side for the edge coverage.
 constexpr int supersample = 4;
-
-double hue_channel(double p, double q, double t)
-{
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
-void hsl_to_rgb(double hue_degrees, double s, double l, double& r, double& g, double& b)
-{
-    const double h = hue_degrees / 360.0;
-    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    const double p = 2 * l - q;
-    r = hue_channel(p, q, h + 1.0 / 3);
-    g = hue_channel(p, q, h);
-    b = hue_channel(p, q, h - 1.0 / 3);
-}
 
 } // namespace
 
@@ -63,11 +39,13 @@ void paint_hue_ring(canvas& target, const ring_shape& ring)
             double hue = std::atan2(dx, -dy) * 180.0 / pi;
             if (hue < 0)
                 hue += 360.0;
-            double r, g, b;
-            hsl_to_rgb(hue, ring.saturation, ring.lightness, r, g, b);
+            // The theme's own colour conversion, as the built-in wheel uses it.
+            float r, g, b;
+            tintset_v1::hcl2rgb(static_cast<float>(hue), static_cast<float>(ring.saturation),
+                                static_cast<float>(ring.lightness), r, g, b);
             const double a = ring.opacity * inside / double(supersample * supersample);
-            auto premultiplied = [a](double v) {
-                return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255.0));
+            auto premultiplied = [a](float v) {
+                return static_cast<std::uint32_t>(std::lround(std::clamp<double>(v, 0.0, 1.0) * a * 255.0));
             };
             row[x] = (static_cast<std::uint32_t>(std::lround(a * 255.0)) << 24) | (premultiplied(r) << 16) |
                      (premultiplied(g) << 8) | premultiplied(b);

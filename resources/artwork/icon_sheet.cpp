@@ -8,7 +8,6 @@ namespace vx1::artwork {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 // Strokes at twice the logical size: 1.2 units on screen.
 constexpr double stroke = 2.4;
 

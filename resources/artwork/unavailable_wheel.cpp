@@ -11,7 +11,6 @@ namespace vx1::artwork {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 // Same disc as the built-in theme's wheel (331 of 339 pixels), so switching
 // between a theme and this picture does not make the wheel jump.
 constexpr double disc_fraction = 331.0 / 339.0;
