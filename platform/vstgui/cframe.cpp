@@ -56,6 +56,11 @@ bool CFrame::open(void* pSystemWindow, PlatformType systemWindowType, IPlatformF
 
 void CFrame::close()
 {
+    // A gesture in progress ends before its view goes.
+    if (SharedPointer<CView> v = getMouseDownView()) {
+        setMouseDownView(nullptr);
+        v->onMouseCancel();
+    }
     clearMouseViews(last_mouse_, 0);
     hideTooltip();
     setModalView(nullptr);

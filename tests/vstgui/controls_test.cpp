@@ -115,6 +115,34 @@ TEST_F(SliderTest, WheelStepsByTheWheelIncrementAndEndsItsGestureLater)
     EXPECT_EQ(rec.events.back(), "end");
 }
 
+TEST_F(SliderTest, GesturesStillOpenEndWhenTheSliderGoesAway)
+{
+    std::uint64_t now = 1000;
+    CVSTGUITimer::setClockForTesting([&] { return now; });
+    Testing::wheel(frame, CPoint(50, 20), 1.f);
+    frame->removeView(slider);
+    slider = nullptr;
+    EXPECT_EQ(rec.events, (Events{"begin", "value", "end"}));
+    now += 1000;
+    frame->idle();
+    EXPECT_EQ(rec.events.size(), 3u);
+}
+
+TEST_F(FrameTest, ClosingTheFrameCancelsADragInProgress)
+{
+    open(300, 300);
+    Recorder rec;
+    auto* pad = new CXYPad(CRect(0, 0, 100, 100));
+    pad->setListener(&rec);
+    frame->addView(pad);
+    Testing::mouseDown(frame, CPoint(50, 50));
+    Testing::mouseMove(frame, CPoint(60, 50), kLButton);
+    frame->close();
+    frame = nullptr;
+    ASSERT_FALSE(rec.events.empty());
+    EXPECT_EQ(rec.events.back(), "end");
+}
+
 TEST_F(FrameTest, KickButtonReportsMaximumThenMinimum)
 {
     open(200, 100);

@@ -159,6 +159,31 @@ TEST_F(FrameTest, DrawnBitmapUsesOffsetAndScaleFactor)
     EXPECT_TRUE(sameColor(image.pixel(12, 0), kBackground));
 }
 
+// A bitmap drawn much smaller is resampled once; changed pixels show at the next draw.
+TEST_F(FrameTest, ReducedBitmapAveragesAndFollowsPixelChanges)
+{
+    open(4, 4);
+    auto bitmap = owned(new CBitmap(8, 8));
+    auto paint = [&](CColor a, CColor b) {
+        auto access = CBitmapPixelAccess::create(bitmap);
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                access->setPosition(x, y);
+                access->setColor(((x + y) % 2) ? a : b);
+            }
+    };
+    paint(kWhiteCColor, kBlackCColor);
+    bitmap->getPlatformBitmap()->setScaleFactor(4.); // 2 x 2 units
+    auto* view = new CView(CRect(0, 0, 2, 2));
+    view->setBackground(bitmap);
+    frame->addView(view);
+    CColor c = render().pixel(0, 0);
+    EXPECT_NEAR(c.red, 128, 20);
+    EXPECT_EQ(c.red, c.green);
+    paint(kRedCColor, kRedCColor);
+    EXPECT_TRUE(sameColor(render().pixel(1, 1), kRedCColor, 1));
+}
+
 TEST_F(FrameTest, NinePartBitmapKeepsCornersAndTilesTheRest)
 {
     open(40, 30);

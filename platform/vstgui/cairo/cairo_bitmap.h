@@ -23,9 +23,16 @@ public:
     bool createMemoryPNGRepresentation(std::vector<std::uint8_t>& png) override;
 
     cairo_surface_t* surface() const { return surface_; }
+    // The pixels resampled to deviceScale (below 1) with a good filter, made on
+    // first use and kept until the pixels change or another scale is asked,
+    // so drawing a large image smaller is a plain copy after the first time.
+    cairo_surface_t* resampled(double deviceScale);
+    void pixelsChanged();
 
 private:
     cairo_surface_t* surface_;
+    cairo_surface_t* resampled_ = nullptr;
+    double resampled_scale_ = 0;
     CPoint size_;
     double scale_factor_ = 1.;
 };
