@@ -27,8 +27,7 @@ void CCachedNinePartTiledBitmap::draw(VSTGUI::CDrawContext* context, const VSTGU
         return;
     }
     context->saveGlobalState();
-    // The outline is stroked, which takes the frame colour; the fill colour is
-    // set as well so either reading of "the outline colour" shows magenta.
+    // A stroked rectangle takes the frame colour, so both colours are set.
     context->setFillColor(unprepared_outline);
     context->setFrameColor(unprepared_outline);
     context->setDrawMode(VSTGUI::kAntiAliasing);
