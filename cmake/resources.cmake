@@ -8,9 +8,20 @@
 # "<resource name>=<path>" is accepted as a short form of one NAME/FILE pair.
 # Relative paths are taken from the calling folder. The files may be made by
 # the build: the module is rebuilt when one of them changes, and DEPENDS names
-# the targets that make them (the built-in theme's target is added on its own).
+# the targets that make them (files registered with huedial_generated_resources
+# and the built-in theme add their targets on their own).
 # The module's code reads the resources with get_utils()->load_resource_data;
 # names compare without regard to case. One call per target.
+
+# huedial_generated_resources(<maker target> <file>...)
+#   records that the build target makes these files, so modules that embed them
+#   are built after it.
+function(huedial_generated_resources maker)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(path "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(GLOBAL PROPERTY "HUEDIAL_RESOURCE_MAKER:${path}" ${maker})
+  endforeach()
+endfunction()
 
 function(huedial_embed_resources target)
   if(NOT TARGET ${target})
@@ -84,6 +95,10 @@ function(huedial_embed_resources target)
     if(DEFINED HUEDIAL_BUILTIN_THEME_FILE AND path STREQUAL HUEDIAL_BUILTIN_THEME_FILE
        AND TARGET huedial_builtin_theme)
       list(APPEND depends huedial_builtin_theme)
+    endif()
+    get_property(maker GLOBAL PROPERTY "HUEDIAL_RESOURCE_MAKER:${path}")
+    if(maker)
+      list(APPEND depends ${maker})
     endif()
 
     set(symbol "${symbol_prefix}_${index}")
