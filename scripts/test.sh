@@ -27,8 +27,8 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
-# The download client is the one part that starts a thread of its own: its
-# tests also run under ThreadSanitizer, in a build of their own.
+# The threaded paths (downloads, threaded rendering, attaching on several
+# threads) also run under ThreadSanitizer, in a build of their own.
 TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$build-tsan} bash "$root/scripts/test-tsan.sh"
 
 cd "$build"
