@@ -120,12 +120,13 @@ bool CVXScrollView::onWheel(const CPoint& where, const CMouseWheelAxis&, const f
     const CPoint local(where.x - getViewSize().left, where.y - getViewSize().top);
     const double k = old_zoom / new_zoom - 1;
     const CRect now = view->getViewSize();
-    if (hsb && now.getWidth() - getWidth() != 0)
+    const CRect visible = getScrollContainer()->getViewSize();
+    if (hsb && now.getWidth() - visible.getWidth() > 0)
         move_scrollbar(hsb, static_cast<float>(std::clamp(
-                                hv - (local.x - anchor_x) * k / (now.getWidth() - getWidth()), 0., 1.)));
-    if (vsb && now.getHeight() - getHeight() != 0)
+                                hv - (local.x - anchor_x) * k / (now.getWidth() - visible.getWidth()), 0., 1.)));
+    if (vsb && now.getHeight() - visible.getHeight() > 0)
         move_scrollbar(vsb, static_cast<float>(std::clamp(
-                                vv - (local.y - anchor_y) * k / (now.getHeight() - getHeight()), 0., 1.)));
+                                vv - (local.y - anchor_y) * k / (now.getHeight() - visible.getHeight()), 0., 1.)));
     return true;
 }
 
@@ -171,7 +172,9 @@ CMouseEventResult CVXScrollView::onMouseDown(CPoint& where, const CButtonState& 
     const CCoord bar = getScrollbarWidth();
     const bool inside = where.x >= size.left && where.x < size.right - bar && where.y >= size.top &&
                         where.y < size.bottom - bar;
+    panning_ = false;
     if (inside && buttons.getButtonState() == kLButton) {
+        panning_ = true;
         drag_start_ = where;
         drag_start_horizontal_ = getHorizontalScrollbar() ? getHorizontalScrollbar()->getValue() : 0.f;
         drag_start_vertical_ = getVerticalScrollbar() ? getVerticalScrollbar()->getValue() : 0.f;
@@ -182,22 +185,32 @@ CMouseEventResult CVXScrollView::onMouseDown(CPoint& where, const CButtonState& 
 
 CMouseEventResult CVXScrollView::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
-    if (buttons.getButtonState() != kLButton)
+    // A drag that began on a scroll bar belongs to the scroll bar.
+    if (buttons.getButtonState() != kLButton || !panning_)
         return CScrollView::onMouseMoved(where, buttons);
+    // The scroll bars' values span the content's overhang over the visible
+    // area (the view less its scroll bars), so the picture follows the mouse.
     if (CView* view = content()) {
         const CRect now = view->getViewSize();
+        const CRect visible = getScrollContainer()->getViewSize();
         CScrollbar* hsb = getHorizontalScrollbar();
         const CCoord dx = where.x - drag_start_.x;
-        if (hsb && hsb->isVisible() && dx != 0 && now.getWidth() != getWidth())
+        if (hsb && hsb->isVisible() && dx != 0 && now.getWidth() > visible.getWidth())
             move_scrollbar(hsb, static_cast<float>(std::clamp(
-                                    drag_start_horizontal_ - dx / (now.getWidth() - getWidth()), 0., 1.)));
+                                    drag_start_horizontal_ - dx / (now.getWidth() - visible.getWidth()), 0., 1.)));
         CScrollbar* vsb = getVerticalScrollbar();
         const CCoord dy = where.y - drag_start_.y;
-        if (vsb && vsb->isVisible() && dy != 0 && now.getHeight() != getHeight())
+        if (vsb && vsb->isVisible() && dy != 0 && now.getHeight() > visible.getHeight())
             move_scrollbar(vsb, static_cast<float>(std::clamp(
-                                    drag_start_vertical_ - dy / (now.getHeight() - getHeight()), 0., 1.)));
+                                    drag_start_vertical_ - dy / (now.getHeight() - visible.getHeight()), 0., 1.)));
     }
     return kMouseEventHandled;
+}
+
+CMouseEventResult CVXScrollView::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    panning_ = false;
+    return CScrollView::onMouseUp(where, buttons);
 }
 
 void CVXScrollView::setViewSize(const CRect& rect, bool invalid)

@@ -31,6 +31,7 @@ public:
     void drawRect(VSTGUI::CDrawContext* context, const VSTGUI::CRect& update) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     bool onWheel(const VSTGUI::CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
                  const VSTGUI::CButtonState& buttons) override;
     void setViewSize(const VSTGUI::CRect& rect, bool invalid = true) override;
@@ -65,6 +66,7 @@ private:
     float drag_start_horizontal_ = 0;
     float drag_start_vertical_ = 0;
     VSTGUI::CPoint drag_start_;
+    bool panning_ = false;
     bool pick_mode_ = false;
     VSTGUI::CPoint pick_point_{-1, -1};
     VSTGUI::CPoint previous_pick_point_{-1, -1};
