@@ -1,5 +1,6 @@
 #include "editor/preview_image.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -77,12 +78,37 @@ bool copy_preview_image(image& target, const image& source)
 
 namespace {
 
-std::uint8_t from_float(float v)
+// Branch-free so that whole rows vectorise; NaN fails both tests and gives 0.
+inline std::uint8_t from_float(float v)
 {
-    if (!(v > 0.f))
-        return 0;
-    const float scaled = v * 255.f;
-    return scaled >= 255.f ? 255 : static_cast<std::uint8_t>(scaled);
+    float scaled = v * 255.f;
+    scaled = scaled > 0.f ? scaled : 0.f;
+    scaled = scaled < 255.f ? scaled : 255.f;
+    return static_cast<std::uint8_t>(static_cast<int>(scaled));
+}
+
+// The adapters' preview format, straight into the bitmap's bytes.
+void convert_float_row(const std::uint8_t* row, std::uint64_t width, const int at[4], std::uint8_t* out)
+{
+    if (std::endian::native == std::endian::little && at[0] == 3 && at[1] == 2 && at[2] == 1 && at[3] == 0) {
+        // B, G, R, A in memory: one 32-bit store a pixel.
+        for (std::uint64_t x = 0; x < width; ++x, row += 16, out += 4) {
+            float c[4];
+            std::memcpy(c, row, 16);
+            const std::uint32_t pixel = std::uint32_t(from_float(c[0])) << 24 | std::uint32_t(from_float(c[1])) << 16 |
+                                        std::uint32_t(from_float(c[2])) << 8 | from_float(c[3]);
+            std::memcpy(out, &pixel, 4);
+        }
+        return;
+    }
+    for (std::uint64_t x = 0; x < width; ++x, row += 16, out += 4) {
+        float c[4];
+        std::memcpy(c, row, 16);
+        out[at[0]] = from_float(c[0]);
+        out[at[1]] = from_float(c[1]);
+        out[at[2]] = from_float(c[2]);
+        out[at[3]] = from_float(c[3]);
+    }
 }
 
 std::uint8_t from_16(std::uint16_t v, bool host_scale)
@@ -160,6 +186,10 @@ SharedPointer<CBitmap> make_preview_bitmap(const image& source)
         const std::uint64_t source_row = source.bottom_up ? source.height - 1 - i : i;
         const std::uint8_t* row = source.data + source_row * source.row_bytes;
         std::uint8_t* out = target + i * target_row_bytes;
+        if (source.format == image_format::argb_float) {
+            convert_float_row(row, source.width, at, out);
+            continue;
+        }
         std::uint8_t argb[4];
         for (std::uint64_t x = 0; x < source.width; ++x, out += 4) {
             read_pixel(row, x, source.format, argb);

@@ -1,6 +1,9 @@
 #include "hosts/editor/editor_session.h"
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
+#include <vector>
 #include <cstring>
 
 #include "aex_plugins/image_downscale.h"
@@ -105,12 +108,25 @@ void editor_session::render_preview()
     if (!source_ || !result_)
         return;
     host_->handle_event(host_event_v1(host_event_type::render_begin, invalid_id));
-    const std::uint64_t count = source_->width * source_->height;
+    // Bands of rows on several threads, as the hosts render.
+    const std::uint64_t width = source_->width, height = source_->height;
     const auto* in = reinterpret_cast<const tColorARGB*>(source_->data);
     auto* out = reinterpret_cast<tColorARGB*>(result_->data);
-    for (std::uint64_t i = 0; i < count; ++i)
-        component_->process_pixel(static_cast<std::int32_t>(i % source_->width),
-                                  static_cast<std::int32_t>(i / source_->width), in[i], out[i]);
+    icomponent_v1* effect = component_.get();
+    auto band = [=](std::uint64_t first_row, std::uint64_t end_row) {
+        for (std::uint64_t y = first_row; y < end_row; ++y)
+            for (std::uint64_t x = 0; x < width; ++x)
+                effect->process_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                      in[y * width + x], out[y * width + x]);
+    };
+    const std::uint64_t bands = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::thread> workers;
+    const std::uint64_t rows_per_band = (height + bands - 1) / bands;
+    for (std::uint64_t b = 1; b < bands && b * rows_per_band < height; ++b)
+        workers.emplace_back(band, b * rows_per_band, std::min(height, (b + 1) * rows_per_band));
+    band(0, std::min(height, rows_per_band));
+    for (std::thread& worker : workers)
+        worker.join();
     host_->handle_event(host_event_v1(host_event_type::render_result, invalid_id, source_, result_));
     host_->handle_event(host_event_v1(host_event_type::render_end, invalid_id));
 }
