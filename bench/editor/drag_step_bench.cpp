@@ -51,14 +51,18 @@ struct open_editor {
     {
         unsetenv("DISPLAY");
         setenv("HUEDIAL_THEME_SERVER_URL", "http://127.0.0.1:9/none", 1);
+        // The theme store keeps to a folder of the benchmark's own.
+        std::filesystem::create_directories(app_data);
+        setenv("APPDATA", app_data.c_str(), 1);
+        session_holder = std::make_unique<vx1::editor_session>();
         std::string error;
-        ok = session.load_picture(picture_path(), error) && session.open(error);
+        ok = session().load_picture(picture_path(), error) && session().open(error);
         if (!ok)
             return;
         for (int i = 0; i < 3; ++i)
-            session.step();
-        frame = session.view()->get_frame();
-        vx1::CVXColorWheelXYPad* pad = session.view()->get_wheel_pad();
+            session().step();
+        frame = session().view()->get_frame();
+        vx1::CVXColorWheelXYPad* pad = session().view()->get_wheel_pad();
         centre = CPoint(pad->getWidth() / 2, pad->getHeight() / 2);
         centre.offset(pad->getViewSize().left, pad->getViewSize().top);
         pad->getParentView()->localToFrame(centre);
@@ -68,8 +72,11 @@ struct open_editor {
     {
         if (ok)
             Testing::mouseUp(frame, centre, kLButton);
-        session.close();
-        std::filesystem::remove(picture_path());
+        if (session_holder)
+            session().close();
+        std::error_code ignored;
+        std::filesystem::remove(picture_path(), ignored);
+        std::filesystem::remove_all(app_data, ignored);
     }
     // The n-th point of a circle around the centre: every step a new angle.
     CPoint point(std::int64_t n) const
@@ -78,7 +85,10 @@ struct open_editor {
         return CPoint(centre.x + 100 * std::cos(a), centre.y + 100 * std::sin(a));
     }
 
-    vx1::editor_session session;
+    const std::filesystem::path app_data =
+        std::filesystem::temp_directory_path() / ("huedial-bench-appdata-" + std::to_string(::getpid()));
+    std::unique_ptr<vx1::editor_session> session_holder;
+    vx1::editor_session& session() { return *session_holder; }
     CFrame* frame = nullptr;
     CPoint centre;
     bool ok = false;
@@ -111,7 +121,7 @@ void BM_TableRebuild(benchmark::State& state)
         state.PauseTiming();
         Testing::mouseMove(e.frame, e.point(++n), kLButton);
         state.ResumeTiming();
-        e.session.component()->get_host()->handle_event(
+        e.session().component()->get_host()->handle_event(
             vx1::host_event_v1(vx1::host_event_type::render_begin, vx1::invalid_id));
     }
 }
@@ -124,7 +134,7 @@ void BM_PreviewRender(benchmark::State& state)
     if (!e.ok)
         return state.SkipWithError("editor did not open");
     for (auto _ : state)
-        e.session.render_preview();
+        e.session().render_preview();
 }
 BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond);
 
@@ -136,9 +146,9 @@ void BM_PreviewBitmapMadeAndDrawn(benchmark::State& state)
         return state.SkipWithError("editor did not open");
     for (auto _ : state) {
         state.PauseTiming();
-        e.session.view()->set_preview_image(e.session.source());
+        e.session().view()->set_preview_image(e.session().source());
         state.ResumeTiming();
-        e.session.view()->idle();
+        e.session().view()->idle();
     }
 }
 BENCHMARK(BM_PreviewBitmapMadeAndDrawn)->Unit(benchmark::kMillisecond);
@@ -150,7 +160,7 @@ void BM_PreviewBitmapConversion(benchmark::State& state)
     if (!e.ok)
         return state.SkipWithError("editor did not open");
     for (auto _ : state)
-        benchmark::DoNotOptimize(vx1::make_preview_bitmap(*e.session.source()));
+        benchmark::DoNotOptimize(vx1::make_preview_bitmap(*e.session().source()));
 }
 BENCHMARK(BM_PreviewBitmapConversion)->Unit(benchmark::kMillisecond);
 
@@ -163,7 +173,7 @@ void BM_DragStep(benchmark::State& state)
     std::int64_t n = 0;
     for (auto _ : state) {
         Testing::mouseMove(e.frame, e.point(++n), kLButton);
-        e.session.step();
+        e.session().step();
     }
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
