@@ -166,6 +166,30 @@ TEST_F(editor_view_test, OneIdleRefreshesTheCurrentThemeBeforeRebuildingTheMenu)
     EXPECT_TRUE(entries_at_refresh.empty()) << "each request runs once";
 }
 
+TEST_F(editor_view_test, EffectAsksItsOpenEditorToShowRestoredStateAndPreviews)
+{
+    open_editor();
+    view->idle();
+    host->refreshes = 0;
+    ASSERT_TRUE(component->set_state(component->get_state(), true));
+    EXPECT_EQ(host->refreshes, 0) << "only a request; the editor's idle does the work";
+    view->idle();
+    EXPECT_EQ(host->refreshes, 1);
+
+    auto result = std::make_shared<image>(8, 4, image_format::argb_float);
+    host->handle_event(host_event_v1(host_event_type::render_result, invalid_id, nullptr, result));
+    EXPECT_EQ(view->get_preview()->preview_image().width, 8u);
+
+    // A closed editor is left alone.
+    view->close();
+    auto later = std::make_shared<image>(16, 4, image_format::argb_float);
+    host->handle_event(host_event_v1(host_event_type::render_result, invalid_id, nullptr, later));
+    host->refreshes = 0;
+    ASSERT_TRUE(component->set_state(component->get_state(), true));
+    view->idle();
+    EXPECT_EQ(host->refreshes, 0);
+}
+
 TEST_F(editor_view_test, FlagsSetWhileClosedWaitForAnOpenView)
 {
     open_editor();
