@@ -8,6 +8,7 @@
 #include "tests/download/theme_server_fixture.h"
 #include "tests/editor_view/editor_view_fixture.h"
 #include "theme/effect/vault.h"
+#include "theme/tintset_file_serializer.h"
 
 namespace vx1::test {
 namespace {
@@ -129,6 +130,43 @@ TEST_F(editor_view_test, ThemeDownloadedWhileTheEditorIsOpenAppearsInTheMenu)
     view->idle();
     ASSERT_EQ(view->get_theme_menu()->getNbEntries(), before + 1);
     EXPECT_TRUE(view->get_update_notice()->isVisible()) << "the list changed while no download runs";
+}
+
+// A theme server on 127.0.0.1 for one test of the editor.
+class served_themes : public theme_server_test {
+public:
+    void TestBody() override {}
+    void start() { SetUp(); }
+    void stop() { TearDown(); }
+    using theme_server_test::base_url;
+    using theme_server_test::serve_theme;
+    using theme_server_test::write_manifest;
+};
+
+TEST_F(editor_view_test, ThemeServedWhileTheEditorIsOpenAppearsInTheMenu)
+{
+    constexpr std::uint32_t uid = 0x7e574101;
+    served_themes server;
+    server.start();
+    ASSERT_FALSE(HasFatalFailure());
+    forget_theme_at_end(uid);
+    server.serve_theme(uid, 2);
+    server.write_manifest("{\"" + tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr) +
+                          "\": 2}");
+    setenv("HUEDIAL_THEME_SERVER_URL", server.base_url().c_str(), 1);
+
+    open_editor(); // starts the downloads
+    const auto has_theme = [&] {
+        view->idle();
+        COptionMenu* menu = view->get_theme_menu();
+        for (std::int32_t i = 0; i < menu->getNbEntries(); ++i)
+            if (static_cast<std::uint32_t>(menu->getEntry(i)->getTag()) == uid)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(wait_until(has_theme));
+    close_editor();
+    server.stop();
 }
 
 TEST_F(editor_view_test, ThemeWithoutUsableWheelDisablesThePadAndSliders)
