@@ -217,7 +217,6 @@ void huedial_ui::create_content()
     update_notice_->setTextInset(CPoint(5, 0));
     panel->addView(update_notice_);
 
-    const auto component = component_.lock();
     const CRect pad = add_color_wheel_pad(
         panel, 0, pad_top, pad_frame_grey, id_from_name(huedial::angle_name), id_from_name(huedial::strength_name),
         "{en:Adjust angle and strength of selected theme}{de:Winkel und Stärke der ausgewählen Theme anpassen}");
