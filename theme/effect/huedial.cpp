@@ -94,6 +94,9 @@ void huedial::on_host_event(host_event_v1 event)
         rebuild_in_place_locked();
         break;
     }
+    case host_event_type::render_result:
+        show_preview(event);
+        break;
     default:
         break;
     }

@@ -51,6 +51,8 @@ public:
 
     // Answers "lut_exporter" with the exporter part, asked through either base.
     bool query_interface(const std::string& name, void** out) override;
+    // A new editor view, kept as the component's view.
+    std::shared_ptr<iview_v1> create_view() override;
     void create_parameters() override;
     bool check_saved_state(const byte_vector& block, bool accept_embedded_copy,
                            std::string& message) override;
@@ -92,6 +94,11 @@ private:
     // keeps its buffer). Caller holds theme_mutex.
     void rebuild_in_place_locked();
     std::shared_ptr<const tintset_v1> current_theme_copy();
+    // Hands a render result's image to the open editor.
+    void show_preview(const host_event_v1& event);
+    // Asks the editor to show the current theme anew (open editor only), or
+    // the theme list and then the current theme.
+    void request_view_refresh(bool theme_list);
     void set_current_theme(std::shared_ptr<const tintset_v1> theme);
 
     std::shared_ptr<huedial_bypass_parameter> bypass_parameter;

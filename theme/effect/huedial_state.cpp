@@ -59,6 +59,7 @@ bool huedial::set_state(const byte_vector& block, bool notify)
         if (!current_theme)
             current_theme = get_vault()->get_theme_collection()->get_default_theme();
     }
+    request_view_refresh(false);
     return true;
 }
 

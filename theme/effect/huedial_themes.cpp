@@ -148,6 +148,7 @@ void huedial::on_themes_downloaded()
         if (is_theme_available(uid))
             select_theme(uid);
     }
+    request_view_refresh(true);
 }
 
 } // namespace vx1

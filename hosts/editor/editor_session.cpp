@@ -1,0 +1,167 @@
+#include "hosts/editor/editor_session.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+#include <cstring>
+
+#include "aex_plugins/image_downscale.h"
+#include "editor/huedial_ui.h"
+#include "framework/color_argb.h"
+#include "hosts/render/png_file.h"
+#include "platform/vstgui/testing/frame_probe.h"
+#include "theme/effect/create_component.h"
+
+namespace vx1 {
+
+// Remembers that the editor asked for a new preview.
+class editor_session::session_host : public chost_v1 {
+public:
+    using chost_v1::chost_v1;
+    bool request_refresh() override
+    {
+        refresh_.store(true);
+        return chost_v1::request_refresh();
+    }
+    bool take_refresh() { return refresh_.exchange(false); }
+
+private:
+    std::atomic<bool> refresh_{false};
+};
+
+editor_session::editor_session()
+{
+    component_.reset(create_ccomponent());
+    if (!component_)
+        return;
+    host_ = std::make_shared<session_host>(component_);
+    component_->attach_host(host_);
+}
+
+editor_session::~editor_session()
+{
+    close();
+    if (component_)
+        component_->detach_host();
+}
+
+bool editor_session::load_picture(const std::string& png_path, std::string& error)
+{
+    aehost::rgba_image picture;
+    if (!aehost::read_png(png_path, picture, error))
+        return false;
+    image whole;
+    whole.width = picture.width;
+    whole.height = picture.height;
+    if (picture.depth == 16) {
+        // The hosts' 16-bit pixels run to 32768, as the reduction expects.
+        for (std::uint16_t& word : picture.rgba16)
+            word = static_cast<std::uint16_t>((std::uint32_t(word) * 32768u + 32767u) / 65535u);
+        whole.format = image_format::rgba16;
+        whole.row_bytes = std::uint64_t(picture.width) * 8;
+        whole.data = reinterpret_cast<std::uint8_t*>(picture.rgba16.data());
+    } else {
+        whole.format = image_format::rgba8;
+        whole.row_bytes = std::uint64_t(picture.width) * 4;
+        whole.data = picture.rgba8.data();
+    }
+    source_ = std::make_shared<image>();
+    downscale_from(*source_, whole, preview_limit);
+    whole.data = nullptr; // the picture's vectors own the pixels
+    if (!source_->data) {
+        error = "the picture is too large to show";
+        source_.reset();
+        return false;
+    }
+    result_ = std::make_shared<image>(source_->width, source_->height, image_format::argb_float);
+    if (!result_->data) {
+        error = "not enough memory for the preview";
+        return false;
+    }
+    return true;
+}
+
+bool editor_session::open(std::string& error)
+{
+    if (!component_) {
+        error = "the effect could not be made";
+        return false;
+    }
+    view_ = std::dynamic_pointer_cast<huedial_ui>(component_->create_view());
+    if (!view_) {
+        error = "the effect made no editor";
+        return false;
+    }
+    window_ = get_window_class("vx_icon").create_window(view_->get_preferred_size(), "Vexmora - Huedial", nullptr);
+    if (!view_->open(window_)) {
+        error = "the editor window could not be opened";
+        return false;
+    }
+    window_->show();
+    render_preview();
+    return true;
+}
+
+void editor_session::render_preview()
+{
+    if (!source_ || !result_)
+        return;
+    host_->handle_event(host_event_v1(host_event_type::render_begin, invalid_id));
+    // Bands of rows on several threads, as the hosts render.
+    const std::uint64_t width = source_->width, height = source_->height;
+    const auto* in = reinterpret_cast<const tColorARGB*>(source_->data);
+    auto* out = reinterpret_cast<tColorARGB*>(result_->data);
+    icomponent_v1* effect = component_.get();
+    auto band = [=](std::uint64_t first_row, std::uint64_t end_row) {
+        for (std::uint64_t y = first_row; y < end_row; ++y)
+            for (std::uint64_t x = 0; x < width; ++x)
+                effect->process_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                      in[y * width + x], out[y * width + x]);
+    };
+    const std::uint64_t bands = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::thread> workers;
+    const std::uint64_t rows_per_band = (height + bands - 1) / bands;
+    for (std::uint64_t b = 1; b < bands && b * rows_per_band < height; ++b)
+        workers.emplace_back(band, b * rows_per_band, std::min(height, (b + 1) * rows_per_band));
+    band(0, std::min(height, rows_per_band));
+    for (std::thread& worker : workers)
+        worker.join();
+    host_->handle_event(host_event_v1(host_event_type::render_result, invalid_id, source_, result_));
+    host_->handle_event(host_event_v1(host_event_type::render_end, invalid_id));
+}
+
+bool editor_session::step()
+{
+    if (!view_ || !view_->is_open())
+        return false;
+    // A parameter written or a theme chosen in the editor: a new preview.
+    if (host_->take_refresh() || host_->is_dirty())
+        render_preview();
+    view_->idle();
+    return view_->is_open();
+}
+
+void editor_session::close()
+{
+    if (view_)
+        view_->close();
+    view_.reset();
+    window_.reset();
+}
+
+bool editor_session::write_screenshot(const std::string& png_path, std::string& error)
+{
+    if (!view_ || !view_->get_frame()) {
+        error = "the editor is not open";
+        return false;
+    }
+    const VSTGUI::Testing::FrameImage shot = VSTGUI::Testing::renderFrame(view_->get_frame());
+    if (!VSTGUI::Testing::writePNG(shot, png_path)) {
+        error = "cannot write " + png_path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace vx1

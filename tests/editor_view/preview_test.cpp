@@ -1,0 +1,252 @@
+// The preview: its image copy, the bitmap made in idle, the fit, the zoom by
+// wheel and keys, and panning, in the editor opened headless.
+#include <cstring>
+
+#include "editor/preview_image.h"
+#include "editor/vx_scroll_view.h"
+#include "platform/vstgui/testing/frame_probe.h"
+#include "tests/editor_view/editor_view_fixture.h"
+
+namespace vx1::test {
+namespace {
+
+using namespace VSTGUI;
+
+std::shared_ptr<image> float_image(std::uint64_t w, std::uint64_t h, const tColorARGB& colour)
+{
+    auto img = std::make_shared<image>(w, h, image_format::argb_float);
+    for (std::uint64_t y = 0; y < h; ++y)
+        for (std::uint64_t x = 0; x < w; ++x)
+            std::memcpy(img->data + y * img->row_bytes + x * 16, &colour, 16);
+    return img;
+}
+
+CColor pixel_of(CBitmap* bitmap, std::uint32_t x, std::uint32_t y)
+{
+    auto access = CBitmapPixelAccess::create(bitmap, true);
+    CColor c;
+    access->setPosition(x, y);
+    access->getColor(c);
+    return c;
+}
+
+TEST(PreviewImage, BytesForEveryFormat)
+{
+    struct Case {
+        image_format format;
+        std::vector<std::uint8_t> pixel; // one pixel, A R G B in the format's order and width
+        CColor expected;
+    };
+    auto u16 = [](std::uint16_t a, std::uint16_t r, std::uint16_t g, std::uint16_t b) {
+        std::vector<std::uint8_t> bytes(8);
+        const std::uint16_t v[4] = {a, r, g, b};
+        std::memcpy(bytes.data(), v, 8);
+        return bytes;
+    };
+    auto f32 = [](float a, float r, float g, float b) {
+        std::vector<std::uint8_t> bytes(16);
+        const float v[4] = {a, r, g, b};
+        std::memcpy(bytes.data(), v, 16);
+        return bytes;
+    };
+    const Case cases[] = {
+        {image_format::argb8, {255, 10, 20, 30}, CColor(10, 20, 30, 255)},
+        {image_format::argb16, u16(65535, 65535, 256, 255), CColor(255, 1, 0, 255)},
+        {image_format::argb16_host, u16(32768, 32767, 16384, 0), CColor(254, 127, 0, 255)},
+        {image_format::argb_float, f32(1.f, 0.5f, 0.25f, 0.f), CColor(127, 63, 0, 255)},
+        {image_format::argb_float, f32(1.f, 1.5f, -0.5f, std::nanf("")), CColor(255, 0, 0, 255)},
+        {image_format::rgba8, {10, 20, 30, 255}, CColor(10, 20, 30, 255)},
+        {image_format::rgba_float, f32(0.5f, 0.25f, 0.f, 1.f), CColor(127, 63, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        image source(1, 1, c.format);
+        std::memcpy(source.data, c.pixel.data(), c.pixel.size());
+        auto bitmap = make_preview_bitmap(source);
+        ASSERT_TRUE(bitmap) << static_cast<int>(c.format);
+        const CColor got = pixel_of(bitmap, 0, 0);
+        EXPECT_EQ(got, c.expected) << "format " << static_cast<int>(c.format) << ": " << int(got.red) << ","
+                                   << int(got.green) << "," << int(got.blue) << "," << int(got.alpha);
+    }
+    EXPECT_FALSE(make_preview_bitmap(image()));
+}
+
+TEST(PreviewImage, CopyKeepsRowOrderAndReusesItsBuffer)
+{
+    image source(2, 3, image_format::argb8);
+    for (std::uint64_t i = 0; i < source.row_bytes * 3; ++i)
+        source.data[i] = static_cast<std::uint8_t>(i);
+    source.bottom_up = true;
+    image copy;
+    ASSERT_TRUE(copy_preview_image(copy, source));
+    EXPECT_TRUE(copy.bottom_up);
+    EXPECT_TRUE(copy.owns_data);
+    EXPECT_EQ(std::memcmp(copy.data, source.data, 24), 0);
+    std::uint8_t* buffer = copy.data;
+    source.data[0] = 99;
+    ASSERT_TRUE(copy_preview_image(copy, source));
+    EXPECT_EQ(copy.data, buffer) << "same size and format: the buffer is reused";
+    EXPECT_EQ(copy.data[0], 99);
+
+    // A bottom-up image shows its last memory row on top.
+    auto bitmap = make_preview_bitmap(copy);
+    EXPECT_EQ(pixel_of(bitmap, 0, 0).red, source.data[16 + 1]);
+
+    image wider(4, 3, image_format::argb8);
+    ASSERT_TRUE(copy_preview_image(copy, wider));
+    EXPECT_NE(copy.data, buffer);
+    EXPECT_EQ(copy.row_bytes, 16u);
+}
+
+TEST(PreviewImage, FitScale)
+{
+    EXPECT_DOUBLE_EQ(fit_scale(200, 100, 100, 100), 0.5);
+    EXPECT_DOUBLE_EQ(fit_scale(200, 100, 400, 100), 1.0);
+    EXPECT_DOUBLE_EQ(fit_scale(100, 200, 100, 100), 0.5);
+    EXPECT_DOUBLE_EQ(fit_scale(100, 200, 25, 400), 0.25);
+}
+
+class preview_test : public editor_view_test {
+protected:
+    void open_with_image(std::uint64_t w, std::uint64_t h)
+    {
+        open_editor();
+        view->idle();
+        source = float_image(w, h, tColorARGB{1.f, 0.f, 1.f, 0.f});
+        host->handle_event(host_event_v1(host_event_type::render_result, invalid_id, nullptr, source));
+        view->idle();
+        scroller = view->get_preview_scroller();
+        content = scroller->getView(0);
+    }
+    std::shared_ptr<image> source;
+    CVXScrollView* scroller = nullptr;
+    CView* content = nullptr;
+};
+
+TEST_F(preview_test, FirstImageIsFittedAtNinetyOnePercentAndCentred)
+{
+    open_with_image(1400, 933);
+    const double fit = fit_scale(1400, 933, scroller->getWidth(), scroller->getHeight());
+    EXPECT_DOUBLE_EQ(scroller->zoom, fit * 0.91);
+    const CRect r = content->getViewSize();
+    EXPECT_NEAR(r.getWidth(), 1400 * fit * 0.91, 1e-6);
+    EXPECT_NEAR(r.left, (scroller->getWidth() - r.getWidth()) / 2, 1e-6);
+    EXPECT_NEAR(r.top, (scroller->getHeight() - r.getHeight()) / 2, 1e-6);
+
+    // Drawn: the centre of the preview shows the image's green.
+    const auto frame_image = Testing::renderFrame(view->get_frame());
+    const CColor centre = frame_image.pixel(static_cast<int>(scroller->getWidth() / 2),
+                                            static_cast<int>(scroller->getHeight() / 2));
+    EXPECT_EQ(centre, CColor(0, 255, 0, 255));
+
+    // A later image keeps the zoom.
+    scroller->zoom *= 2;
+    scroller->layout_contents();
+    host->handle_event(host_event_v1(host_event_type::render_result, invalid_id, nullptr,
+                                     float_image(700, 466, tColorARGB{1.f, 1.f, 0.f, 0.f})));
+    view->idle();
+    EXPECT_DOUBLE_EQ(scroller->zoom, fit * 0.91 * 2);
+}
+
+TEST_F(preview_test, WheelZoomStopsExactlyAtItsLimits)
+{
+    open_with_image(1400, 933);
+    CFrame* frame = view->get_frame();
+    const CPoint centre(scroller->getWidth() / 2, scroller->getHeight() / 2);
+    for (int i = 0; i < 60; ++i)
+        Testing::wheel(frame, centre, 1.f);
+    EXPECT_EQ(scroller->zoom, 10.);
+    const CRect at_ten = content->getViewSize();
+    EXPECT_NEAR(at_ten.getWidth(), 14000, 1e-6);
+    Testing::wheel(frame, centre, 1.f);
+    EXPECT_EQ(content->getViewSize(), at_ten) << "no further step, no relayout";
+    for (int i = 0; i < 80; ++i)
+        Testing::wheel(frame, centre, -1.f);
+    EXPECT_EQ(scroller->zoom, 0.1);
+}
+
+TEST_F(preview_test, CtrlZeroFitsAndCtrlAltZeroShowsOneToOne)
+{
+    open_with_image(1400, 933);
+    CFrame* frame = view->get_frame();
+    const double fitted = scroller->zoom;
+    EXPECT_TRUE(Testing::keyDown(frame, Testing::character('0', MODIFIER_CONTROL | MODIFIER_ALTERNATE)));
+    EXPECT_EQ(scroller->zoom, 1.);
+    EXPECT_NEAR(content->getViewSize().getWidth(), 1400, 1e-6);
+    EXPECT_TRUE(Testing::keyDown(frame, Testing::character('+', MODIFIER_CONTROL)));
+    EXPECT_DOUBLE_EQ(scroller->zoom, 1.1);
+    EXPECT_TRUE(Testing::keyDown(frame, Testing::character('-', MODIFIER_CONTROL | MODIFIER_SHIFT)));
+    EXPECT_DOUBLE_EQ(scroller->zoom, 1.1 / 1.01);
+    EXPECT_TRUE(Testing::keyDown(frame, Testing::character('0', MODIFIER_CONTROL)));
+    EXPECT_DOUBLE_EQ(scroller->zoom, fitted);
+    EXPECT_EQ(scroller->onKeyDown(Testing::character('0'), frame), -1) << "without Ctrl nothing";
+    EXPECT_EQ(scroller->onKeyDown(Testing::character('x', MODIFIER_CONTROL), frame), -1);
+}
+
+TEST_F(preview_test, DraggingPansTheImageWithTheMouse)
+{
+    open_with_image(1400, 933);
+    CFrame* frame = view->get_frame();
+    Testing::keyDown(frame, Testing::character('0', MODIFIER_CONTROL | MODIFIER_ALTERNATE));
+    Testing::keyDown(frame, Testing::character('+', MODIFIER_CONTROL));
+    Testing::keyDown(frame, Testing::character('+', MODIFIER_CONTROL));
+    const CRect before = content->getViewSize();
+    ASSERT_GT(before.getWidth(), scroller->getWidth());
+    const CPoint start(600, 400);
+    Testing::drag(frame, start, CPoint(500, 350));
+    const CRect after = content->getViewSize();
+    EXPECT_NEAR(after.left - before.left, -100, 2) << "the image follows the mouse";
+    EXPECT_NEAR(after.top - before.top, -50, 2);
+
+    // On the scroll bar's strip the scroll bar has the mouse.
+    const CCoord strip_y = scroller->getHeight() - 5;
+    Testing::drag(frame, CPoint(300, strip_y), CPoint(250, strip_y - 100));
+    EXPECT_EQ(content->getViewSize().top, after.top);
+}
+
+TEST_F(preview_test, HostConversionAppliesUntilPickModeSwitchesItOff)
+{
+    struct converting_host : recording_host {
+        using recording_host::recording_host;
+        bool has_color_management() override { return true; }
+        bool convert_image(image& img) override
+        {
+            ++conversions;
+            return chost_v1::convert_image(img);
+        }
+        int conversions = 0;
+    };
+    open_editor();
+    auto converting = std::make_shared<converting_host>(component, 0);
+    component->attach_host(converting);
+    source = float_image(64, 48, tColorARGB{1.f, 0.5f, 0.5f, 0.5f});
+    view->set_preview_image(source);
+    view->idle();
+    EXPECT_EQ(converting->conversions, 1);
+
+    CVXScrollView* preview_scroller = view->get_preview_scroller();
+    preview_scroller->set_pick_mode(true);
+    preview_scroller->set_pick_point(CPoint(300, 300));
+    view->set_preview_image(source);
+    view->idle();
+    EXPECT_EQ(converting->conversions, 1) << "the loupe reads unconverted colours";
+    Testing::renderFrame(view->get_frame());
+    EXPECT_EQ(preview_scroller->picked_colour(), CColor(127, 127, 127, 255));
+    preview_scroller->set_pick_mode(false);
+}
+
+TEST_F(preview_test, ImageArrivingWhileHiddenWaitsForTheNextImage)
+{
+    open_editor();
+    view->get_preview()->setVisible(false);
+    view->set_preview_image(float_image(10, 10, tColorARGB{1, 1, 1, 1}));
+    view->idle();
+    view->get_preview()->setVisible(true);
+    view->idle();
+    EXPECT_EQ(view->get_preview()->getBackground(), nullptr);
+    view->set_preview_image(float_image(10, 10, tColorARGB{1, 1, 1, 1}));
+    view->idle();
+    EXPECT_NE(view->get_preview()->getBackground(), nullptr);
+}
+
+} // namespace
+} // namespace vx1::test

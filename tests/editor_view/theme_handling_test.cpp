@@ -1,0 +1,186 @@
+// The editor's theme menu, theme import and download progress.
+#include <thread>
+
+#include "editor/vx_button.h"
+#include "editor/vx_color_wheel_xy_pad.h"
+#include "framework/parameter.h"
+#include "platform/vstgui/testing/frame_probe.h"
+#include "tests/download/theme_server_fixture.h"
+#include "tests/editor_view/editor_view_fixture.h"
+#include "theme/effect/vault.h"
+#include "theme/tintset_file_serializer.h"
+
+namespace vx1::test {
+namespace {
+
+using namespace VSTGUI;
+
+std::vector<std::string> menu_titles(COptionMenu* menu)
+{
+    std::vector<std::string> titles;
+    for (std::int32_t i = 0; i < menu->getNbEntries(); ++i)
+        titles.emplace_back(menu->getEntry(i)->getTitle().data());
+    return titles;
+}
+
+void answer_folder(const std::string& folder)
+{
+    CNewFileSelector::setTestHook(
+        [folder](const CNewFileSelector& selector, std::vector<std::string>& files, std::string&) {
+            EXPECT_EQ(selector.getStyle(), CNewFileSelector::kSelectDirectory);
+            if (folder.empty())
+                return false;
+            files = {folder};
+            return true;
+        });
+}
+
+TEST_F(editor_view_test, ThemeMenuIsSortedByNameInByteOrder)
+{
+    add_to_collection(make_test_theme(0x7e572001, "beta", 1, {0, 180}));
+    add_to_collection(make_test_theme(0x7e572002, "Alpha", 1, {0, 180}));
+    add_to_collection(make_test_theme(0x7e572003, "alpha", 1, {0, 180}));
+    add_to_collection(make_test_theme(0x7e572004, "Alpha 2", 1, {0, 180}));
+    open_editor();
+    view->idle();
+    EXPECT_EQ(menu_titles(view->get_theme_menu()),
+              (std::vector<std::string>{"Alpha", "Alpha 2", "Huedial Essentials", "alpha", "beta"}));
+    EXPECT_EQ(view->get_theme_name_field()->getText(), "Huedial Essentials");
+    view->request_ui_refresh(1);
+    view->idle();
+    ASSERT_NE(view->get_theme_menu()->getCurrent(), nullptr);
+    EXPECT_EQ(view->get_theme_menu()->getCurrent()->getTag(), 1);
+    EXPECT_FALSE(view->get_update_notice()->isVisible()) << "the first fill is no update";
+}
+
+TEST_F(editor_view_test, ChoosingAThemeInTheMenuSelectsItAsOneUndoStep)
+{
+    add_to_collection(make_test_theme(0x7e572101, "Second", 1, {0, 180}));
+    open_editor();
+    view->idle();
+    COptionMenu* menu = view->get_theme_menu();
+    const std::vector<std::string> titles = menu_titles(menu);
+    const auto at = std::find(titles.begin(), titles.end(), "Second") - titles.begin();
+    view->get_update_notice()->setVisible(true);
+    menu->setCurrent(static_cast<std::int32_t>(at));
+    menu->valueChanged();
+    EXPECT_EQ(effect->get_current_theme_uid(), 0x7e572101u);
+    EXPECT_EQ(view->get_theme_name_field()->getText(), "Second");
+    EXPECT_FALSE(view->get_update_notice()->isVisible()) << "a choice hides the notice";
+    EXPECT_FALSE(view->get_wheel_pad()->getMouseEnabled()) << "test theme bytes are no image";
+    component->undo();
+    EXPECT_EQ(effect->get_current_theme_uid(), 1u);
+}
+
+TEST_F(editor_view_test, ImportedFolderAddsAMenuEntryAndSelectsIt)
+{
+    open_editor();
+    view->idle();
+    const auto folder = make_temp_folder("import-ok");
+    write_theme_folder(folder, "Imported Look", 1, "7e573001");
+    forget_theme_at_end(0x7e573001);
+    answer_folder(folder.string());
+    const std::int32_t before = view->get_theme_menu()->getNbEntries();
+
+    Testing::click(view->get_frame(), centre_in_frame(view->get_import_button()));
+
+    ASSERT_EQ(message_boxes, std::vector<std::string>{"Theme \"Imported Look\" imported successfully!"});
+    COptionMenu* menu = view->get_theme_menu();
+    ASSERT_EQ(menu->getNbEntries(), before + 1);
+    EXPECT_EQ(menu->getEntry(before)->getTitle(), "Imported Look") << "appended at the end";
+    EXPECT_EQ(menu->getCurrentIndex(), before);
+    EXPECT_EQ(effect->get_current_theme_uid(), 0x7e573001u);
+    EXPECT_EQ(view->get_theme_name_field()->getText(), "Imported Look");
+}
+
+TEST_F(editor_view_test, FailedImportShowsTheImportsTextAndChangesNothing)
+{
+    open_editor(1);
+    view->idle();
+    const auto folder = make_temp_folder("import-bad");
+    imported_theme ignored;
+    std::string expected;
+    ASSERT_FALSE(effect->import_and_store_theme(folder.string(), ignored, expected));
+    answer_folder(folder.string());
+    const std::int32_t before = view->get_theme_menu()->getNbEntries();
+
+    Testing::click(view->get_frame(), centre_in_frame(view->get_import_button()));
+    EXPECT_EQ(message_boxes, std::vector<std::string>{expected});
+    EXPECT_EQ(view->get_theme_menu()->getNbEntries(), before);
+    EXPECT_EQ(effect->get_current_theme_uid(), 1u);
+
+    message_boxes.clear();
+    answer_folder("");
+    Testing::click(view->get_frame(), centre_in_frame(view->get_import_button()));
+    EXPECT_EQ(message_boxes, std::vector<std::string>{"Kein Ordner ausgewählt."});
+}
+
+TEST_F(editor_view_test, ThemeDownloadedWhileTheEditorIsOpenAppearsInTheMenu)
+{
+    open_editor();
+    view->idle();
+    const std::int32_t before = view->get_theme_menu()->getNbEntries();
+    constexpr std::uint32_t uid = 0x7e574001;
+    forget_theme_at_end(uid);
+    write_file_bytes(stored_theme_file(uid), theme_container_bytes(uid, 1));
+
+    // The download client runs the completion routine on its own thread.
+    std::thread downloader([this] { effect->on_themes_downloaded(); });
+    downloader.join();
+    view->idle();
+    ASSERT_EQ(view->get_theme_menu()->getNbEntries(), before + 1);
+    EXPECT_TRUE(view->get_update_notice()->isVisible()) << "the list changed while no download runs";
+}
+
+// A theme server on 127.0.0.1 for one test of the editor.
+class served_themes : public theme_server_test {
+public:
+    void TestBody() override {}
+    void start() { SetUp(); }
+    void stop() { TearDown(); }
+    using theme_server_test::base_url;
+    using theme_server_test::serve_theme;
+    using theme_server_test::write_manifest;
+};
+
+TEST_F(editor_view_test, ThemeServedWhileTheEditorIsOpenAppearsInTheMenu)
+{
+    constexpr std::uint32_t uid = 0x7e574101;
+    served_themes server;
+    server.start();
+    ASSERT_FALSE(HasFatalFailure());
+    forget_theme_at_end(uid);
+    server.serve_theme(uid, 2);
+    server.write_manifest("{\"" + tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr) +
+                          "\": 2}");
+    setenv("HUEDIAL_THEME_SERVER_URL", server.base_url().c_str(), 1);
+
+    open_editor(); // starts the downloads
+    const auto has_theme = [&] {
+        view->idle();
+        COptionMenu* menu = view->get_theme_menu();
+        for (std::int32_t i = 0; i < menu->getNbEntries(); ++i)
+            if (static_cast<std::uint32_t>(menu->getEntry(i)->getTag()) == uid)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(wait_until(has_theme));
+    close_editor();
+    server.stop();
+}
+
+TEST_F(editor_view_test, ThemeWithoutUsableWheelDisablesThePadAndSliders)
+{
+    open_editor();
+    view->idle();
+    EXPECT_TRUE(view->get_wheel_pad()->getMouseEnabled());
+    effect->select_theme(0x7e579999); // unknown: no current theme
+    view->request_ui_refresh(1);
+    view->idle();
+    EXPECT_FALSE(view->get_wheel_pad()->getMouseEnabled());
+    for (CControl* slider : view->get_sliders())
+        EXPECT_FALSE(slider->getMouseEnabled());
+}
+
+} // namespace
+} // namespace vx1::test
