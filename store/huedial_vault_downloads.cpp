@@ -13,6 +13,22 @@ constexpr const char* manifest_path = "/manifest.json";
 
 } // namespace
 
+huedial_vault::huedial_vault() = default;
+
+huedial_vault::~huedial_vault() = default;
+
+huedial_vault::huedial_vault(huedial_vault&& other) noexcept
+    : collection(std::move(other.collection)), web_client(std::move(other.web_client))
+{
+}
+
+huedial_vault& huedial_vault::operator=(huedial_vault&& other) noexcept
+{
+    collection = std::move(other.collection);
+    web_client = std::move(other.web_client);
+    return *this;
+}
+
 bool huedial_vault::download_themes(const std::string& base_url, std::function<void()> done)
 {
     if (!web_client || web_client->get_base_url() != base_url) {
