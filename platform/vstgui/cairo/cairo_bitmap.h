@@ -1,0 +1,36 @@
+#pragma once
+// A platform bitmap held in a cairo image surface (premultiplied ARGB32).
+#include "platform/vstgui/platform/iplatformbitmap.h"
+
+#include <cairo.h>
+
+namespace VSTGUI {
+
+// Decoded images larger than this are refused (outside input is capped).
+constexpr int kMaxBitmapSide = 16384;
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t(64) << 20;
+
+class CairoBitmap : public IPlatformBitmap {
+public:
+    // Takes over the surface's reference.
+    explicit CairoBitmap(cairo_surface_t* surface);
+    ~CairoBitmap() noexcept override;
+
+    const CPoint& getSize() const override { return size_; }
+    SharedPointer<IPlatformBitmapPixelAccess> lockPixels(bool alphaPremultiplied) override;
+    void setScaleFactor(double factor) override { scale_factor_ = factor > 0 ? factor : 1.; }
+    double getScaleFactor() const override { return scale_factor_; }
+    bool createMemoryPNGRepresentation(std::vector<std::uint8_t>& png) override;
+
+    cairo_surface_t* surface() const { return surface_; }
+
+private:
+    cairo_surface_t* surface_;
+    CPoint size_;
+    double scale_factor_ = 1.;
+};
+
+// PNG of a premultiplied ARGB32 image; false when encoding fails.
+bool encodePNG(const std::uint8_t* data, int width, int height, int stride, std::vector<std::uint8_t>& png);
+
+} // namespace VSTGUI

@@ -1,0 +1,47 @@
+#pragma once
+// The headless platform frame: draws into an in-memory ARGB image of the
+// surface's size; tests and tools read the image back and inject events.
+#include "platform/vstgui/platform/iplatformframe.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace VSTGUI {
+
+class OffscreenPlatformFrame : public IPlatformFrame {
+public:
+    OffscreenPlatformFrame(IPlatformFrameCallback* callback, int width, int height);
+    ~OffscreenPlatformFrame() noexcept override;
+
+    bool getSize(CRect& size) const override;
+    bool setSize(const CRect& size) override;
+    bool getCurrentMousePosition(CPoint& mousePosition) const override;
+    bool getCurrentMouseButtons(CButtonState& buttons) const override;
+    bool setMouseCursor(CCursorType type) override;
+    bool invalidRect(const CRect& rect) override;
+    void doPendingDraws() override;
+    PlatformType getPlatformType() const override { return PlatformType::kDefaultNative; }
+    void* getPlatformRepresentation() const override { return nullptr; }
+
+    // The image after every pending draw: premultiplied ARGB words, row after row.
+    const std::uint32_t* pixels();
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int stride() const; // bytes per row
+    CCursorType cursor() const { return cursor_; }
+    const CRect& pendingRect() const { return pending_; }
+    // Where injected events last put the mouse (platform pixels), for the frame's queries.
+    void setMouseState(const CPoint& where, const CButtonState& buttons);
+
+private:
+    IPlatformFrameCallback* callback_;
+    int width_;
+    int height_;
+    void* surface_ = nullptr; // cairo_surface_t
+    CRect pending_;
+    CPoint mouse_;
+    CButtonState buttons_;
+    CCursorType cursor_ = kCursorDefault;
+};
+
+} // namespace VSTGUI
