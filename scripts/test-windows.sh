@@ -58,6 +58,9 @@ fi
 wineserver -f -p >"$wine_log" 2>&1 </dev/null &
 server_pid=$!
 timeout 300 wine wineboot --init >>"$wine_log" 2>&1 </dev/null
+# Xvfb has no window manager: Wine would wait for one to map each managed
+# window (about two seconds a window or message box).
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$wine_log" 2>&1 </dev/null
 
 cd "$cross"
 ctest --output-on-failure --timeout 600
