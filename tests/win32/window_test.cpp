@@ -1,6 +1,7 @@
 // The editor's popup window under Wine (on Xvfb).
 #include "framework/win32/activation_context.h"
 #include "framework/win32/module_win32.h"
+#include "framework/utils.h"
 #include "framework/window.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,36 @@ TEST(PopupWindow, DestroyAndTheLastOwnerBothRemoveTheWindow)
     ASSERT_TRUE(::IsWindow(h));
     w.reset();
     EXPECT_FALSE(::IsWindow(h));
+}
+
+// Each loaded module registers a class named after its own handle, and
+// removes it when it unloads.
+TEST(PopupWindow, AModuleRegistersItsOwnClassUntilItUnloads)
+{
+    const HMODULE module = ::LoadLibraryA(WIN32_WINDOW_MODULE);
+    ASSERT_NE(module, nullptr) << ::GetLastError();
+    auto probe = reinterpret_cast<int (*)(char*, int)>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "probe_window_class_name")));
+    ASSERT_NE(probe, nullptr);
+    char name[64] = {};
+    ASSERT_GT(probe(name, sizeof name), 0);
+    char hex[32] = {};
+    std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(module)));
+    EXPECT_EQ(std::string(name), std::string("vx_window") + hex);
+    WNDCLASSA found{};
+    EXPECT_TRUE(::GetClassInfoA(module, name, &found));
+    ASSERT_TRUE(::FreeLibrary(module));
+    EXPECT_FALSE(::GetClassInfoA(module, name, &found)) << "unregistered when the module unloaded";
+}
+
+TEST(PopupWindow, ScreenSizeOfTheWindowsMonitor)
+{
+    const auto w = the_class().create_window({320, 200}, "Huedial", nullptr);
+    std::int32_t width = 0, height = 0;
+    vx1::get_utils()->get_screen_size(w->get_window_handle(), width, height);
+    // Xvfb has one monitor: the whole screen.
+    EXPECT_EQ(width, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(height, ::GetSystemMetrics(SM_CYSCREEN));
 }
 
 TEST(PopupWindow, ModuleActivationContextOnlyWhenSwitchedOn)
