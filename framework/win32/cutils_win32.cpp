@@ -20,7 +20,6 @@ constexpr const char* vendor_folder = "Vexmora";
 // Wide characters, terminator included.
 constexpr std::size_t max_path_units = 261;
 constexpr std::size_t max_url_units = 1024;
-constexpr DWORD file_attribute_directory = FILE_ATTRIBUTE_DIRECTORY;
 
 constinit std::atomic<screen_dpi_source> dpi_source_for_tests{nullptr};
 
@@ -109,7 +108,7 @@ bool cutils_win32::load_resource_data(const std::string& name, byte_vector& out)
 {
     out.clear();
     const HMODULE module = win32::plugin_module();
-    const HRSRC resource = ::FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+    const HRSRC resource = ::FindResourceA(module, name.c_str(), RT_RCDATA);
     if (!resource)
         return false;
     const HGLOBAL loaded = ::LoadResource(module, resource);
@@ -211,7 +210,7 @@ bool cutils_win32::list_directory(const std::string& folder, std::vector<std::st
     if (search.get() == INVALID_HANDLE_VALUE)
         return false;
     do {
-        std::vector<std::string>* target = (entry.dwFileAttributes & file_attribute_directory) ? folders : files;
+        std::vector<std::string>* target = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? folders : files;
         if (!target)
             continue;
         const std::string name = utf16_to_utf8(entry.cFileName);
