@@ -3,7 +3,6 @@
 #include "framework/debug_output.h"
 #include "framework/host.h"
 #include "framework/ids.h"
-#include "framework/parameter.h"
 #include "framework/utils.h"
 #include "platform/vstgui/ccontrol.h"
 

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libcurl4-openssl-dev rapidjson-dev libfmt-dev
-  libcairo2-dev libpng-dev libx11-dev libxrandr-dev
+  libcairo2-dev libpng-dev libx11-dev libxrandr-dev libfontconfig-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xdotool zenity x11-utils xdg-utils
   opencolorio-tools ffmpeg

@@ -125,8 +125,9 @@ bool window::pump_messages()
                 destroy();
                 continue;
             }
-            if (event.type == DestroyNotify && event.xdestroywindow.window == own) {
-                // Gone without us: forget it, there is nothing left to destroy.
+            if (event.type == DestroyNotify && event.xdestroywindow.window == own && !event.xany.send_event) {
+                // Gone without us (a notice from the server, not one another
+                // client made up): forget it, there is nothing left to destroy.
                 window_handle_ = nullptr;
                 platform_->surface.x11_window = 0;
             }

@@ -56,6 +56,11 @@ bool CFrame::open(void* pSystemWindow, PlatformType systemWindowType, IPlatformF
 
 void CFrame::close()
 {
+    // A gesture in progress ends before its view goes.
+    if (SharedPointer<CView> v = getMouseDownView()) {
+        setMouseDownView(nullptr);
+        v->onMouseCancel();
+    }
     clearMouseViews(last_mouse_, 0);
     hideTooltip();
     setModalView(nullptr);
@@ -292,8 +297,11 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
             setMouseDownView(modal);
         return r;
     }
-    if (dynamic_cast<CTextEdit*>(focus_view_))
-        setFocusView(nullptr);
+    // A click outside the text being edited ends the edit; inside, it places the caret.
+    if (auto* edit = dynamic_cast<CTextEdit*>(focus_view_)) {
+        if (!edit->getMouseableArea().pointInside(in_parent_of(edit, where)))
+            setFocusView(nullptr);
+    }
     return CViewContainer::onMouseDown(where, buttons);
 }
 
@@ -309,8 +317,7 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
 CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> guard(this);
-    if (where != last_mouse_ && !tooltip_text_.empty())
-        hideTooltip();
+    // A tooltip on show stays while the mouse stays over its view.
     last_mouse_ = where;
     if (getMouseDownView())
         return CViewContainer::onMouseMoved(where, buttons);

@@ -74,6 +74,17 @@ void CSliderBase::setViewSize(const CRect& rect, bool doInvalid)
     updateInternalHandleValues();
 }
 
+bool CSliderBase::removed(CView* parent)
+{
+    if (wheel_edit_timer_) {
+        wheel_edit_timer_->stop();
+        wheel_edit_timer_ = nullptr;
+        SharedPointer<CSliderBase> guard(this);
+        endEdit();
+    }
+    return CControl::removed(parent);
+}
+
 CRect CSliderBase::calculateHandleRect(float normValue) const
 {
     if (isInverseStyle())

@@ -46,6 +46,8 @@ public:
                  const CButtonState& buttons) override;
     std::int32_t onKeyDown(VstKeyCode& keyCode) override;
     void setViewSize(const CRect& rect, bool invalid = true) override;
+    // A wheel gesture still open ends when the slider leaves the tree.
+    bool removed(CView* parent) override;
 
     static constexpr std::int32_t kZoomModifier = kShift;
 

@@ -1,6 +1,7 @@
 // The editor's popup window on Linux: an X11 top-level window checked from a
 // second connection as a window manager would see it, and the offscreen
 // record that lets the editor run without a display.
+#include "framework/posix/x11_display.h"
 #include "framework/window.h"
 #include "platform/vstgui/linux_native_surface.h"
 #include "private_xvfb.h"
@@ -29,11 +30,18 @@ const VSTGUI::LinuxNativeSurface& surface_of(const vx1::window& w)
     return *static_cast<const VSTGUI::LinuxNativeSurface*>(w.get_native_handle());
 }
 
-TEST(WindowClass, OneClassWhateverTheIconName)
+TEST(WindowClass, OneClassWhateverTheIconNameAndTheFirstIconStays)
 {
     vx1::window_class& first = vx1::get_window_class("vx_icon");
     vx1::window_class& second = vx1::get_window_class("another_icon");
     EXPECT_EQ(&first, &second);
+
+    x_observer observer;
+    if (!observer.ok())
+        return;
+    auto w = second.create_window({100, 100}, "icon", nullptr);
+    EXPECT_FALSE(observer.cardinal_property(surface_of(*w).x11_window, "_NET_WM_ICON").empty())
+        << "the test program carries vx_icon images, none named another_icon";
 }
 
 TEST(HeadlessWindow, IsAnOffscreenSurfaceOfTheAskedSize)
@@ -225,6 +233,29 @@ TEST_F(X11Window, IconFromTheModulesImagesOfTheRightSize)
     EXPECT_EQ(icon[1], 16u);
     EXPECT_EQ(icon[2], 0xff2080c0u) << "opaque pixel, straight ARGB";
     EXPECT_EQ(icon[2 + 16 * 16 - 1], 0x80ff0000u) << "half-transparent red stays unpremultiplied";
+}
+
+TEST(X11ErrorTrap, CountsTheErrorsOfItsConnectionSinceItWasSet)
+{
+    x_observer first, second;
+    if (!first.ok() || !second.ok())
+        GTEST_SKIP() << "no X server (scripts/test.sh starts Xvfb)";
+    const Window bogus = first.make_window(0, 0, 10, 10);
+    first.destroy_window(bogus);
+
+    vx1::posix::x11_error_trap outer(first.display());
+    vx1::posix::x11_error_trap on_second(second.display());
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(first.display(), bogus, &attributes);
+    EXPECT_EQ(outer.caught(), 1);
+    {
+        vx1::posix::x11_error_trap inner(first.display());
+        EXPECT_EQ(inner.caught(), 0) << "errors before it was set are not its own";
+        XGetWindowAttributes(first.display(), bogus, &attributes);
+        EXPECT_EQ(inner.caught(), 1);
+    }
+    EXPECT_EQ(outer.caught(), 2) << "nested traps all see the error";
+    EXPECT_EQ(on_second.caught(), 0) << "another connection's errors are not counted";
 }
 
 TEST(X11WindowMonitors, CentredOnTheParentsMonitorElseThePrimary)

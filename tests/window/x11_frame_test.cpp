@@ -400,7 +400,8 @@ TEST_F(X11Frame, ProcessEventsTakesTheFramesEventsAndLeavesTheCloseRequest)
     frame->doPendingDraws();
     XSync(static_cast<Display*>(surface->x11_display), False);
     frame->processEvents();
-    // The pump may have handed it over already; the focus leaving comes first.
+    window->pump_messages(); // the owner's pump hands the destruction on
+    // It may have done so already; the focus leaving comes first.
     ASSERT_FALSE(callback.calls.empty());
     EXPECT_EQ(callback.calls.back().what, "closed");
     EXPECT_EQ(std::count_if(callback.calls.begin(), callback.calls.end(),
@@ -419,6 +420,28 @@ TEST_F(X11Frame, AWindowDestroyedByAnotherClientEndsTheWindowAndTellsTheFrame)
     EXPECT_FALSE(window->is_valid()) << "the editor loop ends";
     ASSERT_FALSE(callback.calls.empty());
     EXPECT_EQ(callback.calls.back().what, "closed");
+}
+
+TEST_F(X11Frame, NoticesMadeUpByAnotherClientChangeNothing)
+{
+    XEvent configure{};
+    configure.xconfigure.type = ConfigureNotify;
+    configure.xconfigure.event = id;
+    configure.xconfigure.window = id;
+    configure.xconfigure.width = 30000;
+    configure.xconfigure.height = 30000;
+    send(configure);
+    XEvent destroyed{};
+    destroyed.xdestroywindow.type = DestroyNotify;
+    destroyed.xdestroywindow.event = id;
+    destroyed.xdestroywindow.window = id;
+    send(destroyed);
+    const auto calls = pumped();
+    EXPECT_TRUE(window->is_valid());
+    EXPECT_TRUE(calls.empty());
+    CRect size;
+    frame->getSize(size);
+    EXPECT_EQ(size, CRect(0, 0, 200, 100));
 }
 
 TEST_F(X11Frame, ACallbackMayEndTheFrameWhileItIsTold)

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace VSTGUI {
@@ -25,6 +26,7 @@ public:
         if (!premultiplied_)
             convert(true);
         cairo_surface_mark_dirty(bitmap_->surface());
+        bitmap_->pixelsChanged();
     }
     std::uint8_t* getAddress() const override { return cairo_image_surface_get_data(bitmap_->surface()); }
     std::uint32_t getBytesPerRow() const override
@@ -82,7 +84,48 @@ CairoBitmap::CairoBitmap(cairo_surface_t* surface)
 {
 }
 
-CairoBitmap::~CairoBitmap() noexcept { cairo_surface_destroy(surface_); }
+CairoBitmap::~CairoBitmap() noexcept
+{
+    pixelsChanged();
+    cairo_surface_destroy(surface_);
+}
+
+void CairoBitmap::pixelsChanged()
+{
+    for (auto& r : resampled_)
+        cairo_surface_destroy(r.surface);
+    resampled_.clear();
+}
+
+cairo_surface_t* CairoBitmap::resampled(double deviceScale)
+{
+    for (std::size_t i = 0; i < resampled_.size(); ++i) {
+        if (std::fabs(resampled_[i].scale - deviceScale) < 1e-9) {
+            std::rotate(resampled_.begin(), resampled_.begin() + static_cast<std::ptrdiff_t>(i),
+                        resampled_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return resampled_.front().surface;
+        }
+    }
+    const int w = std::max(1, static_cast<int>(std::ceil(size_.x * deviceScale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(size_.y * deviceScale)));
+    cairo_surface_t* s = new_surface(w, h);
+    if (!s)
+        return nullptr;
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, deviceScale, deviceScale);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    if (resampled_.size() == kResampledKept) {
+        cairo_surface_destroy(resampled_.back().surface);
+        resampled_.pop_back();
+    }
+    resampled_.insert(resampled_.begin(), Resampled{deviceScale, s});
+    return s;
+}
 
 SharedPointer<IPlatformBitmapPixelAccess> CairoBitmap::lockPixels(bool alphaPremultiplied)
 {

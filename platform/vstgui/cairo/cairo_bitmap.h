@@ -23,9 +23,21 @@ public:
     bool createMemoryPNGRepresentation(std::vector<std::uint8_t>& png) override;
 
     cairo_surface_t* surface() const { return surface_; }
+    // The pixels resampled to deviceScale (below 1) with a good filter, made on
+    // first use and kept (for the two scales used last) until the pixels
+    // change, so drawing a large image smaller is a plain copy after the first time.
+    cairo_surface_t* resampled(double deviceScale);
+    void pixelsChanged();
 
 private:
+    struct Resampled {
+        double scale;
+        cairo_surface_t* surface;
+    };
+    static constexpr std::size_t kResampledKept = 2;
+
     cairo_surface_t* surface_;
+    std::vector<Resampled> resampled_; // most recently used first
     CPoint size_;
     double scale_factor_ = 1.;
 };

@@ -297,15 +297,24 @@ void CairoContextImpl<Base>::drawBitmap(CBitmap* bitmap, const CRect& dest, cons
     cairo_clip(cr_);
     cairo_translate(cr_, dest.left - offset.x, dest.top - offset.y);
     cairo_scale(cr_, 1. / bs, 1. / bs);
-    cairo_set_source_surface(cr_, pb->surface(), 0, 0);
+    // A clear reduction is drawn from a copy resampled once for that scale.
+    cairo_surface_t* source = pb->surface();
+    double source_scale = 1.;
+    if (device_scale < 0.75 && std::fabs(t.m11 - t.m22) < 1e-12 && t.m12 == 0 && t.m21 == 0) {
+        if (cairo_surface_t* r = pb->resampled(device_scale)) {
+            source = r;
+            source_scale = device_scale;
+            cairo_scale(cr_, 1. / device_scale, 1. / device_scale);
+        }
+    }
+    cairo_set_source_surface(cr_, source, 0, 0);
     cairo_pattern_t* pattern = cairo_get_source(cr_);
-    // One bitmap pixel on one device pixel needs no filtering.
+    // One source pixel on one device pixel needs no filtering.
     double ox = (dest.left - offset.x) * this->getScaleFactor() * t.m11 + t.dx * this->getScaleFactor();
     double oy = (dest.top - offset.y) * this->getScaleFactor() * t.m22 + t.dy * this->getScaleFactor();
-    bool exact = std::fabs(device_scale - 1.) < 1e-9 && std::fabs(ox - std::round(ox)) < 1e-6 &&
+    bool exact = std::fabs(device_scale / source_scale - 1.) < 1e-9 && std::fabs(ox - std::round(ox)) < 1e-6 &&
                  std::fabs(oy - std::round(oy)) < 1e-6;
-    cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST
-                                            : (device_scale < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR));
+    cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
     double a = alpha * this->getGlobalAlpha();
     if (a >= 1.)
@@ -499,6 +508,13 @@ CairoDrawContext::CairoDrawContext(cairo_surface_t* surface, const CRect& surfac
 CairoOffscreenContext::CairoOffscreenContext(CBitmap* bitmap)
     : CairoContextImpl<COffscreenContext>(cairo_bitmap_of(bitmap)->surface(), bitmap)
 {
+}
+
+SharedPointer<COffscreenContext> COffscreenContext::createForBitmap(CBitmap* bitmap)
+{
+    if (!cairo_bitmap_of(bitmap))
+        return nullptr;
+    return owned<COffscreenContext>(new CairoOffscreenContext(bitmap));
 }
 
 } // namespace VSTGUI

@@ -85,9 +85,27 @@ void buildContent(CFrame* frame, IControlListener* listener)
         sb->setScrollerColor(kPanel);
     }
     auto* sheet = new CViewContainer(CRect(0, 0, 900, 1200));
+    // A preview-sized photo stand-in, 1600 x 1000 pixels shown 480 units wide.
+    {
+        auto photo = owned(new CBitmap(1600, 1000));
+        if (auto access = CBitmapPixelAccess::create(photo)) {
+            for (std::uint32_t y = 0; y < access->getBitmapHeight(); ++y)
+                for (std::uint32_t x = 0; x < access->getBitmapWidth(); ++x) {
+                    access->setPosition(x, y);
+                    access->setColor(CColor(static_cast<std::uint8_t>(x * 255 / 1600), static_cast<std::uint8_t>(y * 255 / 1000),
+                                            static_cast<std::uint8_t>(((x / 40 + y / 40) % 2) * 120 + 60), 255));
+                }
+        }
+        photo->getPlatformBitmap()->setScaleFactor(1600. / 480.);
+        auto* preview = new CView(CRect(0, 0, photo->getWidth(), photo->getHeight()));
+        preview->setBackground(photo);
+        sheet->addView(preview);
+    }
     sheet->setBackgroundColor(CColor(20, 20, 20, 255));
     for (int row = 0; row < 12; ++row)
         for (int col = 0; col < 9; ++col) {
+            if (row < 3 && col < 5)
+                continue; // under the photo
             auto* swatch = new CViewContainer(CRect(col * 100 + 10, row * 100 + 10, col * 100 + 90, row * 100 + 90));
             swatch->setBackgroundColor(CColor(static_cast<std::uint8_t>(40 + col * 24),
                                               static_cast<std::uint8_t>(40 + row * 17), 150, 255));

@@ -369,8 +369,10 @@ void X11PlatformFrame::handle_x11_event(const XEvent& event)
         callback_->platformOnActivate(event.type == FocusIn);
         break;
     case ConfigureNotify: {
+        // Only the server's own notices tell the size; any client may send
+        // one (window managers send them to report a move).
         const XConfigureEvent& e = event.xconfigure;
-        if (e.width != width_ || e.height != height_) {
+        if (!e.send_event && (e.width != width_ || e.height != height_)) {
             width_ = e.width;
             height_ = e.height;
             makeBackBuffer();
@@ -378,7 +380,7 @@ void X11PlatformFrame::handle_x11_event(const XEvent& event)
         break;
     }
     case DestroyNotify:
-        if (event.xdestroywindow.window != window_)
+        if (event.xdestroywindow.window != window_ || event.xany.send_event)
             break;
         windowAlive_ = false;
         callback_->platformOnWindowClosed();
