@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and benchmarking Huedial needs.
+# Installs every Debian package that building, testing and benchmarking Huedial needs,
+# the Windows cross build and Wine included.
 # Idempotent: packages already present are skipped, and the package lists are
 # refreshed once, only when something has to be installed.
 set -euo pipefail
@@ -11,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xdotool zenity x11-utils xdg-utils
   opencolorio-tools ffmpeg
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 
 missing=()

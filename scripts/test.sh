@@ -34,3 +34,7 @@ TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$build-tsan} bash "$root/scripts/test-tsan.sh"
 
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
+
+# The Windows side: cross-built with mingw-w64 and tested under Wine, on the
+# same display.
+BUILD_DIR="$build" bash "$root/scripts/test-windows.sh"

@@ -1,6 +1,6 @@
 // The theme store: built-in theme, app-data theme folder and LUT loading.
-// Theme downloads are in huedial_vault_downloads.cpp, folder import in
-// theme_folder_import.cpp.
+// Theme downloads (and the store's life, which ends its download client's)
+// are in huedial_vault_downloads.cpp, folder import in theme_folder_import.cpp.
 #include "store/huedial_vault.h"
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include "framework/byte_vector.h"
 #include "framework/string_utils.h"
 #include "framework/utils.h"
-#include "store/huedial_web_client.h"
 #include "store/lut_files.h"
 #include "store/utf8_path.h"
 #include "theme/lut_data.h"
@@ -41,26 +40,6 @@ std::string lut_file_extension(const std::string& file_name)
 }
 
 } // namespace
-
-huedial_vault::huedial_vault() = default;
-
-huedial_vault::~huedial_vault() = default;
-
-huedial_vault::huedial_vault(huedial_vault&& other) noexcept : web_client(std::move(other.web_client))
-{
-    const std::lock_guard lock(other.collection_mutex);
-    collection = std::move(other.collection);
-}
-
-huedial_vault& huedial_vault::operator=(huedial_vault&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    const std::scoped_lock lock(collection_mutex, other.collection_mutex);
-    collection = std::move(other.collection);
-    web_client = std::move(other.web_client);
-    return *this;
-}
 
 std::shared_ptr<tintset_collection_v1> huedial_vault::get_theme_collection()
 {

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "store/huedial_vault.h"
+
+#include <mutex>
 #include "store/huedial_web_client.h"
 
 namespace vx1 {
@@ -12,6 +14,26 @@ namespace {
 constexpr const char* manifest_path = "/manifest.json";
 
 } // namespace
+
+huedial_vault::huedial_vault() = default;
+
+huedial_vault::~huedial_vault() = default;
+
+huedial_vault::huedial_vault(huedial_vault&& other) noexcept : web_client(std::move(other.web_client))
+{
+    const std::lock_guard lock(other.collection_mutex);
+    collection = std::move(other.collection);
+}
+
+huedial_vault& huedial_vault::operator=(huedial_vault&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    const std::scoped_lock lock(collection_mutex, other.collection_mutex);
+    collection = std::move(other.collection);
+    web_client = std::move(other.web_client);
+    return *this;
+}
 
 bool huedial_vault::download_themes(const std::string& base_url, std::function<void()> done)
 {

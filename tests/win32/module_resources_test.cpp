@@ -1,0 +1,112 @@
+// The cross-built Huedial.aex carries exactly the resources the Linux module
+// embeds, under the Windows types, names and ids, with the same bytes; and it
+// loads and exports its entry points.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+bytes file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "TYPE/NAME", numbers written in decimal.
+std::string resource_key(LPCSTR type, LPCSTR name)
+{
+    auto part = [](LPCSTR p) {
+        return IS_INTRESOURCE(p) ? std::to_string(reinterpret_cast<std::uintptr_t>(p)) : std::string(p);
+    };
+    return part(type) + "/" + part(name);
+}
+
+BOOL CALLBACK add_name(HMODULE, LPCSTR type, LPSTR name, LONG_PTR keys)
+{
+    reinterpret_cast<std::set<std::string>*>(keys)->insert(resource_key(type, name));
+    return TRUE;
+}
+
+BOOL CALLBACK add_names_of_type(HMODULE module, LPSTR type, LONG_PTR keys)
+{
+    ::EnumResourceNamesA(module, type, add_name, keys);
+    return TRUE;
+}
+
+bytes resource_bytes(HMODULE module, LPCSTR type, LPCSTR name)
+{
+    const HRSRC found = ::FindResourceA(module, name, type);
+    if (!found)
+        return {};
+    const auto* data = static_cast<const unsigned char*>(::LockResource(::LoadResource(module, found)));
+    return data ? bytes(data, data + ::SizeofResource(module, found)) : bytes{};
+}
+
+class AexModuleFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module = ::LoadLibraryExA(WIN32_AEX_MODULE, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module, nullptr) << WIN32_AEX_MODULE << ": " << ::GetLastError();
+    }
+    void TearDown() override
+    {
+        if (module)
+            ::FreeLibrary(module);
+    }
+    HMODULE module = nullptr;
+};
+
+TEST_F(AexModuleFile, HoldsTheThemeThePiplAndAVersionAndNothingElse)
+{
+    std::set<std::string> keys;
+    ASSERT_TRUE(::EnumResourceTypesA(module, add_names_of_type, reinterpret_cast<LONG_PTR>(&keys)));
+    EXPECT_EQ(keys, (std::set<std::string>{"10/THEME_00000001.HDX", "PIPL/16000", "16/1"}));
+}
+
+TEST_F(AexModuleFile, ResourceBytesEqualWhatTheLinuxModuleEmbeds)
+{
+    const std::string native = WIN32_NATIVE_RESOURCES_DIR;
+    const bytes theme = file_bytes(native + "/theme_00000001.hdx");
+    const bytes pipl = file_bytes(native + "/PiPL_16000.bin");
+    ASSERT_FALSE(theme.empty());
+    ASSERT_FALSE(pipl.empty());
+    EXPECT_EQ(resource_bytes(module, MAKEINTRESOURCEA(10), "theme_00000001.hdx"), theme);
+    EXPECT_EQ(resource_bytes(module, "PiPL", MAKEINTRESOURCEA(16000)), pipl);
+}
+
+TEST_F(AexModuleFile, VersionResourceCarriesTheProductVersion)
+{
+    const bytes block = resource_bytes(module, MAKEINTRESOURCEA(16), MAKEINTRESOURCEA(1));
+    ASSERT_FALSE(block.empty());
+    bytes copy = block;
+    void* value = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(::VerQueryValueA(copy.data(), "\\", &value, &size));
+    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(info->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(info->dwFileVersionMS, (1u << 16) | 3u);
+    EXPECT_EQ(info->dwFileVersionLS, 0u);
+    ASSERT_TRUE(::VerQueryValueA(copy.data(), "\\StringFileInfo\\040904B0\\OriginalFilename", &value, &size));
+    EXPECT_STREQ(static_cast<const char*>(value), "Huedial.aex");
+}
+
+TEST(AexModule, LoadsAndExportsItsEntryPoints)
+{
+    const HMODULE module = ::LoadLibraryA(WIN32_AEX_MODULE);
+    ASSERT_NE(module, nullptr) << ::GetLastError();
+    EXPECT_NE(::GetProcAddress(module, "EntryPointFunc"), nullptr);
+    EXPECT_NE(::GetProcAddress(module, "create_ccomponent"), nullptr);
+    ::FreeLibrary(module);
+}
+
+} // namespace
