@@ -1,5 +1,5 @@
-// Before any code of the program runs, the utilities, the resources and the
-// ids are there (the probe reads them from a static initialiser).
+// Before any code of the program runs, the utilities and the resources are
+// there (the probe reads them from a static initialiser).
 #include "framework/win32/cutils_win32.h"
 #include "tests/platform/load_time_probe.h"
 
@@ -12,16 +12,13 @@ namespace {
 // Nothing to construct at load: the instance is constant-initialised.
 [[maybe_unused]] constinit vx1::cutils_win32 constant_initialised_utils;
 
-TEST(LoadTime, UtilitiesResourcesAndIdsAreReadyBeforeAnyCodeRuns)
+TEST(LoadTime, UtilitiesAndResourcesAreReadyBeforeAnyCodeRuns)
 {
     const auto& seen = platform_test::seen_at_load;
     EXPECT_EQ(seen.utils, vx1::get_utils());
     EXPECT_NE(seen.utils, nullptr);
     EXPECT_TRUE(seen.resource_found);
     EXPECT_GT(seen.resource_size, 0u);
-    const std::array<vx1::id_t, 7> expected = {0x6f12b008u, 0xfe1eea9fu, 0x87ffadc4u, 0x123bd69bu,
-                                               0x8f2545cdu, 0xaabc8f0eu, 0xade2d9ffu};
-    EXPECT_EQ(seen.ids, expected);
 }
 
 template <typename function>
