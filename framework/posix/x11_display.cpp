@@ -11,8 +11,10 @@
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace vx1::posix {
 
@@ -28,15 +30,27 @@ display_ptr open_display()
     return display_ptr(open_x_display());
 }
 
-// Xlib's error handler is process-wide and its default ends the process; a
-// stale window id must only make the answer fall back to the primary monitor.
-std::mutex error_trap_mutex;
-bool trapped_error = false;
+// Xlib's error handler is process-wide; the trapped connections are listed
+// here with their error counts, everything else goes to the previous handler.
+std::mutex trap_mutex;
+std::map<Display*, std::pair<int, int>>* trapped = nullptr; // display -> (traps, errors)
+XErrorHandler previous_handler = nullptr;
 
-int record_error(Display*, XErrorEvent*)
+int trap_error(Display* d, XErrorEvent* error)
 {
-    trapped_error = true;
-    return 0;
+    XErrorHandler previous = nullptr;
+    {
+        std::lock_guard lock(trap_mutex);
+        if (trapped) {
+            const auto it = trapped->find(d);
+            if (it != trapped->end()) {
+                ++it->second.second;
+                return 0;
+            }
+        }
+        previous = previous_handler;
+    }
+    return previous ? previous(d, error) : 0;
 }
 
 struct rect {
@@ -52,10 +66,7 @@ long overlap(const rect& a, const rect& b)
 
 std::optional<rect> window_rect(Display* d, Window w)
 {
-    std::lock_guard lock(error_trap_mutex);
-    XSync(d, False);
-    trapped_error = false;
-    auto previous = XSetErrorHandler(record_error);
+    x11_error_trap trap(d);
     XWindowAttributes attributes{};
     rect r;
     bool ok = XGetWindowAttributes(d, w, &attributes) != 0;
@@ -65,9 +76,7 @@ std::optional<rect> window_rect(Display* d, Window w)
         ok = XTranslateCoordinates(d, w, attributes.root, 0, 0, &root_x, &root_y, &child) != 0;
         r = {root_x, root_y, attributes.width, attributes.height};
     }
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    if (!ok || trapped_error)
+    if (!ok || trap.caught() > 0)
         return std::nullopt;
     return r;
 }
@@ -95,14 +104,49 @@ bool x_display_available()
     return open_display() != nullptr;
 }
 
+x11_error_trap::x11_error_trap(Display* display) : display_(display)
+{
+    XSync(display_, False);
+    std::lock_guard lock(trap_mutex);
+    if (!trapped) {
+        trapped = new std::map<Display*, std::pair<int, int>>;
+        previous_handler = XSetErrorHandler(trap_error);
+    }
+    auto& entry = (*trapped)[display_];
+    ++entry.first;
+    baseline_ = entry.second;
+}
+
+x11_error_trap::~x11_error_trap()
+{
+    XSync(display_, False);
+    std::lock_guard lock(trap_mutex);
+    const auto it = trapped->find(display_);
+    if (--it->second.first == 0)
+        trapped->erase(it);
+}
+
+int x11_error_trap::caught() const
+{
+    XSync(display_, False);
+    std::lock_guard lock(trap_mutex);
+    return trapped->at(display_).second - baseline_;
+}
+
 std::optional<screen_size> x_monitor_size(native_window_handle window)
 {
     display_ptr display = open_display();
     if (!display)
         return std::nullopt;
-    Display* d = display.get();
+    const auto w = static_cast<Window>(reinterpret_cast<std::uintptr_t>(window));
+    const monitor_rect m = x_monitor_rect(display.get(), w);
+    return screen_size{m.width, m.height};
+}
+
+monitor_rect x_monitor_rect(Display* d, unsigned long window)
+{
     const int screen = DefaultScreen(d);
-    screen_size whole{DisplayWidth(d, screen), DisplayHeight(d, screen)};
+    const monitor_rect whole{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
 
     int event_base = 0, error_base = 0;
     if (!XRRQueryExtension(d, &event_base, &error_base))
@@ -122,8 +166,7 @@ std::optional<screen_size> x_monitor_size(native_window_handle window)
             break;
         }
     if (window) {
-        const auto w = static_cast<Window>(reinterpret_cast<std::uintptr_t>(window));
-        if (const std::optional<rect> r = window_rect(d, w)) {
+        if (const std::optional<rect> r = window_rect(d, window)) {
             long best = 0;
             for (int i = 0; i < count; ++i) {
                 const rect m{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
@@ -135,7 +178,8 @@ std::optional<screen_size> x_monitor_size(native_window_handle window)
             }
         }
     }
-    const screen_size result{monitors[chosen].width, monitors[chosen].height};
+    const monitor_rect result{monitors[chosen].x, monitors[chosen].y, monitors[chosen].width,
+                              monitors[chosen].height};
     XRRFreeMonitors(monitors);
     return result;
 }

@@ -11,6 +11,27 @@ struct _XDisplay;
 
 namespace vx1::posix {
 
+// While one lives, X errors on its connection are counted instead of reaching
+// Xlib's process-wide handler, whose default ends the process: a window id
+// gone stale must never take the host down. Errors of other connections still
+// go to the handler that was installed before. Errors arrive asynchronously:
+// sync the connection before asking caught().
+class x11_error_trap {
+public:
+    explicit x11_error_trap(_XDisplay* display);
+    ~x11_error_trap();
+    x11_error_trap(const x11_error_trap&) = delete;
+    x11_error_trap& operator=(const x11_error_trap&) = delete;
+
+    // Errors on the connection since this trap was set (traps nest), after
+    // syncing it.
+    int caught() const;
+
+private:
+    _XDisplay* display_;
+    int baseline_ = 0; // the connection's error count when the trap was set
+};
+
 // A new connection to the server named by DISPLAY, or null when DISPLAY is not
 // set or the server keeps refusing. A busy server drops connection attempts
 // now and then, so a refusal is tried again a few times.
@@ -27,6 +48,17 @@ struct screen_size {
 // The monitor holding the X window (the one it overlaps most), or the primary
 // monitor for a null, unknown or off-screen window; nullopt without a server.
 std::optional<screen_size> x_monitor_size(native_window_handle window);
+
+struct monitor_rect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// The same choice on an open connection, with the monitor's place on the
+// screen; window is an X window id, 0 for none.
+monitor_rect x_monitor_rect(_XDisplay* display, unsigned long window);
 
 struct display_dpi {
     double x = 0;

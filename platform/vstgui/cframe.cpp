@@ -297,8 +297,11 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
             setMouseDownView(modal);
         return r;
     }
-    if (dynamic_cast<CTextEdit*>(focus_view_))
-        setFocusView(nullptr);
+    // A click outside the text being edited ends the edit; inside, it places the caret.
+    if (auto* edit = dynamic_cast<CTextEdit*>(focus_view_)) {
+        if (!edit->getMouseableArea().pointInside(in_parent_of(edit, where)))
+            setFocusView(nullptr);
+    }
     return CViewContainer::onMouseDown(where, buttons);
 }
 
@@ -314,8 +317,7 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
 CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> guard(this);
-    if (where != last_mouse_ && !tooltip_text_.empty())
-        hideTooltip();
+    // A tooltip on show stays while the mouse stays over its view.
     last_mouse_ = where;
     if (getMouseDownView())
         return CViewContainer::onMouseMoved(where, buttons);

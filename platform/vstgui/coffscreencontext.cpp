@@ -1,6 +1,5 @@
 #include "platform/vstgui/coffscreencontext.h"
 
-#include "platform/vstgui/cairo/cairo_draw_context.h"
 
 namespace VSTGUI {
 
@@ -23,7 +22,7 @@ SharedPointer<COffscreenContext> COffscreenContext::create(const CPoint& size, d
     auto bitmap = owned(new CBitmap(size, scaleFactor));
     if (!bitmap->getPlatformBitmap())
         return nullptr;
-    return owned<COffscreenContext>(new CairoOffscreenContext(bitmap));
+    return createForBitmap(bitmap);
 }
 
 void COffscreenContext::copyFrom(CDrawContext* pContext, CRect destRect, CPoint srcOffset)

@@ -22,6 +22,8 @@ public:
 
 protected:
     explicit COffscreenContext(CBitmap* bitmap);
+    // The draw device's context on bitmap (its platform bitmap is the device's).
+    static SharedPointer<COffscreenContext> createForBitmap(CBitmap* bitmap);
 
 private:
     SharedPointer<CBitmap> bitmap_;

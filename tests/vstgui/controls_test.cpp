@@ -44,12 +44,18 @@ TEST(XYPad, PackingKeepsThousandths)
     EXPECT_NEAR(CXYPad::calculateValue(0.5f, 0.5f), 0.50005f, 1e-6f);
 }
 
+// Opens the handle placement to the tests.
+struct OpenSlider : CHorizontalSlider {
+    using CHorizontalSlider::CHorizontalSlider;
+    using CHorizontalSlider::calculateHandleRect;
+};
+
 struct SliderTest : FrameTest {
     void SetUp() override
     {
         open(300, 100);
         handle = solidBitmap(CPoint(20, 20), kWhiteCColor, 2.);
-        slider = new CHorizontalSlider(CRect(10, 10, 210, 40), &rec, 7, 10, 190, handle, nullptr, CPoint(0, 0), kLeft);
+        slider = new OpenSlider(CRect(10, 10, 210, 40), &rec, 7, 10, 190, handle, nullptr, CPoint(0, 0), kLeft);
         slider->setMax(200);
         slider->setDefaultValue(100);
         frame->addView(slider);
@@ -61,18 +67,15 @@ struct SliderTest : FrameTest {
     }
     Recorder rec;
     SharedPointer<CBitmap> handle;
-    CHorizontalSlider* slider = nullptr;
+    OpenSlider* slider = nullptr;
 };
 
 TEST_F(SliderTest, HandleTravelsBetweenItsPositions)
 {
-    slider->setValue(0);
-    struct Access : CHorizontalSlider {
-        using CHorizontalSlider::calculateHandleRect;
-    };
-    auto* a = static_cast<Access*>(static_cast<CHorizontalSlider*>(slider));
-    EXPECT_EQ(a->calculateHandleRect(0.f), CRect(10, 10, 30, 30));
-    EXPECT_EQ(a->calculateHandleRect(1.f), CRect(190, 10, 210, 30));
+    EXPECT_EQ(slider->calculateHandleRect(0.f), CRect(10, 10, 30, 30));
+    EXPECT_EQ(slider->calculateHandleRect(1.f), CRect(190, 10, 210, 30));
+    slider->setOffsetHandle(CPoint(0, 14));
+    EXPECT_EQ(slider->calculateHandleRect(0.5f), CRect(100, 24, 120, 44));
 }
 
 TEST_F(SliderTest, DragPutsTheHandleCentreUnderTheMouse)
@@ -82,6 +85,28 @@ TEST_F(SliderTest, DragPutsTheHandleCentreUnderTheMouse)
     EXPECT_NEAR(slider->getValueNormalized(), 0.5f, 0.01f);
     EXPECT_EQ(rec.events.front(), "begin");
     EXPECT_EQ(rec.events.back(), "end");
+}
+
+TEST_F(SliderTest, TouchModeMovesOnlyFromTheHandleAndKeepsTheGrabPoint)
+{
+    slider->setMode(CSliderBase::kTouchMode);
+    slider->setValue(0); // handle 10..30
+    Testing::drag(frame, CPoint(150, 20), CPoint(160, 20));
+    EXPECT_FLOAT_EQ(slider->getValue(), 0.f);
+    EXPECT_TRUE(rec.events.empty());
+    Testing::drag(frame, CPoint(25, 20), CPoint(25 + 90, 20)); // half the travel of 180
+    EXPECT_NEAR(slider->getValueNormalized(), 0.5f, 0.001f);
+    EXPECT_EQ(rec.events.front(), "begin");
+    EXPECT_EQ(rec.events.back(), "end");
+}
+
+TEST_F(SliderTest, ShiftDragMovesTenTimesSlower)
+{
+    slider->setValue(100);
+    Testing::mouseDown(frame, CPoint(109, 20));
+    Testing::mouseMove(frame, CPoint(127, 20), kLButton | kShift); // 18 units: 0.1 of the range, slowed
+    EXPECT_NEAR(slider->getValueNormalized(), 0.51f, 0.002f);
+    Testing::mouseUp(frame, CPoint(127, 20));
 }
 
 TEST_F(SliderTest, DefaultModifierClickRestoresTheDefaultAsOneGesture)
@@ -193,6 +218,13 @@ TEST_F(FrameTest, TextEditTakesKeysAndCommitsOnReturnOrRevertsOnEscape)
     Testing::typeText(frame, "x");
     Testing::keyDown(frame, Testing::virtualKey(VKEY_ESCAPE));
     EXPECT_EQ(edit->getText(), "Warm ");
+    // A second click inside places the caret (here: after the text).
+    Testing::click(frame, CPoint(50, 20));
+    EXPECT_EQ(edit->getEditText(), "Warm ");
+    Testing::click(frame, CPoint(185, 20));
+    Testing::typeText(frame, "er");
+    EXPECT_EQ(edit->getEditText(), "Warm er");
+    Testing::keyDown(frame, Testing::virtualKey(VKEY_ESCAPE));
     // A click elsewhere commits.
     Testing::click(frame, CPoint(50, 20));
     Testing::typeText(frame, "Cool");

@@ -4,6 +4,8 @@
 
 #include "platform/vstgui/cairo/cairo_font.h"
 
+#include <zlib.h>
+
 namespace vstgui_test {
 namespace {
 
@@ -108,6 +110,34 @@ TEST(Bitmap, PngBytesRoundTripAndBadBytesAreRefused)
     EXPECT_FALSE(IPlatformBitmap::createFromMemory(garbage, sizeof garbage));
     EXPECT_FALSE(IPlatformBitmap::createFromMemory(png.data(), static_cast<std::uint32_t>(png.size() / 2)));
     EXPECT_FALSE(IPlatformBitmap::createFromMemory(nullptr, 10));
+}
+
+// A PNG header that announces 20000 x 20000 pixels is refused before any
+// pixel memory is taken.
+TEST(Bitmap, OversizedPngIsRefusedFromItsHeader)
+{
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, std::vector<std::uint8_t> data) {
+        const auto n = static_cast<std::uint32_t>(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<std::uint8_t>(n >> shift));
+        std::vector<std::uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<std::uint8_t>(crc >> shift));
+    };
+    const std::uint32_t side = 20000;
+    std::vector<std::uint8_t> ihdr;
+    for (int k = 0; k < 2; ++k)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.push_back(static_cast<std::uint8_t>(side >> shift));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    chunk("IEND", {});
+    EXPECT_FALSE(IPlatformBitmap::createFromMemory(png.data(), static_cast<std::uint32_t>(png.size())));
 }
 
 TEST(Bitmap, WrittenPixelsStayAsWrittenThroughStraightAlphaAccess)
@@ -228,6 +258,40 @@ TEST_F(FrameTest, RoundRectPathLeavesTheCornersAndFillsTheMiddle)
     EXPECT_TRUE(sameColor(image.pixel(39, 39), kBackground));
     EXPECT_TRUE(sameColor(image.pixel(20, 0), kRedCColor));
     EXPECT_TRUE(sameColor(image.pixel(20, 20), kRedCColor));
+}
+
+TEST_F(FrameTest, DisplaysFillTheirBackgroundAndStrokeTheirFrameInside)
+{
+    open(60, 30);
+    auto* display = new CParamDisplay(CRect(10, 5, 50, 25));
+    display->setBackColor(kBlueCColor);
+    display->setFrameColor(kRedCColor);
+    display->setStyle(kNoTextStyle);
+    frame->addView(display);
+    auto image = render();
+    EXPECT_TRUE(sameColor(image.pixel(10, 5), kRedCColor));
+    EXPECT_TRUE(sameColor(image.pixel(49, 24), kRedCColor));
+    EXPECT_TRUE(sameColor(image.pixel(11, 6), kBlueCColor));
+    EXPECT_TRUE(sameColor(image.pixel(50, 25), kBackground));
+    // No frame: the background reaches the edge.
+    display->setStyle(kNoTextStyle | kNoFrame);
+    image = render();
+    EXPECT_TRUE(sameColor(image.pixel(10, 5), kBlueCColor));
+}
+
+TEST_F(FrameTest, IconOnlyButtonCentresItsIcon)
+{
+    open(60, 40);
+    auto* button = new CTextButton(CRect(0, 0, 60, 40), nullptr, 1, "unused");
+    button->setIcon(solidBitmap(CPoint(10, 10), kRedCColor, 2.));
+    button->setIconPosition(CTextButton::kOnlyIcon);
+    button->setFrameWidth(0);
+    frame->addView(button);
+    auto image = render();
+    EXPECT_TRUE(sameColor(image.pixel(25, 15), kRedCColor));
+    EXPECT_TRUE(sameColor(image.pixel(34, 24), kRedCColor));
+    EXPECT_FALSE(sameColor(image.pixel(24, 15), kRedCColor));
+    EXPECT_FALSE(sameColor(image.pixel(35, 24), kRedCColor));
 }
 
 TEST(Font, ArialResolvesToAMetricCompatibleFace)

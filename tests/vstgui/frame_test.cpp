@@ -103,6 +103,9 @@ TEST_F(FrameTest, TooltipShowsAfterItsDelayAndHidesOnMouseDown)
     now += 1;
     frame->idle();
     EXPECT_EQ(frame->getShownTooltip(), "Select theme");
+    Testing::mouseMove(frame, CPoint(30, 25));
+    frame->idle();
+    EXPECT_EQ(frame->getShownTooltip(), "Select theme");
     Testing::mouseDown(frame, CPoint(20, 20));
     EXPECT_EQ(frame->getShownTooltip(), "");
     Testing::mouseUp(frame, CPoint(20, 20));
@@ -201,6 +204,32 @@ TEST_F(FrameTest, PartialRedrawsMatchAFullRedraw)
         frame->close();
         frame = nullptr;
     }
+}
+
+TEST_F(FrameTest, AutoLayoutRunsWhenAttachedAndWhenResized)
+{
+    open(200, 100);
+    struct Row : CAutoLayoutContainerView {
+        using CAutoLayoutContainerView::CAutoLayoutContainerView;
+        int layouts = 0;
+        void layoutViews() override
+        {
+            ++layouts;
+            if (getNbViews())
+                getView(0)->setViewSize(CRect(getWidth() - 30, 0, getWidth() - 10, 20));
+        }
+    };
+    auto* row = new Row(CRect(0, 0, 100, 20));
+    row->addView(new CView(CRect(0, 0, 20, 20)));
+    EXPECT_EQ(row->layouts, 0);
+    frame->addView(row);
+    EXPECT_EQ(row->layouts, 1);
+    EXPECT_EQ(row->getView(0)->getViewSize(), CRect(70, 0, 90, 20));
+    row->setViewSize(CRect(0, 0, 100, 20));
+    EXPECT_EQ(row->layouts, 1);
+    row->setViewSize(CRect(0, 0, 150, 20));
+    EXPECT_EQ(row->layouts, 2);
+    EXPECT_EQ(row->getView(0)->getViewSize(), CRect(120, 0, 140, 20));
 }
 
 TEST_F(FrameTest, CursorReachesThePlatformFrame)

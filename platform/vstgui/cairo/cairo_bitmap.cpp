@@ -92,17 +92,20 @@ CairoBitmap::~CairoBitmap() noexcept
 
 void CairoBitmap::pixelsChanged()
 {
-    if (resampled_)
-        cairo_surface_destroy(resampled_);
-    resampled_ = nullptr;
-    resampled_scale_ = 0;
+    for (auto& r : resampled_)
+        cairo_surface_destroy(r.surface);
+    resampled_.clear();
 }
 
 cairo_surface_t* CairoBitmap::resampled(double deviceScale)
 {
-    if (resampled_ && std::fabs(resampled_scale_ - deviceScale) < 1e-9)
-        return resampled_;
-    pixelsChanged();
+    for (std::size_t i = 0; i < resampled_.size(); ++i) {
+        if (std::fabs(resampled_[i].scale - deviceScale) < 1e-9) {
+            std::rotate(resampled_.begin(), resampled_.begin() + static_cast<std::ptrdiff_t>(i),
+                        resampled_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return resampled_.front().surface;
+        }
+    }
     const int w = std::max(1, static_cast<int>(std::ceil(size_.x * deviceScale)));
     const int h = std::max(1, static_cast<int>(std::ceil(size_.y * deviceScale)));
     cairo_surface_t* s = new_surface(w, h);
@@ -116,9 +119,12 @@ cairo_surface_t* CairoBitmap::resampled(double deviceScale)
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
-    resampled_ = s;
-    resampled_scale_ = deviceScale;
-    return resampled_;
+    if (resampled_.size() == kResampledKept) {
+        cairo_surface_destroy(resampled_.back().surface);
+        resampled_.pop_back();
+    }
+    resampled_.insert(resampled_.begin(), Resampled{deviceScale, s});
+    return s;
 }
 
 SharedPointer<IPlatformBitmapPixelAccess> CairoBitmap::lockPixels(bool alphaPremultiplied)

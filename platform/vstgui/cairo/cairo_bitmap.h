@@ -24,15 +24,20 @@ public:
 
     cairo_surface_t* surface() const { return surface_; }
     // The pixels resampled to deviceScale (below 1) with a good filter, made on
-    // first use and kept until the pixels change or another scale is asked,
-    // so drawing a large image smaller is a plain copy after the first time.
+    // first use and kept (for the two scales used last) until the pixels
+    // change, so drawing a large image smaller is a plain copy after the first time.
     cairo_surface_t* resampled(double deviceScale);
     void pixelsChanged();
 
 private:
+    struct Resampled {
+        double scale;
+        cairo_surface_t* surface;
+    };
+    static constexpr std::size_t kResampledKept = 2;
+
     cairo_surface_t* surface_;
-    cairo_surface_t* resampled_ = nullptr;
-    double resampled_scale_ = 0;
+    std::vector<Resampled> resampled_; // most recently used first
     CPoint size_;
     double scale_factor_ = 1.;
 };

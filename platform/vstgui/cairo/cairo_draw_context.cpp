@@ -510,4 +510,11 @@ CairoOffscreenContext::CairoOffscreenContext(CBitmap* bitmap)
 {
 }
 
+SharedPointer<COffscreenContext> COffscreenContext::createForBitmap(CBitmap* bitmap)
+{
+    if (!cairo_bitmap_of(bitmap))
+        return nullptr;
+    return owned<COffscreenContext>(new CairoOffscreenContext(bitmap));
+}
+
 } // namespace VSTGUI

@@ -1,8 +1,11 @@
 // huedial-vstgui-demo: one of each toolkit control in a frame.
 //   huedial-vstgui-demo --png out.png [--zoom 1|1.25|1.5|2...] [--open-menu]
-// draws the frame headless and writes it as a PNG.
+// draws the frame headless and writes it as a PNG;
+//   huedial-vstgui-demo --window [--zoom ...]
+// shows it in a real window on the X server until the window is closed.
 #include "platform/vstgui/testing/frame_probe.h"
 #include "platform/vstgui/tools/demo_content.h"
+#include "platform/vstgui/tools/demo_window.h"
 
 #include <charconv>
 #include <chrono>
@@ -16,7 +19,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: huedial-vstgui-demo --png <file.png> [--zoom <0.5..4>] [--open-menu]\n");
+    std::fprintf(stderr, "usage: huedial-vstgui-demo --png <file.png> [--zoom <0.5..4>] [--open-menu]\n"
+                         "       huedial-vstgui-demo --window [--zoom <0.5..4>]\n");
     return 2;
 }
 
@@ -32,6 +36,7 @@ int run(int argc, char** argv)
     std::string png;
     double zoom = 1.;
     bool openMenu = false;
+    bool window = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--png" && i + 1 < argc && png.empty())
@@ -41,9 +46,13 @@ int run(int argc, char** argv)
                 return usage();
         } else if (arg == "--open-menu")
             openMenu = true;
+        else if (arg == "--window")
+            window = true;
         else
             return usage();
     }
+    if (window)
+        return png.empty() && !openMenu ? VSTGUI::Demo::runInWindow(zoom) : usage();
     if (png.empty())
         return usage();
 
