@@ -81,6 +81,9 @@ protected:
 
     void TearDown() override
     {
+        // The editor view forgets its listeners when it closes; here the
+        // frame goes first.
+        view->remove_parameter_change_listener(toolbar);
         if (frame)
             frame->close();
         CVSTGUITimer::setClockForTesting(nullptr);
@@ -416,6 +419,32 @@ TEST_F(toolbar_test, PresetWithAMissingThemeIsNotApplied)
     EXPECT_EQ(boxes[0].text.rfind("Cannot load preset: ", 0), 0u) << boxes[0].text;
     EXPECT_EQ(value("Hue"), 60.f);
     EXPECT_TRUE(delete_enabled());
+}
+
+std::string tooltip(CView* view)
+{
+    std::uint32_t size = 0;
+    if (!view->getAttributeSize(kCViewTooltipAttribute, size) || size == 0)
+        return {};
+    std::string text(size, '\0');
+    view->getAttribute(kCViewTooltipAttribute, size, text.data(), size);
+    return text.substr(0, text.find('\0'));
+}
+
+TEST_F(toolbar_test, TextsFollowTheHostsLanguage)
+{
+    EXPECT_EQ(tooltip(toolbar->get_save_button()), "Save preset");
+    view->remove_parameter_change_listener(toolbar);
+    frame->removeView(toolbar);
+    host = std::make_shared<counting_host>(effect, 1);
+    effect->attach_host(host);
+    make_toolbar();
+    EXPECT_EQ(tooltip(toolbar->get_save_button()), "Preset speichern");
+    EXPECT_EQ(tooltip(toolbar->get_close_button()), "Zurücksetzen und GUI-Fenster schließen");
+    toolbar->get_preset_name_field()->setText("a/b");
+    click(toolbar->get_save_button());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("darf kein"), std::string::npos) << boxes[0].text;
 }
 
 // The LUT export: the dialog opens at the tick after the click, with both
