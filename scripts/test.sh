@@ -28,8 +28,8 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
-# The download client is the one part that starts a thread of its own: its
-# tests also run under ThreadSanitizer, in a build of their own.
+# The threaded paths (theme downloads, threaded rendering) also run under
+# ThreadSanitizer, in a build of their own.
 TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$build-tsan} bash "$root/scripts/test-tsan.sh"
 
 cd "$build"

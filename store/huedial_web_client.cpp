@@ -25,6 +25,7 @@ constexpr auto completion_delay = std::chrono::milliseconds(500);
 struct theme_file_context {
     std::FILE* file;
     const std::atomic<bool>* stop;
+    std::uint64_t written = 0;
 };
 
 void init_curl_once()
@@ -50,6 +51,15 @@ bool is_version_manifest(const rapidjson::Document& document)
     return true;
 }
 
+// Limits that hold for every transfer of the handle.
+void set_transfer_limits(CURL* handle)
+{
+    using client = huedial_web_client_v1;
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(client::connect_timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, client::low_speed_bytes_per_second);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(client::low_speed_time.count()));
+}
+
 std::string uid_digits(std::uint32_t uid)
 {
     return tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr);
@@ -61,8 +71,10 @@ huedial_web_client_v1::huedial_web_client_v1()
 {
     init_curl_once();
     handle = curl_easy_init();
-    if (handle)
+    if (handle) {
         breaker.attach(handle);
+        set_transfer_limits(handle);
+    }
 }
 
 huedial_web_client_v1::~huedial_web_client_v1()
@@ -125,15 +137,25 @@ bool huedial_web_client_v1::schedule_theme_download(const version_map& local_ver
 
 bool huedial_web_client_v1::start_download_themes(std::function<void()> done)
 {
-    std::string folder;
+    fs::path folder;
     {
         std::lock_guard lock(state_mutex);
         if (downloading.load() || queue.empty() || download_folder.empty())
             return false;
         folder = download_folder;
     }
-    if (!fs::exists(folder) && !fs::create_directories(folder))
-        return false;
+    // Reported under the operation names the theme store uses for its folder.
+    std::error_code ec;
+    const bool present = fs::exists(folder, ec);
+    if (ec)
+        throw fs::filesystem_error("exists", folder, ec);
+    if (!present) {
+        const bool created = fs::create_directories(folder, ec);
+        if (ec)
+            throw fs::filesystem_error("create_directories", folder, ec);
+        if (!created)
+            return false;
+    }
     {
         std::lock_guard lock(state_mutex);
         // Another caller may have started a pass meanwhile.
@@ -178,7 +200,11 @@ std::int32_t huedial_web_client_v1::get_server_version_of_theme(std::uint32_t ui
 
 void huedial_web_client_v1::stop_download()
 {
-    stop_flag = true;
+    {
+        std::lock_guard lock(stop_mutex);
+        stop_flag = true;
+    }
+    stop_signal.notify_all();
     breaker.cut();
 }
 
@@ -209,6 +235,8 @@ bool huedial_web_client_v1::download_manifest()
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &huedial_web_client_v1::WriteCallback1);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &text);
     curl_easy_setopt(handle, CURLOPT_FILETIME, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(manifest_size_limit));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(manifest_timeout.count()));
     CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
         report_transfer_failure(code);
@@ -264,6 +292,8 @@ bool huedial_web_client_v1::download_theme(const std::string& url, const std::st
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &huedial_web_client_v1::WriteCallback2);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &context);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(theme_file_size_limit));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 0L);
     CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK)
         report_transfer_failure(code);
@@ -274,7 +304,11 @@ bool huedial_web_client_v1::download_theme(const std::string& url, const std::st
 
 bool huedial_web_client_v1::rename_file(const std::string& from, const std::string& to)
 {
-    if (!fs::copy_file(from, to, fs::copy_options::update_existing))
+    std::error_code ec;
+    const bool copied = fs::copy_file(from, to, fs::copy_options::update_existing, ec);
+    if (ec)
+        throw fs::filesystem_error("copy_file", from, to, ec);
+    if (!copied)
         return false;
     std::error_code ignored;
     fs::remove(from, ignored);
@@ -366,17 +400,27 @@ void huedial_web_client_v1::run_download_pass()
         done = std::move(completion_routine);
         completion_routine = nullptr;
     }
-    if (done) {
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + completion_delay);
-        done();
+    if (!done)
+        return;
+    // A stop during the delay ends the pass at once, without the routine.
+    const auto due = std::chrono::steady_clock::now() + completion_delay;
+    bool stopped;
+    {
+        std::unique_lock lock(stop_mutex);
+        stopped = stop_signal.wait_until(lock, due, [this] { return stop_flag.load(); });
     }
+    if (!stopped)
+        done();
 }
 
 std::size_t huedial_web_client_v1::WriteCallback1(void* data, std::size_t size, std::size_t count, void* target)
 {
     const std::size_t bytes = size * count;
+    auto& text = *static_cast<std::string*>(target);
+    if (bytes > manifest_size_limit - text.size())
+        return 0;
     try {
-        static_cast<std::string*>(target)->append(static_cast<const char*>(data), bytes);
+        text.append(static_cast<const char*>(data), bytes);
     } catch (const std::exception&) {
         return 0;
     }
@@ -388,7 +432,12 @@ std::size_t huedial_web_client_v1::WriteCallback2(void* data, std::size_t size, 
     auto& file_context = *static_cast<theme_file_context*>(context);
     if (file_context.stop->load())
         return 0;
-    return std::fwrite(data, size, count, file_context.file);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(size) * count;
+    if (bytes > theme_file_size_limit - file_context.written)
+        return 0;
+    const std::size_t items = std::fwrite(data, size, count, file_context.file);
+    file_context.written += static_cast<std::uint64_t>(items) * size;
+    return items;
 }
 
 std::uint32_t huedial_web_client_v1::hexToUnsignedInt(const std::string& text)

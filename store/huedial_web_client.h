@@ -4,6 +4,8 @@
 // the other on one background thread into the app-data theme folder. All
 // transfers share one libcurl easy handle.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,6 +25,24 @@ namespace vx1 {
 class huedial_web_client_v1 {
 public:
     using version_map = std::unordered_map<std::uint32_t, std::int32_t>;
+
+    // Limits of every transfer. The manifest is fetched on the thread that
+    // builds the editor, so a server that stalls must release it within
+    // seconds, and no answer may fill the memory or the disk.
+    // A manifest lists a few dozen uids; 1 MiB holds tens of thousands.
+    static constexpr std::size_t manifest_size_limit = std::size_t{1} << 20;
+    // A theme container of many anchors with a large wheel image stays well
+    // below this.
+    static constexpr std::uint64_t theme_file_size_limit = std::uint64_t{64} << 20;
+    // Name look-up and connection, per transfer.
+    static constexpr std::chrono::milliseconds connect_timeout{5000};
+    // A transfer that moves fewer than low_speed_bytes_per_second bytes per
+    // second over low_speed_time ends, also one that receives nothing at all.
+    static constexpr long low_speed_bytes_per_second = 100;
+    static constexpr std::chrono::seconds low_speed_time{5};
+    // The whole manifest transfer; theme files have no such bound, since
+    // they run in the background and a stop ends them.
+    static constexpr std::chrono::milliseconds manifest_timeout{10000};
 
     huedial_web_client_v1();
     // Stops and joins a running pass before the transfer handle goes.
@@ -47,7 +67,8 @@ public:
     float get_download_themes_percentage();
     // The version the last manifest lists for the uid, 0 when it lists none.
     std::int32_t get_server_version_of_theme(std::uint32_t uid);
-    // Cuts the current transfer short, even when the server sends nothing.
+    // Cuts the current transfer short, even when the server sends nothing,
+    // and cancels a completion routine that is waiting for its turn.
     void stop_download();
     // Joins the download thread and clears the stop flag; never call it on
     // the download thread itself.
@@ -69,7 +90,9 @@ public:
 
     void downloadThemesTask();
 
+    // Refuses bytes beyond manifest_size_limit.
     static std::size_t WriteCallback1(void* data, std::size_t size, std::size_t count, void* target);
+    // Refuses bytes beyond theme_file_size_limit and aborts on a stop.
     static std::size_t WriteCallback2(void* data, std::size_t size, std::size_t count, void* context);
     static std::uint32_t hexToUnsignedInt(const std::string& text);
 
@@ -87,6 +110,10 @@ private:
     std::mutex state_mutex;
     std::mutex transfer_mutex;
     std::atomic<bool> stop_flag{false};
+    // Wakes the completion delay when a stop comes; set and waited on under
+    // stop_mutex so that no stop slips between the check and the wait.
+    std::mutex stop_mutex;
+    std::condition_variable stop_signal;
     std::atomic<bool> downloading{false};
     std::shared_ptr<std::thread> download_thread;
     version_map server_versions;

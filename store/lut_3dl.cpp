@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -84,15 +85,11 @@ lut_data read_3dl_lut(std::istream& in, bool* success)
     }
 
     lut_check_edge(edge, threedl_read_context);
-    lut_data table(edge);
     const std::uint64_t needed = edge * edge * edge;
-    for (auto& cell : table.points)
-        cell = {1.0f, 0.0f, 0.0f, 0.0f};
-
     // Cells arrive in the table's own order (blue fastest).
+    std::vector<tColorARGB> cells;
     float largest = 0.0f;
-    std::uint64_t stored = 0;
-    while (stored < needed) {
+    while (cells.size() < needed) {
         if (!reader.next(line))
             throw std::logic_error("ERROR while loading 3DL LUT: Less values than needed.");
         if (!line.empty() && line.front() == '#')
@@ -104,10 +101,10 @@ lut_data read_3dl_lut(std::istream& in, bool* success)
         const float r = lut_token_to_float(tokens[0]);
         const float g = lut_token_to_float(tokens[1]);
         const float b = lut_token_to_float(tokens[2]);
-        table.points[static_cast<std::size_t>(stored)] = {1.0f, r, g, b};
+        lut_append_cell(cells, {1.0f, r, g, b}, needed);
         largest = std::max({largest, r, g, b});
-        ++stored;
     }
+    lut_data table = lut_from_cells(edge, std::move(cells));
 
     const double top = bit_depth_top(largest);
     if (top > maximum)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -30,6 +31,18 @@ std::size_t cube_order_index(std::uint64_t stored, std::uint64_t n)
     const std::uint64_t g = (stored / n) % n;
     const std::uint64_t b = stored / (n * n);
     return static_cast<std::size_t>((r * n + g) * n + b);
+}
+
+// File order (red fastest) to table order (blue fastest) in place: the two
+// orders differ by swapping the red and blue indices, so each cell trades
+// places with at most one other.
+void cube_to_table_order(std::vector<tColorARGB>& cells, std::uint64_t n)
+{
+    for (std::uint64_t i = 0; i < cells.size(); ++i) {
+        const std::size_t j = cube_order_index(i, n);
+        if (i < j)
+            std::swap(cells[static_cast<std::size_t>(i)], cells[j]);
+    }
 }
 
 } // namespace
@@ -68,12 +81,9 @@ lut_data read_cube_lut(std::istream& in, bool* success)
     }
 
     lut_check_edge(edge, cube_read_context);
-    lut_data table(edge);
     const std::uint64_t needed = edge * edge * edge;
-    for (auto& cell : table.points)
-        cell = {1.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<tColorARGB> cells;
 
-    std::uint64_t stored = 0;
     for (;;) {
         const std::vector<std::string> tokens = lut_split_line(line);
         if (tokens.size() >= 3) {
@@ -82,10 +92,9 @@ lut_data read_cube_lut(std::istream& in, bool* success)
                 const float value = lut_token_to_float(tokens[c]);
                 rgb[c] = clamp((value - domain_min[c]) / scale[c], domain_min[c], domain_max[c]);
             }
-            table.points[cube_order_index(stored, edge)] = {1.0f, rgb[0], rgb[1], rgb[2]};
-            ++stored;
+            lut_append_cell(cells, {1.0f, rgb[0], rgb[1], rgb[2]}, needed);
         }
-        if (stored == needed)
+        if (cells.size() == needed)
             break;
         if (reader.ended())
             throw std::logic_error("ERROR while loading CUBE LUT: Less values than dimension^3 are not supported.");
@@ -93,9 +102,10 @@ lut_data read_cube_lut(std::istream& in, bool* success)
         trim(line);
     }
 
+    cube_to_table_order(cells, edge);
     if (success)
         *success = true;
-    return table;
+    return lut_from_cells(edge, std::move(cells));
 }
 
 lut_data read_cube_lut(const std::string& path, bool* success)

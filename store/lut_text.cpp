@@ -1,10 +1,12 @@
 #include "store/lut_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -77,6 +79,23 @@ void lut_check_edge(std::uint64_t edge, const char* context)
     if (edge < lut_file_min_edge || edge > lut_file_max_edge)
         throw std::logic_error(fmt::format("{}: Edge length {} is not supported ({} to {} points per axis).",
                                            context, edge, lut_file_min_edge, lut_file_max_edge));
+}
+
+void lut_append_cell(std::vector<tColorARGB>& cells, const tColorARGB& cell, std::uint64_t needed)
+{
+    if (cells.size() == cells.capacity()) {
+        const std::uint64_t grown = std::max<std::uint64_t>(cells.capacity() * std::uint64_t{2}, lut_file_first_cells);
+        cells.reserve(static_cast<std::size_t>(std::min(grown, needed)));
+    }
+    cells.push_back(cell);
+}
+
+lut_data lut_from_cells(std::uint64_t edge, std::vector<tColorARGB> cells)
+{
+    lut_data table(lut_file_min_edge);
+    table.edge_length = edge;
+    table.points = std::move(cells);
+    return table;
 }
 
 lut_data read_lut_file(const std::string& utf8_path, bool* success,

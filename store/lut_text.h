@@ -17,6 +17,9 @@ namespace vx1 {
 // table, and 256 points per axis is already 268 MB of cells.
 inline constexpr std::uint64_t lut_file_min_edge = 2;
 inline constexpr std::uint64_t lut_file_max_edge = 256;
+// Cells the readers make room for at first; room then doubles as cells
+// arrive, up to the count the file announced.
+inline constexpr std::uint64_t lut_file_first_cells = 4096;
 // Edge of a table whose file could not be opened (returned as identity).
 inline constexpr std::uint64_t lut_file_fallback_edge = 17;
 // Vendor named in the header lines of written files.
@@ -54,6 +57,14 @@ bool lut_line_starts_number(const std::string& line);
 // Throws std::logic_error "<context>: Edge length <n> is not supported (2 to
 // 256 points per axis)." for an edge outside the readers' range.
 void lut_check_edge(std::uint64_t edge, const char* context);
+
+// Appends a cell read from a file that announced `needed` cells. Memory
+// follows the cells actually read: a short file that claims a large table
+// costs only what it holds, and the room never grows past `needed`.
+void lut_append_cell(std::vector<tColorARGB>& cells, const tColorARGB& cell, std::uint64_t needed);
+// The table of the edge whose n³ cells, in table order, are `cells`; takes
+// them over without a copy.
+lut_data lut_from_cells(std::uint64_t edge, std::vector<tColorARGB> cells);
 
 // Runs a stream reader on the file; the 17-point identity table, with
 // *success untouched, when it is missing, not a regular file or not readable.

@@ -1,10 +1,13 @@
 // Import of a theme from a folder holding "theme.json", the wheel's background
 // image and the theme's LUT files.
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -93,6 +96,12 @@ constexpr const char* post_processing_without_lut =
     "(\"lut\": \"file.cube\").}"
     "{de:Mit \"enabled\": true braucht \"post_processing\" in der Datei theme.json den Dateinamen der LUT "
     "(\"lut\": \"datei.cube\").}";
+// A file name that leads out of the chosen folder; {0} is the name as written.
+constexpr const char* file_outside_folder =
+    "{en:The file '{0}' named in theme.json lies outside the theme's folder. The files of a theme must be inside "
+    "the folder that holds theme.json.}"
+    "{de:Die in der Datei theme.json genannte Datei '{0}' liegt außerhalb des Ordners der Theme. Die Dateien einer "
+    "Theme müssen in dem Ordner liegen, der die Datei theme.json enthält.}";
 } // namespace import_text
 
 // Carries a failure's two texts up to the one place that reports them.
@@ -133,6 +142,48 @@ std::string text_of(const json_value& string_value)
 std::string joined_path_text(const std::string& folder, const std::string& file)
 {
     return path_to_utf8(path_from_utf8(folder) / path_from_utf8(file));
+}
+
+enum class file_place { inside, outside, unreachable };
+
+// Names in theme.json are relative to the chosen folder and must stay inside
+// it: an absolute name, a ".." that climbs out or a symbolic link that points
+// out would bring any file of the machine into the user's theme. Both sides
+// are resolved through their links before they are compared. A name that
+// cannot be resolved (a loop of links, a folder without access) is
+// unreachable and is not opened either.
+file_place place_of(const std::string& folder, const std::string& file)
+{
+    namespace fs = std::filesystem;
+    const fs::path name = path_from_utf8(file);
+    if (name.has_root_name() || name.has_root_directory())
+        return file_place::outside;
+    std::error_code ec;
+    const fs::path base = fs::canonical(path_from_utf8(folder), ec);
+    if (ec)
+        return file_place::unreachable;
+    const fs::path target = fs::weakly_canonical(base / name, ec);
+    if (ec)
+        return file_place::unreachable;
+    const auto [base_end, target_at] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+    return base_end == base.end() ? file_place::inside : file_place::outside;
+}
+
+// A LUT named in theme.json, or empty with the failure to report.
+std::shared_ptr<lut_argb<32>> load_theme_lut(const std::string& folder, const std::string& file,
+                                             import_failure& failed)
+{
+    const file_place place = place_of(folder, file);
+    if (place == file_place::outside) {
+        failed = failure(import_text::file_outside_folder, file);
+        return nullptr;
+    }
+    std::shared_ptr<lut_argb<32>> table;
+    if (place == file_place::inside)
+        table = huedial_vault::load_lut_file(folder, file);
+    if (!table)
+        failed = failure(import_text::cannot_load_lut, file);
+    return table;
 }
 
 // Angles that fit a float; a JSON number beyond that is no angle on a wheel.
@@ -235,9 +286,16 @@ std::shared_ptr<tintset_v1> build_theme(const std::string& folder, import_failur
         failed = failure(import_text::missing_background);
         return nullptr;
     }
-    const std::string background_path = joined_path_text(folder, text_of(*background_value));
+    const std::string background_name = text_of(*background_value);
+    const file_place background_place = place_of(folder, background_name);
+    if (background_place == file_place::outside) {
+        failed = failure(import_text::file_outside_folder, background_name);
+        return nullptr;
+    }
+    const std::string background_path = joined_path_text(folder, background_name);
     std::vector<char> background;
-    if (read_file_bytes(path_from_utf8(background_path), background) != file_bytes_result::read) {
+    if (background_place == file_place::unreachable ||
+        read_file_bytes(path_from_utf8(background_path), background) != file_bytes_result::read) {
         failed = failure(import_text::cannot_read_background, background_path);
         return nullptr;
     }
@@ -262,11 +320,9 @@ std::shared_ptr<tintset_v1> build_theme(const std::string& folder, import_failur
                 failed = failure(import_text::rotation_not_number, lut_file);
                 return nullptr;
             }
-            auto table = huedial_vault::load_lut_file(folder, lut_file);
-            if (!table) {
-                failed = failure(import_text::cannot_load_lut, lut_file);
+            auto table = load_theme_lut(folder, lut_file, failed);
+            if (!table)
                 return nullptr;
-            }
             theme->add_anchor_lut(std::move(table), angle);
         }
     }
@@ -280,11 +336,9 @@ std::shared_ptr<tintset_v1> build_theme(const std::string& folder, import_failur
                 return nullptr;
             }
             const std::string lut_file = text_of(*lut_name);
-            auto table = huedial_vault::load_lut_file(folder, lut_file);
-            if (!table) {
-                failed = failure(import_text::cannot_load_lut, lut_file);
+            auto table = load_theme_lut(folder, lut_file, failed);
+            if (!table)
                 return nullptr;
-            }
             theme->set_post_processing_lut(std::move(table));
         }
     }

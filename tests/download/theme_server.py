@@ -11,6 +11,14 @@ served from the directory as usual:
   /slow/...    .hdx files: headers and a few bytes, then one byte every 200 ms
   /silent/...  .hdx files: the connection is accepted and nothing is sent
 
+and for every path, the manifest too:
+
+  /nolength/...  the file without Content-Length, ended by closing
+  /endless/...   a body without Content-Length that never ends
+  /huge/...      Content-Length of a terabyte, then a body that never ends
+  /mute/...      the request is read and never answered
+  /drip/...      the file with its Content-Length, 16 bytes every 50 ms
+
 Any other path is served as it is. Each request path is appended to the
 log file given with --log. The port (bound as 0, so the system picks a free
 one) is printed on the first line of standard output. The server ends by
@@ -28,6 +36,12 @@ import time
 
 FIRST_BYTES = 16
 TRICKLE_INTERVAL = 0.2
+DRIP_BYTES = 16
+DRIP_INTERVAL = 0.05
+ENDLESS_CHUNK = b" " * 65536
+HUGE_LENGTH = 1 << 40
+THEME_MODES = ("slow", "silent")
+EVERY_PATH_MODES = ("nolength", "endless", "huge", "mute", "drip")
 
 
 class ThemeHandler(http.server.SimpleHTTPRequestHandler):
@@ -46,7 +60,7 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
 
     def _split_mode(self):
         parts = self.path.split("/", 2)
-        if len(parts) == 3 and parts[1] in ("plain", "nolm", "slow", "silent"):
+        if len(parts) == 3 and parts[1] in ("plain", "nolm") + THEME_MODES + EVERY_PATH_MODES:
             return parts[1], "/" + parts[2]
         return "plain", self.path
 
@@ -62,7 +76,11 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         self._record()
         self.mode, rest = self._split_mode()
-        if self.mode in ("slow", "silent") and rest.endswith(".hdx"):
+        if self.mode in EVERY_PATH_MODES:
+            self._misbehave(rest)
+            self.close_connection = True
+            return
+        if self.mode in THEME_MODES and rest.endswith(".hdx"):
             local = self.translate_path(rest)
             if not os.path.isfile(local):
                 self.send_error(404)
@@ -75,6 +93,47 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
             return
         self.path = rest
         super().do_GET()
+
+    def _misbehave(self, rest):
+        if self.mode == "mute":
+            self._wait_for_close(None)
+            return
+        if self.mode in ("endless", "huge"):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            if self.mode == "huge":
+                self.send_header("Content-Length", str(HUGE_LENGTH))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            try:
+                while True:
+                    self.wfile.write(ENDLESS_CHUNK)
+            except OSError:
+                pass
+            return
+        local = self.translate_path(rest)
+        if not os.path.isfile(local):
+            self.send_error(404)
+            return
+        with open(local, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if self.mode == "drip":
+            self.send_header("Content-Length", str(len(data)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            if self.mode == "nolength":
+                self.wfile.write(data)
+                return
+            for i in range(0, len(data), DRIP_BYTES):
+                self.wfile.write(data[i:i + DRIP_BYTES])
+                self.wfile.flush()
+                if self._wait_for_close(time.monotonic() + DRIP_INTERVAL):
+                    return
+        except OSError:
+            pass
 
     def _wait_for_close(self, deadline):
         # Returns True once the client has gone away.

@@ -12,6 +12,7 @@
 #include "store/huedial_web_client.h"
 #include "tests/download/completion_probe.h"
 #include "tests/download/theme_server_fixture.h"
+#include "tests/download/web_client_fixture.h"
 #include "theme/tintset.h"
 #include "theme/tintset_file_serializer.h"
 
@@ -25,54 +26,6 @@ using version_map = huedial_web_client_v1::version_map;
 
 constexpr std::int64_t manifest_time = 1'700'000'000;
 constexpr auto stop_limit = 1000ms;
-
-class web_client_test : public theme_server_test {
-protected:
-    void TearDown() override
-    {
-        client.reset();
-        theme_server_test::TearDown();
-    }
-
-    huedial_web_client_v1& make_client(const std::string& mode = "")
-    {
-        client = std::make_unique<huedial_web_client_v1>();
-        client->init(base_url(mode), "ZobTxaLu", theme_folder.string());
-        client->set_manifest_url(base_url(mode) + "/manifest.json");
-        return *client;
-    }
-
-    fs::path installed(std::uint32_t uid) const
-    {
-        return theme_folder / tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx");
-    }
-
-    fs::path temporary(std::uint32_t uid) const
-    {
-        return theme_folder / tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, ".hdx~");
-    }
-
-    std::vector<fs::path> files_ending_with(const std::string& ending) const
-    {
-        std::vector<fs::path> found;
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(theme_folder, ignored)) {
-            if (entry.path().filename().string().ends_with(ending))
-                found.push_back(entry.path());
-        }
-        return found;
-    }
-
-    // Waits for the pass to end and for its thread to be joined.
-    void finish_pass()
-    {
-        ASSERT_TRUE(wait_until([&] { return !client->are_themes_downloading(); }));
-        client->wait_for_download();
-    }
-
-    std::unique_ptr<huedial_web_client_v1> client;
-    completion_probe probe;
-};
 
 TEST_F(web_client_test, BuildsThemeUrlsAndFileNamesFromEightHexDigits)
 {
@@ -171,11 +124,28 @@ TEST_F(web_client_test, InstallsTheDownloadOverAnOlderThemeAndAStaleTemporaryFil
     EXPECT_EQ(c.get_server_version_of_theme(43), 0);
 }
 
-TEST_F(web_client_test, MissingThemeKeepsTheInstalledFileAndThePassGoesOn)
+struct failed_theme_case {
+    const char* name;
+    bool served;
+    // Puts something in the way of the temporary file of uid 42, or null.
+    void (*arrange)(const fs::path& temporary);
+    // The line reported for uid 42, given its temporary file.
+    std::string (*reported)(const fs::path& temporary);
+};
+
+class web_client_failed_theme_test : public web_client_test,
+                                     public ::testing::WithParamInterface<failed_theme_case> {};
+
+TEST_P(web_client_failed_theme_test, KeepsTheInstalledFileAndThePassGoesOn)
 {
+    const failed_theme_case& f = GetParam();
     write_manifest(R"({"0000002a": 3, "0000002b": 1})");
+    if (f.served)
+        serve_theme(42, 3);
     const std::string old_bytes = theme_container_bytes(42, 2);
     write_file_bytes(installed(42), old_bytes);
+    if (f.arrange)
+        f.arrange(temporary(42));
     const std::string other = serve_theme(43, 1);
     auto& c = make_client();
 
@@ -190,12 +160,35 @@ TEST_F(web_client_test, MissingThemeKeepsTheInstalledFileAndThePassGoesOn)
     ASSERT_TRUE(completed);
 
     EXPECT_EQ(read_file_bytes(installed(42)), old_bytes);
-    EXPECT_FALSE(fs::exists(temporary(42)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary(42))));
     EXPECT_EQ(read_file_bytes(installed(43)), other);
     EXPECT_EQ(probe.last_call().percentage, 100.0f);
-    EXPECT_THAT(errors, HasSubstr(std::string("curl_easy_perform() failed: ") +
-                                  curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR) + "\n"));
+    EXPECT_THAT(errors, HasSubstr(f.reported(temporary(42))));
 }
+
+std::string transfer_failure(CURLcode code)
+{
+    return std::string("curl_easy_perform() failed: ") + curl_easy_strerror(code) + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, web_client_failed_theme_test,
+    ::testing::Values(
+        failed_theme_case{"MissingOnTheServer", false, nullptr,
+                          [](const fs::path&) { return transfer_failure(CURLE_HTTP_RETURNED_ERROR); }},
+        failed_theme_case{"TemporaryFileCannotBeOpened", true,
+                          [](const fs::path& temporary) { fs::create_directories(temporary); },
+                          [](const fs::path& temporary) {
+                              return "Failed to open file for writing: " + temporary.string() + "\n";
+                          }},
+        // Every write to this device fails as on a full disk.
+        failed_theme_case{"DiskFull", true,
+                          [](const fs::path& temporary) {
+                              fs::create_directories(temporary.parent_path());
+                              fs::create_symlink("/dev/full", temporary);
+                          },
+                          [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct manifest_time_case {
     const char* name;
@@ -410,6 +403,7 @@ struct failure_case {
     const char* name;
     bool final_path_is_a_folder;
     bool routine_throws;
+    const char* reported;
 };
 
 class web_client_failure_test : public web_client_test, public ::testing::WithParamInterface<failure_case> {};
@@ -437,7 +431,8 @@ TEST_P(web_client_failure_test, AnErrorEndsThePassOnItsThreadAndLaterPassesStill
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
 
-    EXPECT_THAT(errors, HasSubstr("Theme download ended: "));
+    EXPECT_THAT(errors, HasSubstr(std::string("Theme download ended: ")));
+    EXPECT_THAT(errors, HasSubstr(f.reported));
     EXPECT_EQ(c.get_download_themes_percentage(), -1.0f);
     EXPECT_FALSE(fs::exists(temporary(42)));
     EXPECT_EQ(throwing_calls, f.routine_throws ? 1 : 0);
@@ -454,9 +449,79 @@ TEST_P(web_client_failure_test, AnErrorEndsThePassOnItsThreadAndLaterPassesStill
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, web_client_failure_test,
-                         ::testing::Values(failure_case{"CopyError", true, false},
-                                           failure_case{"ThrowingCompletion", false, true}),
+                         ::testing::Values(failure_case{"CopyError", true, false, "copy_file: "},
+                                           failure_case{"ThrowingCompletion", false, true, "routine failed"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(web_client_test, StopDuringTheCompletionDelaySkipsTheRoutineAndReturnsPromptly)
+{
+    write_manifest(R"({"0000002a": 3})");
+    const std::string bytes = serve_theme(42, 3);
+    auto& c = make_client();
+
+    ASSERT_TRUE(c.schedule_theme_download({}, true, probe.routine()));
+    // The last file is in: the thread now waits out the delay before the routine.
+    ASSERT_TRUE(wait_until([&] { return c.get_download_themes_percentage() == 100.0f; }));
+    ASSERT_TRUE(c.are_themes_downloading());
+
+    auto started = std::chrono::steady_clock::now();
+    c.stop_download();
+    c.wait_for_download();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 400ms);
+    EXPECT_FALSE(c.are_themes_downloading());
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(probe.calls(), 0);
+    EXPECT_EQ(read_file_bytes(installed(42)), bytes);
+}
+
+struct folder_error_case {
+    const char* name;
+    // Makes what stands in the way below root and returns the download folder.
+    fs::path (*arrange)(const fs::path& root);
+    const char* operation;
+    std::errc error;
+};
+
+class web_client_folder_error_test : public web_client_test,
+                                     public ::testing::WithParamInterface<folder_error_case> {};
+
+TEST_P(web_client_folder_error_test, IsRaisedUnderTheStoresOperationName)
+{
+    const folder_error_case& f = GetParam();
+    const fs::path folder = f.arrange(root);
+    write_manifest(R"({"0000002a": 3})");
+    serve_theme(42, 3);
+    client = std::make_unique<huedial_web_client_v1>();
+    client->init(base_url(), "ZobTxaLu", folder.string());
+    client->set_manifest_url(base_url() + "/manifest.json");
+
+    try {
+        client->schedule_theme_download({}, true, probe.routine());
+        ADD_FAILURE() << "no file-system error";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr(std::string(f.operation) + ": "));
+        EXPECT_EQ(error.code(), std::make_error_code(f.error));
+        EXPECT_EQ(error.path1(), folder);
+    }
+    EXPECT_FALSE(client->are_themes_downloading());
+    EXPECT_TRUE(theme_requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, web_client_folder_error_test,
+    ::testing::Values(folder_error_case{"FolderBelowAFile",
+                                        [](const fs::path& root) {
+                                            write_file_bytes(root / "blocker", "x");
+                                            return root / "blocker" / "Huedial";
+                                        },
+                                        "create_directories", std::errc::not_a_directory},
+                      folder_error_case{"FolderBehindALinkLoop",
+                                        [](const fs::path& root) {
+                                            fs::create_symlink("loop", root / "loop");
+                                            return root / "loop" / "Huedial";
+                                        },
+                                        "exists", std::errc::too_many_symbolic_link_levels}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vx1::test

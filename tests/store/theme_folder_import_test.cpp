@@ -360,5 +360,137 @@ TEST_F(ThemeFolderImport, ArbitraryBytesNeverCrash)
     }
 }
 
+// A theme folder beside a folder whose files no theme.json may reach.
+class ThemeFolderConfinement : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(theme / "sub");
+        std::filesystem::create_directories(outside);
+        write_file(theme / "wheel.png", wheel_bytes);
+        write_cube(theme / "a.cube", 0.5f);
+        write_cube(theme / "b.cube", 0.75f);
+        write_file(outside / "secret.png", "secret");
+        write_cube(outside / "secret.cube", 0.125f);
+    }
+
+    // {outside} in the text stands for the outside folder's absolute path.
+    std::string resolved(std::string text) const
+    {
+        for (std::size_t at; (at = text.find("{outside}")) != std::string::npos;)
+            text.replace(at, 9, outside.string());
+        return text;
+    }
+
+    std::shared_ptr<tintset_v1> import(const std::string& json, const std::filesystem::path& chosen)
+    {
+        write_file(theme / "theme.json", resolved(json));
+        english = "untouched";
+        german = "unberührt";
+        return huedial_vault::import_theme_from_folder(chosen.string(), english, german);
+    }
+
+    temp_folder outer;
+    std::filesystem::path theme = outer / "theme";
+    std::filesystem::path outside = outer / "outside";
+    std::string english;
+    std::string german;
+    test::debug_capture debug;
+};
+
+std::string theme_naming(const std::string& background, const std::string& lut, const std::string& post = "")
+{
+    std::string json = R"({"name": "N", "version": 1, "wheel": {"background": ")" + background +
+                       R"("}, "luts": [{"name": ")" + lut + R"("}, {"name": "b.cube", "rotation": 180}])";
+    if (!post.empty())
+        json += R"(, "post_processing": {"enabled": true, "lut": ")" + post + R"("})";
+    return json + "}";
+}
+
+struct confinement_case {
+    const char* what;
+    std::string json;
+    // Links made in the theme folder: name, target ({outside} allowed).
+    std::vector<std::pair<std::string, std::string>> links;
+    // The name the refusal quotes; empty when the import succeeds.
+    std::string refused;
+};
+
+const confinement_case confinement_cases[] = {
+    {"absolute background", theme_naming("{outside}/secret.png", "a.cube"), {}, "{outside}/secret.png"},
+    {"background climbing out", theme_naming("../outside/secret.png", "a.cube"), {}, "../outside/secret.png"},
+    {"background linked outside", theme_naming("link.png", "a.cube"), {{"link.png", "{outside}/secret.png"}},
+     "link.png"},
+    {"absolute lut", theme_naming("wheel.png", "{outside}/secret.cube"), {}, "{outside}/secret.cube"},
+    {"lut climbing out", theme_naming("wheel.png", "../outside/secret.cube"), {}, "../outside/secret.cube"},
+    {"lut climbing out through a sub-folder", theme_naming("wheel.png", "sub/../../outside/secret.cube"), {},
+     "sub/../../outside/secret.cube"},
+    {"lut linked outside", theme_naming("wheel.png", "link.cube"), {{"link.cube", "{outside}/secret.cube"}},
+     "link.cube"},
+    {"lut in a folder linked outside", theme_naming("wheel.png", "linked/secret.cube"),
+     {{"linked", "{outside}"}}, "linked/secret.cube"},
+    {"absolute post-processing lut", theme_naming("wheel.png", "a.cube", "{outside}/secret.cube"), {},
+     "{outside}/secret.cube"},
+    {"post-processing lut climbing out", theme_naming("wheel.png", "a.cube", "../outside/secret.cube"), {},
+     "../outside/secret.cube"},
+    {"lut through a sub-folder and back", theme_naming("wheel.png", "sub/../a.cube"), {}, ""},
+    // ".." after a link climbs from where the link points: here/.. is the
+    // outer folder, and the name comes back to the theme's own a.cube.
+    {"lut climbing from a folder linked inside and back", theme_naming("wheel.png", "here/../theme/a.cube"),
+     {{"here", "."}}, ""},
+    {"lut linked inside", theme_naming("wheel.png", "alias.cube"), {{"alias.cube", "a.cube"}}, ""},
+    {"background in a folder linked inside", theme_naming("images/wheel.png", "a.cube"), {{"images", "."}}, ""},
+};
+
+TEST_F(ThemeFolderConfinement, NamesLeavingTheFolderAreRefusedInBothLanguages)
+{
+    for (const confinement_case& c : confinement_cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, target] : c.links)
+            std::filesystem::create_symlink(resolved(target), theme / name);
+        debug.clear();
+        const auto imported = import(c.json, theme);
+        for (const auto& link : c.links)
+            std::filesystem::remove(theme / link.first);
+
+        if (c.refused.empty()) {
+            ASSERT_TRUE(imported) << english;
+            EXPECT_EQ(english, "untouched");
+            continue;
+        }
+        EXPECT_FALSE(imported);
+        const std::string name = resolved(c.refused);
+        EXPECT_EQ(english, "The file '" + name + "' named in theme.json lies outside the theme's folder. The files "
+                           "of a theme must be inside the folder that holds theme.json.");
+        EXPECT_EQ(german, "Die in der Datei theme.json genannte Datei '" + name + "' liegt außerhalb des Ordners der "
+                          "Theme. Die Dateien einer Theme müssen in dem Ordner liegen, der die Datei theme.json "
+                          "enthält.");
+        EXPECT_EQ(debug.lines(), std::vector<std::string>{english});
+    }
+}
+
+// The chosen folder may itself be reached through a link or written with a
+// trailing separator: its own files are still inside it.
+TEST_F(ThemeFolderConfinement, FolderChosenThroughALinkKeepsItsFiles)
+{
+    std::filesystem::create_symlink(theme, outer / "theme-link");
+    for (const std::filesystem::path& chosen : {outer / "theme-link", theme / ""}) {
+        SCOPED_TRACE(chosen.string());
+        const auto imported = import(theme_naming("wheel.png", "a.cube", "b.cube"), chosen);
+        ASSERT_TRUE(imported) << english;
+        EXPECT_TRUE(imported->get_post_processing_lut());
+    }
+}
+
+// A name that cannot be followed is not opened: it fails like a missing file.
+TEST_F(ThemeFolderConfinement, LinkLoopFailsLikeAMissingFile)
+{
+    std::filesystem::create_symlink("loop", theme / "loop");
+    EXPECT_FALSE(import(theme_naming("loop/wheel.png", "a.cube"), theme));
+    EXPECT_EQ(english, "Failed to open or read file '" + (theme / "loop/wheel.png").string() + "'.");
+    EXPECT_FALSE(import(theme_naming("wheel.png", "loop/a.cube"), theme));
+    EXPECT_EQ(english, "Failed to load LUT from file or resource 'loop/a.cube'.");
+}
+
 } // namespace
 } // namespace vx1
