@@ -365,6 +365,22 @@ TEST_F(toolbar_test, DeleteNeedsTheUsersYes)
     EXPECT_EQ(field_text(), "Preset:");
 }
 
+TEST_F(toolbar_test, QuestionsThatCannotBeShownAnswerNo)
+{
+    ASSERT_EQ(save_preset_named("kept"), preset_saved);
+    const std::string before = read_text_file(preset_file("kept"));
+    toolbar->build_preset_menu();
+    choose_preset(menu_index_of("kept"));
+    set("Hue", 10.f);
+    posix::set_message_box_hook_for_tests(nullptr); // no display, no hook: nobody can answer
+    toolbar->get_preset_name_field()->setText("kept");
+    click(toolbar->get_save_button());
+    EXPECT_EQ(read_text_file(preset_file("kept")), before);
+    toolbar->select_preset_in_menu("kept");
+    click(toolbar->get_delete_button());
+    EXPECT_TRUE(fs::exists(preset_file("kept")));
+}
+
 TEST_F(toolbar_test, MenuEntriesAndTheirReactions)
 {
     write_file(preset_folder() / "b.json.bak", "{}");
