@@ -1,5 +1,6 @@
 #include "editor/preset_manager.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -223,10 +224,19 @@ std::string build_preset_text(icomponent_v1& component)
             append_parameter(text, *parameter, i == count - 1);
     const byte_vector state = component.get_state();
     fmt::format_to(std::back_inserter(text), "\t],\n\t\"plugin_state_size\":{},\n\t\"plugin_state\":[", state.size());
+    // The state runs to millions of bytes: each is written from a table of
+    // the 256 decimal texts rather than formatted one by one.
+    static const std::array<std::string, 256> decimal = [] {
+        std::array<std::string, 256> texts;
+        for (unsigned v = 0; v < 256; ++v)
+            texts[v] = std::to_string(v);
+        return texts;
+    }();
+    text.reserve(text.size() + state.size() * 4 + 98304 * 27 + 64);
     for (std::size_t i = 0; i < state.size(); ++i) {
         if (i > 0)
             text += ',';
-        fmt::format_to(std::back_inserter(text), "{}", static_cast<unsigned>(state[i]));
+        text += decimal[state[i]];
     }
     text += ']';
     if (lut_exporter* exporter = find_lut_exporter(component)) {
@@ -288,7 +298,12 @@ std::int32_t preset_manager::save_preset_file(const std::string& name, bool over
     const std::shared_ptr<icomponent_v1> component = component_.lock();
     if (!component)
         return preset_not_written;
-    const std::string text = build_preset_text(*component);
+    std::string text;
+    try {
+        text = build_preset_text(*component);
+    } catch (...) {
+        return preset_not_written;
+    }
 
     // Written whole beside the target, then renamed over it, so a failed write
     // never leaves a truncated preset behind.
@@ -316,6 +331,16 @@ std::int32_t preset_manager::save_preset_file(const std::string& name, bool over
 }
 
 bool preset_manager::load_preset_file(const std::string& path)
+{
+    // Reached from a click: nothing may leave through the toolkit's event path.
+    try {
+        return apply_preset_file(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool preset_manager::apply_preset_file(const std::string& path)
 {
     const std::shared_ptr<icomponent_v1> component = component_.lock();
     if (!component)

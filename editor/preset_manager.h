@@ -42,6 +42,9 @@ public:
 
 protected:
     std::weak_ptr<icomponent_v1> component_;
+
+private:
+    bool apply_preset_file(const std::string& path);
 };
 
 // The whole preset text of the component.

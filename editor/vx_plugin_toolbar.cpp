@@ -360,7 +360,6 @@ void CVXPluginToolbar::tick()
     const std::shared_ptr<icomponent_v1> component = component_.lock();
     if (!component)
         return;
-    in_tick_ = true;
     if (bypass_button_ && !bypass_button_->isEditing()) {
         const bool bypassed = component->get_bypass();
         if ((bypass_button_->getValue() < 0.5f) != bypassed) {
@@ -372,7 +371,6 @@ void CVXPluginToolbar::tick()
         export_requested_ = false;
         export_lut();
     }
-    in_tick_ = false;
 }
 
 void CVXPluginToolbar::export_lut()

@@ -95,7 +95,6 @@ private:
     VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> timer_;
     std::weak_ptr<window> window_;
     bool export_requested_ = false;
-    bool in_tick_ = false;
     std::function<void()> undo_handler_;
     std::function<void()> redo_handler_;
 };

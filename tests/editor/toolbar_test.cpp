@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "framework/parameter.h"
 #include "framework/posix/message_box.h"
 #include "framework/view_base.h"
+#include "platform/vstgui/genericoptionmenu.h"
 #include "platform/vstgui/offscreen/offscreen_platform_frame.h"
 #include "platform/vstgui/testing/frame_probe.h"
 #include "store/lut_files.h"
@@ -197,6 +199,43 @@ TEST_F(toolbar_test, ChildrenSitWhereTheTableSays)
     EXPECT_EQ(logo.left, 20);
     EXPECT_EQ(logo.top, (32 - logo.getHeight()) / 2);
     EXPECT_GT(logo.getWidth(), 0) << "the shipped logo is loaded";
+}
+
+TEST_F(toolbar_test, DrawsBothRowsWithoutUnpreparedBackgrounds)
+{
+    const Testing::FrameImage image = Testing::renderFrame(frame);
+    if (const char* png = std::getenv("HUEDIAL_TOOLBAR_PNG"))
+        Testing::writePNG(image, png);
+    // An unprepared cached background shows a magenta outline.
+    int magenta = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 494; ++x) {
+            const CColor c = image.pixel(x, y);
+            magenta += c.red > 200 && c.green < 60 && c.blue > 200;
+        }
+    EXPECT_EQ(magenta, 0);
+}
+
+TEST_F(toolbar_test, OnlyTheArrowOpensThePresetMenuAndADrawnChoiceLoads)
+{
+    set("Hue", 40.f);
+    ASSERT_EQ(save_preset_named("chosen"), preset_saved);
+    set("Hue", 60.f);
+    toolbar->build_preset_menu();
+
+    Testing::click(frame, CPoint(60, 48));
+    EXPECT_FALSE(toolbar->get_preset_menu()->isPopupOpen());
+    EXPECT_TRUE(toolbar->get_preset_name_field()->isEditing()) << "the left part is the name field";
+    Testing::keyDown(frame, Testing::virtualKey(VKEY_ESCAPE));
+
+    Testing::click(frame, CPoint(196, 48));
+    ASSERT_TRUE(toolbar->get_preset_menu()->isPopupOpen());
+    auto* menu = dynamic_cast<CGenericOptionMenu*>(frame->getModalView());
+    ASSERT_NE(menu, nullptr);
+    Testing::click(frame, menu->rowRect(menu_index_of("chosen")).getCenter());
+    EXPECT_FALSE(toolbar->get_preset_menu()->isPopupOpen());
+    EXPECT_EQ(value("Hue"), 40.f);
+    EXPECT_TRUE(delete_enabled());
 }
 
 TEST_F(toolbar_test, FrameUsesTheDrawnMenusWithTheToolbarsTheme)
