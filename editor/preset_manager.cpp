@@ -307,8 +307,9 @@ std::int32_t preset_manager::save_preset_file(const std::string& name, bool over
 
     // Written whole beside the target, then renamed over it, so a failed write
     // never leaves a truncated preset behind.
-    std::filesystem::path temporary = file;
-    temporary += ".part";
+    // Its name lacks ".json", so a leftover never shows up as a preset.
+    const std::filesystem::path temporary = path_from_utf8(get_preset_folder() + get_utils()->get_path_separator() +
+                                                           name + ".saving");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)

@@ -13,8 +13,9 @@ namespace vx1 {
 
 // The title entry of the preset menu and the name field's resting text.
 inline constexpr const char* preset_title = "Preset:";
-// A preset file bigger than this is not read (the effect's are about 16 MB).
-inline constexpr std::uint64_t preset_file_size_limit = 64ull << 20;
+// A preset file bigger than this is not read. The effect's are about 13 MB;
+// the parsed document takes some eight times the file's size.
+inline constexpr std::uint64_t preset_file_size_limit = 32ull << 20;
 
 enum preset_save_result : std::int32_t {
     preset_saved = 0,

@@ -214,6 +214,19 @@ TEST_F(preset_test, BrokenPresetsDoNotLoad)
     EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("good")));
 }
 
+TEST_F(preset_test, FilesAboveTheSizeCapAreNotRead)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    std::string text = small_preset();
+    text.resize(preset_file_size_limit, ' '); // trailing white space is still valid JSON
+    write_file(preset_file("at cap"), text);
+    EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("at cap")));
+    text += ' ';
+    write_file(preset_file("above cap"), text);
+    EXPECT_FALSE(presets.load_preset_file(presets.get_preset_path("above cap")));
+}
+
 TEST_F(preset_test, EscapedBackslashInANameReadsAsAnotherName)
 {
     const attached_effect attached = make_attached_effect();
