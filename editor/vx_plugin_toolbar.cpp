@@ -469,7 +469,9 @@ void CVXPluginToolbar::on_preset_chosen()
         if (preset_name_field_)
             preset_name_field_->setText(preset_title);
         update_delete_button(true);
-        show_message(localized("{en:Cannot load preset: }{de:Preset kann nicht geladen werden: }" + message), false);
+        // The message joins the localised text as it is, so braces in it
+        // cannot be taken for language segments.
+        show_message(localized("{en:Cannot load preset: }{de:Preset kann nicht geladen werden: }") + message, false);
         return;
     }
     const std::shared_ptr<icomponent_v1> component = component_.lock();
@@ -526,9 +528,12 @@ void CVXPluginToolbar::on_delete()
     if (!entry)
         return;
     const std::string name = entry->getTitle().getString();
-    const std::string question = "{en:Are you sure you want to delete the selected preset (" + name +
-                                 ")?}{de:Soll das ausgewählte Preset (" + name + ") gelöscht werden?}";
-    if (!show_message(localized(question), true))
+    // The name joins the localised pieces as it is: braces in a file name
+    // must not be taken for language segments.
+    const std::string question = localized("{en:Are you sure you want to delete the selected preset (}"
+                                           "{de:Soll das ausgewählte Preset (}") +
+                                 name + localized("{en:)?}{de:) gelöscht werden?}");
+    if (!show_message(question, true))
         return;
     delete_preset_file(name);
     build_preset_menu();

@@ -404,6 +404,18 @@ TEST_F(toolbar_test, DeleteNeedsTheUsersYes)
     EXPECT_EQ(field_text(), "Preset:");
 }
 
+TEST_F(toolbar_test, BracesInAPresetNameReachTheQuestionAsTheyAre)
+{
+    const std::string name = "odd}{de:name";
+    ASSERT_EQ(save_preset_named(name), preset_saved);
+    toolbar->build_preset_menu();
+    choose_preset(menu_index_of(name));
+    answers = {1};
+    click(toolbar->get_delete_button());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Are you sure you want to delete the selected preset (" + name + ")?");
+}
+
 TEST_F(toolbar_test, QuestionsThatCannotBeShownAnswerNo)
 {
     ASSERT_EQ(save_preset_named("kept"), preset_saved);
