@@ -331,23 +331,36 @@ std::int32_t preset_manager::save_preset_file(const std::string& name, bool over
     return preset_saved;
 }
 
+bool read_preset_document(const std::string& path, rapidjson::Document& document)
+{
+    try {
+        return parse_preset(path, document);
+    } catch (...) {
+        document.SetNull();
+        return false;
+    }
+}
+
 bool preset_manager::load_preset_file(const std::string& path)
+{
+    rapidjson::Document document;
+    return read_preset_document(path, document) && load_preset_document(document);
+}
+
+bool preset_manager::load_preset_document(const rapidjson::Document& document)
 {
     // Reached from a click: nothing may leave through the toolkit's event path.
     try {
-        return apply_preset_file(path);
+        return apply_preset_document(document);
     } catch (...) {
         return false;
     }
 }
 
-bool preset_manager::apply_preset_file(const std::string& path)
+bool preset_manager::apply_preset_document(const rapidjson::Document& document)
 {
     const std::shared_ptr<icomponent_v1> component = component_.lock();
-    if (!component)
-        return false;
-    rapidjson::Document document;
-    if (!parse_preset(path, document))
+    if (!component || !document.IsObject())
         return false;
 
     const rapidjson::Value* plugin_name = member(document, "plugin_name");
@@ -382,9 +395,14 @@ bool preset_manager::apply_preset_file(const std::string& path)
 
 bool preset_manager::read_preset_state(const std::string& path, std::string& message)
 {
+    rapidjson::Document document;
+    read_preset_document(path, document);
+    return read_preset_state(document, message);
+}
+
+bool preset_manager::read_preset_state(const rapidjson::Document& document, std::string& message)
+{
     try {
-        rapidjson::Document document;
-        parse_preset(path, document);
         const std::shared_ptr<icomponent_v1> component = component_.lock();
         if (!component)
             return false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "framework/component.h"
 
 namespace vx1 {
@@ -41,12 +43,21 @@ public:
     // A refused name removes nothing.
     void delete_preset_file(const std::string& name);
 
+    // The same check and load on a file read once: the effect's presets take
+    // a good part of a second to parse, and a menu choice needs both.
+    bool read_preset_state(const rapidjson::Document& document, std::string& message);
+    bool load_preset_document(const rapidjson::Document& document);
+
 protected:
     std::weak_ptr<icomponent_v1> component_;
 
 private:
-    bool apply_preset_file(const std::string& path);
+    bool apply_preset_document(const rapidjson::Document& document);
 };
+
+// Reads and parses a preset file; a file that cannot be read or parsed gives
+// false and a document without members.
+bool read_preset_document(const std::string& path, rapidjson::Document& document);
 
 // The whole preset text of the component.
 std::string build_preset_text(icomponent_v1& component);

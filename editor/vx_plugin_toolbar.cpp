@@ -463,9 +463,10 @@ void CVXPluginToolbar::on_preset_chosen()
     const std::string name = entry->getTitle().getString();
     if (name.empty())
         return;
-    const std::string path = get_preset_path(name);
+    rapidjson::Document document;
+    read_preset_document(get_preset_path(name), document);
     std::string message;
-    if (read_preset_state(path, message)) {
+    if (read_preset_state(document, message)) {
         if (preset_name_field_)
             preset_name_field_->setText(preset_title);
         update_delete_button(true);
@@ -478,7 +479,7 @@ void CVXPluginToolbar::on_preset_chosen()
     if (!component)
         return;
     component->push_undo_state(true);
-    const bool loaded = load_preset_file(path);
+    const bool loaded = load_preset_document(document);
     // Closed either way: a file that failed half-way may have changed
     // parameters, and that change stays one step the user can undo.
     component->push_undo_state(false);
