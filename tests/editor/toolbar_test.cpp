@@ -317,6 +317,28 @@ TEST_F(toolbar_test, BypassHeldByTheUserIsNotSynced)
     EXPECT_EQ(bypass->getValue(), 0.f);
 }
 
+TEST_F(toolbar_test, GoneComponentLeavesButtonsAndTickIdle)
+{
+    int runs = 0;
+    CNewFileSelector::setTestHook([&](const CNewFileSelector&, std::vector<std::string>&, std::string&) {
+        ++runs;
+        return false;
+    });
+    click(toolbar->get_lut_export_button());
+    ASSERT_TRUE(toolbar->is_export_requested());
+    effect->set_view(nullptr);
+    effect.reset();
+    toolbar->get_preset_name_field()->setText("orphan");
+    for (CVXButton* button : {toolbar->get_save_button(), toolbar->get_reset_button(), toolbar->get_close_button(),
+                              toolbar->get_undo_button(), toolbar->get_bypass_button()})
+        click(button);
+    tick();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(fs::is_empty(preset_folder()));
+    EXPECT_TRUE(owner->is_valid()) << "the close button did nothing";
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(toolbar_test, CloseRevertsToTheOpeningStateAndDestroysTheWindow)
 {
     set("Hue", 20.f);
