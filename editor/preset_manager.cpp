@@ -1,0 +1,426 @@
+#include "editor/preset_manager.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "framework/parameter.h"
+#include "framework/utils.h"
+#include "store/json_document.h"
+#include "store/utf8_path.h"
+#include "theme/effect/lut_exporter.h"
+
+namespace vx1 {
+
+namespace {
+
+// One per process, shared by every toolbar; set on the editor's thread.
+std::string preset_folder;
+
+// fmt's "{:f}" is C's "%f" without the locale: a host that switched the
+// numeric locale must not turn the decimal point into a comma.
+void append_float(std::string& text, float value)
+{
+    fmt::format_to(std::back_inserter(text), "{:f}", value);
+}
+
+void append_parameter(std::string& text, iparameter_v1& parameter, bool last)
+{
+    fmt::format_to(std::back_inserter(text), "\t{{\n\t\t\"param_name\":\"{}\",\n\t\t\"param_id\":{},\n",
+                   parameter.get_name(), static_cast<std::uint32_t>(parameter.get_id()));
+    const tParameterValue value = parameter.get_value();
+    switch (parameter.get_type()) {
+    case parameter_type::continuous:
+        text += "\t\t\"param_type\":\"continuous\",\n\t\t\"param_value\":";
+        append_float(text, value.value.as_float);
+        break;
+    case parameter_type::integral:
+        text += "\t\t\"param_type\":\"integral\",\n\t\t\"param_value\":";
+        text += std::to_string(value.value.as_int);
+        break;
+    case parameter_type::boolean:
+        text += "\t\t\"param_type\":\"boolean\",\n\t\t\"param_value\":";
+        text += value.value.as_bool != 0 ? "true" : "false";
+        break;
+    case parameter_type::color:
+        text += "\t\t\"param_type\":\"color\",\n\t\t\"param_value\":[";
+        for (int c = 0; c < 4; ++c) {
+            if (c > 0)
+                text += ", ";
+            append_float(text, value.value.as_color[c]);
+        }
+        text += ']';
+        break;
+    default:
+        text += "\t\t// NOTE: Not yet supported\n\t\t\"param_type\":\"custom\",\n\t\t\"param_value\":null";
+        break;
+    }
+    text += last ? "\n\t}\n" : "\n\t},\n";
+}
+
+void append_lut_points(std::string& text, const lut_data& table)
+{
+    fmt::format_to(std::back_inserter(text), ",\n\t\"lut_edge_length\":{},\n\t\"lut_points\":[", table.edge_length);
+    const std::size_t count = table.points.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const tColorARGB& cell = table.points[i];
+        append_float(text, cell.r);
+        text += ',';
+        append_float(text, cell.g);
+        text += ',';
+        append_float(text, cell.b);
+        if (i + 1 < count)
+            text += ',';
+    }
+    text += ']';
+}
+
+lut_exporter* find_lut_exporter(icomponent_v1& component)
+{
+    void* exporter = nullptr;
+    if (!component.query_interface("lut_exporter", &exporter))
+        return nullptr;
+    return static_cast<lut_exporter*>(exporter);
+}
+
+// The whole file, or nothing: missing, unreadable and oversized files read as
+// empty (and so parse as a document without members).
+std::string read_preset_text(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path file = path_from_utf8(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > preset_file_size_limit)
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
+{
+    if (!object.IsObject())
+        return nullptr;
+    const auto found = object.FindMember(name);
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+// The readers take a member that is missing as its zero value, as the format
+// always did; a member of the wrong kind makes the file unloadable instead of
+// being read as something it is not.
+bool wrong_kind(const rapidjson::Value* value, bool (rapidjson::Value::*is_kind)() const)
+{
+    return value != nullptr && !(value->*is_kind)();
+}
+
+bool valid_parameter_element(const rapidjson::Value& element)
+{
+    if (!element.IsObject())
+        return false;
+    const rapidjson::Value* type = member(element, "param_type");
+    if (wrong_kind(member(element, "param_name"), &rapidjson::Value::IsString) ||
+        wrong_kind(type, &rapidjson::Value::IsString) || wrong_kind(member(element, "param_id"), &rapidjson::Value::IsUint))
+        return false;
+    const rapidjson::Value* value = member(element, "param_value");
+    if (type == nullptr || value == nullptr)
+        return true;
+    const std::string type_text(type->GetString(), type->GetStringLength());
+    if (type_text == "continuous")
+        return value->IsNumber();
+    if (type_text == "integral")
+        return value->IsInt();
+    if (type_text == "color" && value->IsArray()) {
+        for (const rapidjson::Value& c : value->GetArray())
+            if (!c.IsNumber())
+                return false;
+    }
+    return true;
+}
+
+// The state block of a parsed preset; false when it is missing or malformed.
+bool read_state_block(const rapidjson::Value& document, byte_vector& block)
+{
+    const rapidjson::Value* size = member(document, "plugin_state_size");
+    const rapidjson::Value* state = member(document, "plugin_state");
+    if (size == nullptr || !size->IsInt() || size->GetInt() <= 0 || state == nullptr || !state->IsArray() ||
+        state->Size() != static_cast<rapidjson::SizeType>(size->GetInt()))
+        return false;
+    block.clear();
+    block.reserve(state->Size());
+    for (const rapidjson::Value& element : state->GetArray()) {
+        if (!element.IsUint() || element.GetUint() > 255)
+            return false;
+        block.push_back(static_cast<std::uint8_t>(element.GetUint()));
+    }
+    return true;
+}
+
+bool parse_preset(const std::string& path, rapidjson::Document& document)
+{
+    const std::string text = read_preset_text(path);
+    parse_json_document(document, text.data(), text.size());
+    return !document.HasParseError() && document.IsObject();
+}
+
+void apply_parameter_element(icomponent_v1& component, const rapidjson::Value& element)
+{
+    const rapidjson::Value* name = member(element, "param_name");
+    const rapidjson::Value* type = member(element, "param_type");
+    const rapidjson::Value* value = member(element, "param_value");
+    const rapidjson::Value* id = member(element, "param_id");
+    const std::string name_text = name ? std::string(name->GetString(), name->GetStringLength()) : std::string();
+    const std::string type_text = type ? std::string(type->GetString(), type->GetStringLength()) : std::string();
+    const std::shared_ptr<iparameter_v1> parameter = component.get_parameter_by_id(id ? id->GetUint() : 0);
+    if (!parameter || parameter->get_name() != name_text)
+        return;
+    tParameterValue record = parameter->get_value();
+    switch (parameter->get_type()) {
+    case parameter_type::continuous:
+        if (type_text == "continuous" && value != nullptr)
+            record.value.as_float = value->GetFloat();
+        break;
+    case parameter_type::integral:
+        if (type_text == "integral" && value != nullptr)
+            record.value.as_int = value->GetInt();
+        break;
+    case parameter_type::boolean:
+        if (type_text == "boolean")
+            record.value.as_bool = value != nullptr && value->IsTrue() ? 1 : 0;
+        break;
+    case parameter_type::color:
+        if (type_text == "color" && value != nullptr && value->IsArray() && value->Size() == 4)
+            for (rapidjson::SizeType c = 0; c < 4; ++c)
+                record.value.as_color[c] = (*value)[c].GetFloat();
+        break;
+    default:
+        break;
+    }
+    parameter->set_value(record, false);
+}
+
+} // namespace
+
+bool is_acceptable_preset_name(const std::string& name)
+{
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string build_preset_text(icomponent_v1& component)
+{
+    const tVersion version = component.get_version();
+    const int count = component.get_parameter_count();
+    std::string text = fmt::format("{{\n\t\"plugin_name\":\"{}\",\n\t\"plugin_version\":\"{}.{}.{}\",\n"
+                                   "\t\"parameter_count\":{},\n\t\"parameters\":[\n",
+                                   component.get_product_name(), version.major, version.minor, version.patch, count);
+    for (int i = 0; i < count; ++i)
+        if (const std::shared_ptr<iparameter_v1> parameter = component.get_parameter_by_index(i))
+            append_parameter(text, *parameter, i == count - 1);
+    const byte_vector state = component.get_state();
+    fmt::format_to(std::back_inserter(text), "\t],\n\t\"plugin_state_size\":{},\n\t\"plugin_state\":[", state.size());
+    // The state runs to millions of bytes: each is written from a table of
+    // the 256 decimal texts rather than formatted one by one.
+    static const std::array<std::string, 256> decimal = [] {
+        std::array<std::string, 256> texts;
+        for (unsigned v = 0; v < 256; ++v)
+            texts[v] = std::to_string(v);
+        return texts;
+    }();
+    text.reserve(text.size() + state.size() * 4 + 98304 * 27 + 64);
+    for (std::size_t i = 0; i < state.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += decimal[state[i]];
+    }
+    text += ']';
+    if (lut_exporter* exporter = find_lut_exporter(component)) {
+        lut_data table(17);
+        if (exporter->export_lut(&table))
+            append_lut_points(text, table);
+    }
+    text += "\n}";
+    return text;
+}
+
+preset_manager::preset_manager(std::weak_ptr<icomponent_v1> component) : component_(std::move(component)) {}
+
+std::string preset_manager::get_preset_folder()
+{
+    if (preset_folder.empty()) {
+        iutils* utils = get_utils();
+        preset_folder = utils->get_appdata_folder();
+        const std::shared_ptr<icomponent_v1> component = component_.lock();
+        if (!preset_folder.empty() && component) {
+            preset_folder += utils->get_path_separator() + "Plugin Presets";
+            utils->make_directory(preset_folder);
+            preset_folder += utils->get_path_separator() + component->get_product_name();
+            utils->make_directory(preset_folder);
+        }
+    }
+    return preset_folder;
+}
+
+std::string preset_manager::get_preset_path(const std::string& name)
+{
+    return get_preset_folder() + get_utils()->get_path_separator() + name + ".json";
+}
+
+bool preset_manager::fill_preset_menu(std::vector<std::string>& names)
+{
+    names.clear();
+    std::vector<std::string> files;
+    if (!get_utils()->list_directory(get_preset_folder(), nullptr, &files, false))
+        return false;
+    for (const std::string& file : files) {
+        const std::size_t at = file.find(".json");
+        if (file.size() >= 5 && at != std::string::npos)
+            names.push_back(file.substr(0, at));
+    }
+    return true;
+}
+
+std::int32_t preset_manager::save_preset_file(const std::string& name, bool overwrite)
+{
+    if (!is_acceptable_preset_name(name))
+        return preset_not_written;
+    const std::string path = get_preset_path(name);
+    const std::filesystem::path file = path_from_utf8(path);
+    if (!overwrite && std::ifstream(file).is_open())
+        return preset_exists;
+    // A gone component would leave nothing to write; an existing preset keeps
+    // its contents rather than being emptied.
+    const std::shared_ptr<icomponent_v1> component = component_.lock();
+    if (!component)
+        return preset_not_written;
+    std::string text;
+    try {
+        text = build_preset_text(*component);
+    } catch (...) {
+        return preset_not_written;
+    }
+
+    // Written whole beside the target, then renamed over it, so a failed write
+    // never leaves a truncated preset behind.
+    // Its name lacks ".json", so a leftover never shows up as a preset.
+    const std::filesystem::path temporary = path_from_utf8(get_preset_folder() + get_utils()->get_path_separator() +
+                                                           name + ".saving");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return preset_not_written;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return preset_not_written;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, file, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return preset_not_written;
+    }
+    return preset_saved;
+}
+
+bool read_preset_document(const std::string& path, rapidjson::Document& document)
+{
+    try {
+        return parse_preset(path, document);
+    } catch (...) {
+        document.SetNull();
+        return false;
+    }
+}
+
+bool preset_manager::load_preset_file(const std::string& path)
+{
+    rapidjson::Document document;
+    return read_preset_document(path, document) && load_preset_document(document);
+}
+
+bool preset_manager::load_preset_document(const rapidjson::Document& document)
+{
+    // Reached from a click: nothing may leave through the toolkit's event path.
+    try {
+        return apply_preset_document(document);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool preset_manager::apply_preset_document(const rapidjson::Document& document)
+{
+    const std::shared_ptr<icomponent_v1> component = component_.lock();
+    if (!component || !document.IsObject())
+        return false;
+
+    const rapidjson::Value* plugin_name = member(document, "plugin_name");
+    if (plugin_name != nullptr &&
+        (!plugin_name->IsString() ||
+         std::string(plugin_name->GetString(), plugin_name->GetStringLength()) != component->get_product_name()))
+        return false;
+    const rapidjson::Value* count = member(document, "parameter_count");
+    const rapidjson::Value* parameters = member(document, "parameters");
+    if (count == nullptr || !count->IsInt() || count->GetInt() <= 0 || parameters == nullptr ||
+        !parameters->IsArray() || parameters->Size() != static_cast<rapidjson::SizeType>(count->GetInt()))
+        return false;
+    // Checked before anything changes, so a file with members of the wrong
+    // kind leaves the parameters as they were.
+    for (const rapidjson::Value& element : parameters->GetArray())
+        if (!valid_parameter_element(element))
+            return false;
+
+    const int parameter_count = component->get_parameter_count();
+    for (int i = 0; i < parameter_count; ++i)
+        if (const std::shared_ptr<iparameter_v1> parameter = component->get_parameter_by_index(i))
+            parameter->reset_to_default();
+    for (const rapidjson::Value& element : parameters->GetArray())
+        apply_parameter_element(*component, element);
+
+    byte_vector block;
+    if (!read_state_block(document, block))
+        return false;
+    component->set_state(block, false);
+    return true;
+}
+
+bool preset_manager::read_preset_state(const std::string& path, std::string& message)
+{
+    rapidjson::Document document;
+    read_preset_document(path, document);
+    return read_preset_state(document, message);
+}
+
+bool preset_manager::read_preset_state(const rapidjson::Document& document, std::string& message)
+{
+    try {
+        const std::shared_ptr<icomponent_v1> component = component_.lock();
+        if (!component)
+            return false;
+        byte_vector block;
+        if (!read_state_block(document, block))
+            return false;
+        return component->check_saved_state(block, false, message);
+    } catch (...) {
+        return false;
+    }
+}
+
+void preset_manager::delete_preset_file(const std::string& name)
+{
+    if (!is_acceptable_preset_name(name))
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(path_from_utf8(get_preset_path(name)), ignored);
+}
+
+} // namespace vx1

@@ -1,0 +1,73 @@
+#pragma once
+// Presets: JSON files holding the component's parameter values and its whole
+// saved state, one folder per product under the vendor's app-data folder, so
+// every instance in either host sees the same presets.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "framework/component.h"
+
+namespace vx1 {
+
+// The title entry of the preset menu and the name field's resting text.
+inline constexpr const char* preset_title = "Preset:";
+// A preset file bigger than this is not read. The effect's are about 13 MB;
+// the parsed document takes some eight times the file's size.
+inline constexpr std::uint64_t preset_file_size_limit = 32ull << 20;
+
+enum preset_save_result : std::int32_t {
+    preset_saved = 0,
+    preset_not_written = 1,
+    preset_exists = 2,
+};
+
+class preset_manager {
+public:
+    explicit preset_manager(std::weak_ptr<icomponent_v1> component);
+
+    // Computed once per process; empty when there is no app-data folder.
+    std::string get_preset_folder();
+    std::string get_preset_path(const std::string& name);
+    // The names of the folder's files holding ".json", in listing order.
+    bool fill_preset_menu(std::vector<std::string>& names);
+    // A refused name (see is_acceptable_preset_name) writes nothing and gives 1.
+    std::int32_t save_preset_file(const std::string& name, bool overwrite);
+    bool load_preset_file(const std::string& path);
+    // True when the preset's state can be read and the component reports a
+    // problem restoring it; message says which.
+    bool read_preset_state(const std::string& path, std::string& message);
+    // A refused name removes nothing.
+    void delete_preset_file(const std::string& name);
+
+    // The same check and load on a file read once: the effect's presets take
+    // a good part of a second to parse, and a menu choice needs both.
+    bool read_preset_state(const rapidjson::Document& document, std::string& message);
+    bool load_preset_document(const rapidjson::Document& document);
+
+protected:
+    std::weak_ptr<icomponent_v1> component_;
+
+private:
+    bool apply_preset_document(const rapidjson::Document& document);
+};
+
+// Reads and parses a preset file; a file that cannot be read or parsed gives
+// false and a document without members.
+bool read_preset_document(const std::string& path, rapidjson::Document& document);
+
+// The whole preset text of the component.
+std::string build_preset_text(icomponent_v1& component);
+
+// A name stays inside the preset folder: no "/" or "\" (either separator on
+// every platform, since both hosts share the folder), no "..", no NUL.
+bool is_acceptable_preset_name(const std::string& name);
+// What the user is told when a name is refused (bilingual).
+inline constexpr const char* refused_preset_name_text =
+    "{en:The preset name must not contain \"/\", \"\\\" or \"..\". Nothing was saved.}"
+    "{de:Der Preset-Name darf kein \"/\", \"\\\" und kein \"..\" enthalten. Es wurde nichts gespeichert.}";
+
+} // namespace vx1

@@ -1,0 +1,263 @@
+// Preset files on the real effect: the file format, the folder listing, the
+// round trip into a fresh component and the files that must not load.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "editor/preset_manager.h"
+#include "framework/utils.h"
+#include "framework/parameter.h"
+#include "tests/editor/preset_fixture.h"
+
+namespace vx1::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Cuts the text of the array after `key` out of text and returns it.
+std::string take_array(std::string& text, const std::string& key, const std::string& marker)
+{
+    const std::size_t open = text.find("\"" + key + "\":[");
+    if (open == std::string::npos)
+        return {};
+    const std::size_t first = open + key.size() + 4;
+    const std::size_t close = text.find(']', first);
+    std::string values = text.substr(first, close - first);
+    text.replace(first, close - first, marker);
+    return values;
+}
+
+TEST_F(preset_test, EffectPresetMatchesTheGoldenFile)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    ASSERT_EQ(presets.save_preset_file("golden", false), preset_saved);
+    std::string written = read_text_file(preset_file("golden"));
+    const std::string state = take_array(written, "plugin_state", "STATE");
+    const std::string lut = take_array(written, "lut_points", "LUT");
+    EXPECT_EQ(written, read_golden_preset());
+
+    std::string expected_state;
+    for (const std::uint8_t byte : attached.component->get_state())
+        expected_state += std::to_string(byte) + ',';
+    expected_state.pop_back();
+    EXPECT_TRUE(state == expected_state) << "the state bytes differ";
+
+    // Red outermost, blue innermost, alpha left out, each value as C's "%f".
+    const lut_data table = exported_table(*attached.effect);
+    ASSERT_EQ(table.edge_length, 32u);
+    std::string expected_lut;
+    char number[64];
+    for (std::uint64_t r = 0; r < 32; ++r)
+        for (std::uint64_t g = 0; g < 32; ++g)
+            for (std::uint64_t b = 0; b < 32; ++b) {
+                const tColorARGB& cell = table.get_cell(r, g, b);
+                for (const float v : {cell.r, cell.g, cell.b}) {
+                    std::snprintf(number, sizeof number, "%f,", static_cast<double>(v));
+                    expected_lut += number;
+                }
+            }
+    expected_lut.pop_back();
+    EXPECT_TRUE(lut == expected_lut) << "the LUT values differ";
+}
+
+TEST_F(preset_test, SavedPresetLoadsIntoAFreshComponent)
+{
+    const attached_effect source = make_attached_effect();
+    add_to_collection(make_test_theme(0x51, "Saved theme", 1, {0.f, 120.f, 240.f}));
+    source.effect->select_theme(0x51);
+    set_float(source, "Hue", 25.f);
+    set_float(source, "Angle", 200.f);
+    set_bool(source, "Global Bypass", true);
+    preset_manager(source.component).save_preset_file("round trip", false);
+
+    const attached_effect fresh = make_attached_effect();
+    preset_manager presets(fresh.component);
+    std::string message;
+    EXPECT_FALSE(presets.read_preset_state(presets.get_preset_path("round trip"), message)) << message;
+    ASSERT_TRUE(presets.load_preset_file(presets.get_preset_path("round trip")));
+    for (int i = 0; i < source.component->get_parameter_count(); ++i) {
+        const auto expected = source.component->get_parameter_by_index(i);
+        const auto loaded = fresh.component->get_parameter_by_id(expected->get_id());
+        ASSERT_TRUE(loaded);
+        const tParameterValue a = loaded->get_value(), b = expected->get_value();
+        EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(tParameterData)), 0)
+            << expected->get_name();
+    }
+    EXPECT_EQ(fresh.effect->get_current_theme_uid(), 0x51u);
+    EXPECT_TRUE(fresh.component->get_bypass());
+}
+
+TEST_F(preset_test, ExistingPresetIsNotOverwrittenWithoutTheFlag)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    write_file(preset_file("kept"), "old");
+    EXPECT_EQ(presets.save_preset_file("kept", false), preset_exists);
+    EXPECT_EQ(read_text_file(preset_file("kept")), "old");
+    EXPECT_EQ(presets.save_preset_file("kept", true), preset_saved);
+    EXPECT_NE(read_text_file(preset_file("kept")), "old");
+}
+
+TEST_F(preset_test, NamesThatLeaveTheFolderAreRefusedAndNothingIsWritten)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    const fs::path outside = preset_folder().parent_path();
+    write_file(outside / "victim.json", "keep me");
+    const std::vector<std::string> refused{"../victim", "..", "a/b", "a\\b", "..\\victim", "/tmp/x", std::string("a\0b", 3)};
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(is_acceptable_preset_name(name));
+        EXPECT_EQ(presets.save_preset_file(name, true), preset_not_written);
+        presets.delete_preset_file(name);
+    }
+    EXPECT_EQ(read_text_file(outside / "victim.json"), "keep me");
+    EXPECT_TRUE(fs::is_empty(preset_folder()));
+    for (const std::string name : {"plain", "say \"hi\"", "dots.in.name", "Grün 2"})
+        EXPECT_TRUE(is_acceptable_preset_name(name)) << name;
+}
+
+TEST_F(preset_test, NameWithQuotesRoundTripsThroughTheFileName)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    ASSERT_EQ(presets.save_preset_file("say \"hi\"", false), preset_saved);
+    std::vector<std::string> names;
+    ASSERT_TRUE(presets.fill_preset_menu(names));
+    EXPECT_EQ(names, std::vector<std::string>{"say \"hi\""});
+    EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path(names[0])));
+}
+
+TEST_F(preset_test, ListingKeepsFilesHoldingDotJsonAndCutsAtIt)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    write_file(preset_file("a"), small_preset());
+    write_file(preset_folder() / "b.json.bak", small_preset());
+    write_file(preset_folder() / "c.txt", small_preset());
+    write_file(preset_folder() / ".json", small_preset());
+    std::vector<std::string> names;
+    ASSERT_TRUE(presets.fill_preset_menu(names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"", "a", "b"}));
+    EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("a")));
+    EXPECT_FALSE(presets.load_preset_file(presets.get_preset_path("b")));
+}
+
+TEST_F(preset_test, UnlistableFolderFails)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    fs::remove_all(preset_folder());
+    std::vector<std::string> names{"stale"};
+    EXPECT_FALSE(presets.fill_preset_menu(names));
+    EXPECT_TRUE(names.empty());
+}
+
+// Each case edits the small preset; none may load, and those caught before
+// any parameter is touched leave "Hue" as it was.
+struct broken_case {
+    const char* what;
+    const char* from;
+    const char* to;
+    bool checked_before_changes;
+};
+
+TEST_F(preset_test, BrokenPresetsDoNotLoad)
+{
+    const broken_case cases[] = {
+        {"a state byte of 256", "\"plugin_state\":[1,", "\"plugin_state\":[256,", false},
+        {"a negative state byte", "\"plugin_state\":[1,", "\"plugin_state\":[-1,", false},
+        {"a fractional state byte", "\"plugin_state\":[1,", "\"plugin_state\":[1.5,", false},
+        {"a state byte as text", "\"plugin_state\":[1,", "\"plugin_state\":[\"1\",", false},
+        {"a state size above the bytes", "\"plugin_state_size\":3", "\"plugin_state_size\":4", false},
+        {"a state size below the bytes", "\"plugin_state_size\":3", "\"plugin_state_size\":2", false},
+        {"a state size as text", "\"plugin_state_size\":3", "\"plugin_state_size\":\"3\"", false},
+        {"a state size as float", "\"plugin_state_size\":3", "\"plugin_state_size\":3.0", false},
+        {"no state", "\"plugin_state\":[1,2,3]", "\"other\":[1,2,3]", false},
+        {"another product", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":\"Other\"", true},
+        {"a product name as number", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":7", true},
+        {"a parameter count as text", "\"parameter_count\":1", "\"parameter_count\":\"1\"", true},
+        {"a parameter count above the elements", "\"parameter_count\":1", "\"parameter_count\":2", true},
+        {"a parameter count of 0", "\"parameter_count\":1", "\"parameter_count\":0", true},
+        {"parameters as object", "\"parameters\":[", "\"parameters\":{\"x\":", true},
+        {"a parameter id as text", "\"param_id\":", "\"param_id\":\"1\",\"x\":", true},
+        {"a parameter name as number", "\"param_name\":\"Hue\"", "\"param_name\":5", true},
+        {"a continuous value as text", "\"param_value\":75.000000", "\"param_value\":\"0.75\"", true},
+        {"an unescaped quote in a name", "\"param_name\":\"Hue\"", "\"param_name\":\"Hu\"e\"", true},
+        {"a backslash escaping the closing quote", "\"param_name\":\"Hue\"", "\"param_name\":\"Hue\\\"", true},
+        {"an unknown escape", "\"param_name\":\"Hue\"", "\"param_name\":\"H\\ue\"", true},
+        {"a truncated file", "\n}", "", true},
+    };
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    const std::string good = small_preset();
+    for (const broken_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t at = good.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        std::string text = good;
+        text.replace(at, std::strlen(c.from), c.to);
+        write_file(preset_file("broken"), text);
+        set_float(attached, "Hue", 12.5f);
+        EXPECT_FALSE(presets.load_preset_file(presets.get_preset_path("broken")));
+        std::string message;
+        if (c.checked_before_changes)
+            EXPECT_FLOAT_EQ(get_float(attached, "Hue"), 12.5f);
+    }
+    write_file(preset_file("good"), good);
+    EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("good")));
+}
+
+TEST_F(preset_test, FilesAboveTheSizeCapAreNotRead)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    std::string text = small_preset();
+    text.resize(preset_file_size_limit, ' '); // trailing white space is still valid JSON
+    write_file(preset_file("at cap"), text);
+    EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("at cap")));
+    text += ' ';
+    write_file(preset_file("above cap"), text);
+    EXPECT_FALSE(presets.load_preset_file(presets.get_preset_path("above cap")));
+}
+
+TEST_F(preset_test, EscapedBackslashInANameReadsAsAnotherName)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    std::string text = small_preset();
+    text.replace(text.find("\"Hue\""), 5, "\"Hu\\\\e\"");
+    write_file(preset_file("other name"), text);
+    set_float(attached, "Hue", 12.5f);
+    EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("other name")));
+    EXPECT_FLOAT_EQ(get_float(attached, "Hue"), get_parameter(attached, "Hue")->get_value().default_value.as_float)
+        << "an element whose name matches no parameter is skipped; the reset gave the default";
+}
+
+TEST_F(preset_test, GoneComponentWritesAndReadsNothing)
+{
+    std::string path;
+    {
+        const attached_effect attached = make_attached_effect();
+        preset_manager presets(attached.component);
+        ASSERT_EQ(presets.save_preset_file("kept", false), preset_saved);
+        path = presets.get_preset_path("kept");
+    }
+    const std::string before = read_text_file(path);
+    std::shared_ptr<icomponent_v1> gone;
+    preset_manager presets{std::weak_ptr<icomponent_v1>(gone)};
+    EXPECT_EQ(presets.save_preset_file("kept", true), preset_not_written);
+    EXPECT_EQ(read_text_file(path), before);
+    EXPECT_FALSE(presets.load_preset_file(path));
+    std::string message;
+    EXPECT_FALSE(presets.read_preset_state(path, message));
+}
+
+} // namespace
+} // namespace vx1::test
