@@ -37,6 +37,30 @@ void on_png_error(png_structp png, png_const_charp message)
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// Where the writer goes, and the system's reason when a write fails.
+struct png_sink {
+    std::FILE* file;
+    int error_number = 0;
+};
+
+void write_to_sink(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* sink = static_cast<png_sink*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, sink->file) != length) {
+        sink->error_number = errno;
+        png_error(png, "write failed");
+    }
+}
+
+void flush_sink(png_structp png)
+{
+    auto* sink = static_cast<png_sink*>(png_get_io_ptr(png));
+    if (std::fflush(sink->file) != 0) {
+        sink->error_number = errno;
+        png_error(png, "write failed");
+    }
+}
+
 png_bytep pixel_bytes(rgba_image& img)
 {
     return img.depth == 16 ? reinterpret_cast<png_bytep>(img.rgba16.data()) : img.rgba8.data();
@@ -205,12 +229,13 @@ bool write_png(const std::string& path, const rgba_image& img, std::string& erro
         error = "out of memory writing " + path;
         return false;
     }
+    png_sink sink{target.file()};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = path + ": " + png_message;
+        error = "cannot write " + path + ": " + (sink.error_number ? std::strerror(sink.error_number) : png_message);
         return false;
     }
-    png_init_io(png, target.file());
+    png_set_write_fn(png, &sink, write_to_sink, flush_sink);
     png_set_IHDR(png, info, img.width, img.height, img.depth, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
