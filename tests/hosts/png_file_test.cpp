@@ -1,11 +1,11 @@
 // PNG files of the tools: read back what was written, memory that follows the
 // data a file really holds, and writes that replace a file whole or not at all.
 #include "hosts/render/png_file.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -38,43 +38,6 @@ std::vector<std::uint8_t> file_bytes(const fs::path& path)
 void put_file(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(std::uint8_t(v >> shift));
-}
-
-void put_chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data)
-{
-    put_u32_be(out, std::uint32_t(data.size()));
-    std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put_u32_be(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-
-// A PNG file whose header claims width x height 8-bit RGBA pixels, followed
-// by padding bytes in a private chunk and one IDAT of a few compressed rows.
-std::vector<std::uint8_t> claiming_png(std::uint32_t width, std::uint32_t height, std::size_t padding,
-                                       bool interlaced = false)
-{
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    put_u32_be(ihdr, width);
-    put_u32_be(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, std::uint8_t(interlaced ? 1 : 0)});
-    put_chunk(out, "IHDR", ihdr);
-    if (padding)
-        put_chunk(out, "prVt", std::vector<std::uint8_t>(padding, 0));
-    std::vector<std::uint8_t> raw(std::size_t(width) * 4 + 1, 0), packed(compressBound(uLong(raw.size())));
-    uLongf packed_size = uLongf(packed.size());
-    compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
-    packed.resize(packed_size);
-    put_chunk(out, "IDAT", packed);
-    put_chunk(out, "IEND", {});
-    return out;
 }
 
 // A real image written by libpng: 8-bit RGBA, every pixel zero except a
@@ -204,7 +167,7 @@ TEST(PngFile, AClaimedSizeTheDataCannotHoldIsRefusedWithoutTakingItsMemory)
     };
     for (const claim& c : claims) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> bytes = claiming_png(c.width, c.height, c.padding, c.interlaced);
+        std::vector<std::uint8_t> bytes = huedial_test::claiming_png(c.width, c.height, c.padding, c.interlaced);
         if (!c.padding) {
             EXPECT_LT(bytes.size(), 1024u);
         }
