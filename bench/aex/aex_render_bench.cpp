@@ -1,9 +1,8 @@
 // A 3840 × 2160 frame through Huedial.aex in the simulated host's iterate,
 // 8 and 16 bits, on one thread up to all threads; reports nanoseconds per
 // pixel.
+#include "bench/aex/bench_frame.h"
 #include "hosts/aehost/ae_host.h"
-#include "hosts/aehost/host_world.h"
-#include "hosts/render/colour_chart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +13,9 @@
 
 namespace {
 
-constexpr A_long frame_width = 3840;
-constexpr A_long frame_height = 2160;
+using bench_aex::frame_height;
+using bench_aex::frame_width;
+using bench_aex::make_frame;
 
 struct bench_host {
     std::unique_ptr<aehost::ae_host> host;
@@ -33,9 +33,7 @@ struct bench_host {
             std::fprintf(stderr, "sequence setup failed\n");
             std::exit(1);
         }
-        const std::pair<const char*, double> graded[] = {{"Angle", 100}, {"Strength", 80}, {"Hue", 150},
-                                                         {"Chroma", 120}, {"Luminance", 90}};
-        for (const auto& [name, value] : graded)
+        for (const auto& [name, value] : bench_aex::graded)
             aehost::ae_host::set_value(*inst, inst->find_param(name), value);
     }
 };
@@ -44,23 +42,6 @@ bench_host& shared_host()
 {
     static bench_host h;
     return h;
-}
-
-// The built-in colour chart at full size: smooth content, as in real footage.
-aehost::owned_world make_frame(bool deep)
-{
-    aehost::rgba_image chart = aehost::make_colour_chart(std::uint32_t(frame_width), std::uint32_t(frame_height));
-    aehost::owned_world w(frame_width, frame_height, deep);
-    for (A_long y = 0; y < frame_height; ++y)
-        for (A_long x = 0; x < frame_width; ++x) {
-            const std::uint8_t* c = chart.rgba8.data() + (std::size_t(y) * frame_width + x) * 4;
-            if (deep)
-                *w.pixel16(x, y) = {32768, std::uint16_t(c[0] * 128 + c[0] / 2), std::uint16_t(c[1] * 128 + c[1] / 2),
-                                    std::uint16_t(c[2] * 128 + c[2] / 2)};
-            else
-                *w.pixel8(x, y) = {255, c[0], c[1], c[2]};
-        }
-    return w;
 }
 
 void render(benchmark::State& state)
