@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -55,15 +57,19 @@ void render(benchmark::State& state)
         state.SkipWithError("frame setup failed");
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (b.host->render(*b.inst, in.world, out.world))
             state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out.pixels.data());
     }
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     b.host->frame_setdown(*b.inst, in.world, out.world);
-    double pixels = double(frame_width) * frame_height;
-    state.counters["ns_per_pixel"] =
-        benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Wall-clock nanoseconds per pixel, printed as a plain number: the name
+    // carries the unit.
+    const double pixels = double(frame_width) * frame_height;
+    const double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["ns_per_pixel"] = elapsed.count() / (pixels * frames);
     state.counters["threads"] = threads;
 }
 
