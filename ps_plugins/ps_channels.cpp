@@ -1,0 +1,399 @@
+// Pixels between Photoshop's channels and the effect: the channels and the
+// selection are read into float images, every pixel goes through the effect
+// and is blended with the source by the selection, and the result goes back
+// to the channels.
+#include "framework/component.h"
+#include "framework/view.h"
+#include "ps_plugins/ps_host_interface.h"
+#include "ps_plugins/ps_pixels.h"
+#include "theme/pixel_simd.h"
+
+#include <array>
+#include <new>
+#include <vector>
+
+namespace vx1 {
+namespace {
+
+// Lanes of tColorARGB.
+constexpr int lane_a = 0, lane_r = 1, lane_g = 2, lane_b = 3;
+
+int lane_of(std::int32_t channel_type) noexcept
+{
+    switch (channel_type) {
+    case ctRed:
+    case ctMagenta: return lane_r;
+    case ctGreen:
+    case ctYellow: return lane_g;
+    case ctBlue:
+    case ctBlack: return lane_b;
+    case ctCyan: return lane_a;
+    default: return -1;
+    }
+}
+
+std::size_t sample_bytes(std::int32_t depth) noexcept { return std::size_t(depth > 0 ? (depth + 7) / 8 : 1); }
+
+PixelMemoryDesc memory_of(void* data, std::int32_t width, std::int32_t depth) noexcept
+{
+    return {data, width * depth, depth, 0, depth};
+}
+
+float* lane_base(image& img, int lane) noexcept { return reinterpret_cast<float*>(img.data) + lane; }
+
+// Samples of one channel, to be put into the source image's lane.
+struct channel_samples {
+    int lane;
+    std::int32_t depth;
+    std::vector<std::uint8_t> bytes;
+};
+
+const std::array<float, 256>& unit_table8()
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[std::size_t(v)] = unit_from_sample8(std::uint8_t(v));
+        return t;
+    }();
+    return table;
+}
+
+// One lane of every source pixel from a channel's samples; other depths leave
+// the lane as it is.
+void put_lane(image& source, const channel_samples& c)
+{
+    const std::size_t n = std::size_t(source.width * source.height);
+    float* out = lane_base(source, c.lane);
+    if (c.depth == 8) {
+        const auto& table = unit_table8();
+        for (std::size_t i = 0; i < n; ++i)
+            out[4 * i] = table[c.bytes[i]];
+    } else if (c.depth == 16) {
+        const auto* v = reinterpret_cast<const std::uint16_t*>(c.bytes.data());
+        for (std::size_t i = 0; i < n; ++i)
+            out[4 * i] = unit_from_sample16(v[i]);
+    }
+}
+
+// The usual document: one red, one green and one blue channel of the same
+// depth. The whole source and mask are then written in one pass.
+template <typename sample_t, typename convert_t>
+void put_rgb_and_selection(image& source, image& mask, const std::vector<std::uint8_t>& selection,
+                           const std::array<const channel_samples*, 4>& by_lane, convert_t convert)
+{
+    const std::size_t n = std::size_t(source.width * source.height);
+    const auto* r = reinterpret_cast<const sample_t*>(by_lane[lane_r]->bytes.data());
+    const auto* g = reinterpret_cast<const sample_t*>(by_lane[lane_g]->bytes.data());
+    const auto* b = reinterpret_cast<const sample_t*>(by_lane[lane_b]->bytes.data());
+    auto* s = reinterpret_cast<tColorARGB*>(source.data);
+    auto* m = reinterpret_cast<tColorARGB*>(mask.data);
+    const auto& table = unit_table8();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float a = table[selection[i]];
+        m[i] = {a, a, a, a};
+        s[i] = {a, convert(r[i]), convert(g[i]), convert(b[i])};
+    }
+}
+
+// Puts the selection into the mask and the source's A lane, then each
+// channel's samples into its lane, in the order read (a later channel of the
+// same lane wins).
+void fill_images(image& source, image& mask, const std::vector<std::uint8_t>& selection,
+                 const std::vector<channel_samples>& channels)
+{
+    std::array<const channel_samples*, 4> by_lane{};
+    bool one_each = channels.size() == 3;
+    for (const channel_samples& c : channels) {
+        if (by_lane[std::size_t(c.lane)] || c.lane == lane_a || c.depth != channels.front().depth)
+            one_each = false;
+        by_lane[std::size_t(c.lane)] = &c;
+    }
+    if (one_each && channels.front().depth == 8) {
+        const auto& table = unit_table8();
+        put_rgb_and_selection<std::uint8_t>(source, mask, selection, by_lane,
+                                            [&](std::uint8_t v) { return table[v]; });
+        return;
+    }
+    if (one_each && channels.front().depth == 16) {
+        put_rgb_and_selection<std::uint16_t>(source, mask, selection, by_lane, unit_from_sample16);
+        return;
+    }
+    const std::size_t n = std::size_t(source.width * source.height);
+    auto* s = reinterpret_cast<tColorARGB*>(source.data);
+    auto* m = reinterpret_cast<tColorARGB*>(mask.data);
+    const auto& table = unit_table8();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float a = table[selection[i]];
+        m[i] = {a, a, a, a};
+        s[i].a = a;
+    }
+    for (const channel_samples& c : channels)
+        put_lane(source, c);
+}
+
+// Reads the whole selection at 8 bits, whatever its own depth, so that it
+// fits one byte a pixel. Without a selection every pixel is selected.
+bool read_selection(filter_globals& g, const ReadChannelDesc& first, std::int32_t w, std::int32_t h,
+                    std::vector<std::uint8_t>& selection)
+{
+    const ReadChannelDesc* sel = g.document->selection;
+    if (!sel) {
+        std::fill(selection.begin(), selection.end(), std::uint8_t(255));
+        return true;
+    }
+    VRect read{0, 0, h, w};
+    PSScaling scaling{first.bounds, {0, 0, h, w}};
+    PixelMemoryDesc memory = memory_of(selection.data(), w, 8);
+    if (g.channel_ports->ReadScaledPixels(sel->port, &read, &scaling, &memory) != kSPNoError) {
+        g.set_result(errPlugInHostInsufficient);
+        return false;
+    }
+    return true;
+}
+
+// A reduced read: the channel at twice the size, each 2 × 2 block averaged.
+template <typename sample_t>
+void halve(const std::vector<std::uint8_t>& twice, std::int32_t w, std::int32_t h, std::vector<std::uint8_t>& out)
+{
+    const auto* in = reinterpret_cast<const sample_t*>(twice.data());
+    auto* o = reinterpret_cast<sample_t*>(out.data());
+    for (std::size_t y = 0; y < std::size_t(h); ++y) {
+        const sample_t* top = in + 2 * y * 2 * std::size_t(w);
+        const sample_t* bottom = top + 2 * std::size_t(w);
+        for (std::size_t x = 0; x < std::size_t(w); ++x)
+            o[y * std::size_t(w) + x] = average_2x2(top, bottom, x);
+    }
+}
+
+// Reads channel c into samples: -30900 when a call fails, false without a
+// code when it cannot be read.
+bool read_channel(filter_globals& g, const ReadChannelDesc& first, const ReadChannelDesc& c, std::int32_t w,
+                  std::int32_t h, bool reduced, channel_samples& out)
+{
+    Boolean can_read = false;
+    if (g.channel_ports->CanRead(c.port, &can_read) != kSPNoError) {
+        g.set_result(errPlugInHostInsufficient);
+        return false;
+    }
+    if (!can_read)
+        return false;
+    const std::size_t bytes = sample_bytes(c.depth);
+    out.depth = c.depth;
+    out.bytes.assign(std::size_t(w) * std::size_t(h) * bytes, 0);
+    if (reduced) {
+        std::vector<std::uint8_t> twice(4 * out.bytes.size());
+        VRect read{0, 0, 2 * h, 2 * w};
+        PSScaling scaling{first.bounds, {0, 0, 2 * h, 2 * w}};
+        PixelMemoryDesc memory = memory_of(twice.data(), 2 * w, c.depth);
+        if (g.channel_ports->ReadScaledPixels(c.port, &read, &scaling, &memory) != kSPNoError) {
+            g.set_result(errPlugInHostInsufficient);
+            return false;
+        }
+        if (c.depth == 8)
+            halve<std::uint8_t>(twice, w, h, out.bytes);
+        else if (c.depth == 16)
+            halve<std::uint16_t>(twice, w, h, out.bytes);
+    } else {
+        VRect read = first.bounds;
+        PixelMemoryDesc memory = memory_of(out.bytes.data(), w, c.depth);
+        if (g.channel_ports->ReadPixelsFromLevel(c.port, 0, &read, &memory) != kSPNoError) {
+            g.set_result(errPlugInHostInsufficient);
+            return false;
+        }
+    }
+    out.lane = lane_of(c.channelType);
+    if (out.lane < 0) {
+        g.set_result(errUnsupportedChannelType);
+        return false;
+    }
+    return true;
+}
+
+// The destination's lanes as samples of one depth, converted in one pass.
+struct lane_samples {
+    std::int32_t depth = 0;
+    std::array<std::vector<std::uint8_t>, 4> lanes;
+    std::array<bool, 4> wanted{};
+};
+
+template <typename sample_t, typename convert_t>
+void convert_lanes(const image& destination, lane_samples& out, convert_t convert)
+{
+    const std::size_t n = std::size_t(destination.width * destination.height);
+    const auto* d = reinterpret_cast<const tColorARGB*>(destination.data);
+    std::array<sample_t*, 4> lane{};
+    for (std::size_t k = 0; k < 4; ++k)
+        if (out.wanted[k]) {
+            out.lanes[k].resize(n * sizeof(sample_t));
+            lane[k] = reinterpret_cast<sample_t*>(out.lanes[k].data());
+        }
+    if (!out.wanted[lane_a] && out.wanted[lane_r] && out.wanted[lane_g] && out.wanted[lane_b]) {
+        for (std::size_t i = 0; i < n; ++i) {
+            lane[lane_r][i] = convert(d[i].r);
+            lane[lane_g][i] = convert(d[i].g);
+            lane[lane_b][i] = convert(d[i].b);
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        if (lane[k])
+            for (std::size_t i = 0; i < n; ++i)
+                lane[k][i] = convert((&d[i].a)[k]);
+}
+
+} // namespace
+
+bool ps_host_interface::read_source_image(filter_globals& g, bool preview)
+{
+    if (!g.document || !g.document->targetCompositeChannels || !g.channel_ports)
+        return false;
+    const ReadChannelDesc& first = *g.document->targetCompositeChannels;
+    const std::int32_t full_w = first.bounds.right - first.bounds.left;
+    const std::int32_t full_h = first.bounds.bottom - first.bounds.top;
+    if (full_w <= 0 || full_h <= 0)
+        return false;
+    preview_extent extent = preview ? preview_size(full_w, full_h) : preview_extent{full_w, full_h, false};
+    // A very thin image keeps at least one pixel across.
+    const std::int32_t w = std::max(1, extent.width), h = std::max(1, extent.height);
+
+    try {
+        source_ = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
+        destination_ = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
+        mask_ = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
+        if (!source_->data || !destination_->data || !mask_->data) {
+            g.set_result(memFullErr);
+            return false;
+        }
+        std::vector<std::uint8_t> selection(std::size_t(w) * std::size_t(h));
+        if (!read_selection(g, first, w, h, selection))
+            return false;
+
+        std::vector<channel_samples> channels;
+        bool complete = true;
+        for (const ReadChannelDesc* c = &first; c; c = c->next) {
+            if (g.result_code() != noErr)
+                break;
+            channel_samples samples;
+            if (!read_channel(g, first, *c, w, h, extent.reduced, samples)) {
+                complete = false;
+                break;
+            }
+            channels.push_back(std::move(samples));
+        }
+        fill_images(*source_, *mask_, selection, channels);
+        return complete;
+    } catch (const std::bad_alloc&) {
+        g.set_result(memFullErr);
+        return false;
+    }
+}
+
+void ps_host_interface::render_image(filter_globals& g, bool preview)
+{
+    if (dirty_counter_ <= 0)
+        return;
+    dirty_counter_ = 0;
+    std::shared_ptr<icomponent_v1> component = component_.lock();
+    if (!component || !source_ || !source_->data || !mask_ || !destination_)
+        return;
+    std::shared_ptr<iview_v1> view = component->get_view();
+    const bool view_open = view && view->is_open();
+    handle_event(host_event_v1(host_event_type::render_begin, invalid_id, view_open ? source_ : nullptr));
+
+    const std::int32_t width = std::int32_t(source_->width), height = std::int32_t(source_->height);
+    const ProgressProc progress = g.record ? g.record->progressProc : nullptr;
+    const std::int32_t progress_total = height / 8;
+    std::int32_t progress_done = 0;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::size_t row = std::size_t(y) * std::size_t(width);
+        const auto* s = reinterpret_cast<const tColorARGB*>(source_->data) + row;
+        const auto* m = reinterpret_cast<const tColorARGB*>(mask_->data) + row;
+        auto* d = reinterpret_cast<tColorARGB*>(destination_->data) + row;
+        for (std::int32_t x = 0; x < width; ++x) {
+            tColorARGB o;
+            component->process_pixel(x, y, s[x], o);
+#if HUEDIAL_HAVE_SSE2
+            // The same single-precision steps as the scalar form, lane by lane.
+            const __m128 sv = _mm_loadu_ps(&s[x].a);
+            _mm_storeu_ps(&d[x].a, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&o.a), sv), _mm_loadu_ps(&m[x].a)), sv));
+#else
+            d[x] = {(o.a - s[x].a) * m[x].a + s[x].a, (o.r - s[x].r) * m[x].r + s[x].r,
+                    (o.g - s[x].g) * m[x].g + s[x].g, (o.b - s[x].b) * m[x].b + s[x].b};
+#endif
+        }
+        if (!preview && y % 8 == 0 && progress)
+            progress(progress_done++, progress_total);
+    }
+    handle_event(host_event_v1(host_event_type::render_result, invalid_id, view_open ? source_ : nullptr,
+                               view_open ? destination_ : nullptr));
+    handle_event(host_event_v1(host_event_type::render_end, invalid_id));
+}
+
+bool ps_host_interface::write_result_image(filter_globals& g)
+{
+    if (!g.document || !g.document->targetCompositeChannels || !g.channel_ports)
+        return false;
+    const ReadChannelDesc& first = *g.document->targetCompositeChannels;
+    const std::int32_t w = first.bounds.right - first.bounds.left;
+    const std::int32_t h = first.bounds.bottom - first.bounds.top;
+    // Only a full-size result goes back: a preview-size or missing image is
+    // never stretched over the document.
+    if (!destination_ || !destination_->data || w <= 0 || h <= 0 || destination_->width != std::uint64_t(w) ||
+        destination_->height != std::uint64_t(h))
+        return false;
+
+    try {
+        std::vector<lane_samples> converted;
+        auto samples_for = [&](int lane, std::int32_t depth) -> const std::vector<std::uint8_t>* {
+            for (lane_samples& l : converted)
+                if (l.depth == depth)
+                    return &l.lanes[std::size_t(lane)];
+            // Every lane of this depth that some channel will want, in one pass.
+            lane_samples& l = converted.emplace_back();
+            l.depth = depth;
+            for (const ReadChannelDesc* c = &first; c; c = c->next)
+                if (c->depth == depth && lane_of(c->channelType) >= 0)
+                    l.wanted[std::size_t(lane_of(c->channelType))] = true;
+            if (depth == 8)
+                convert_lanes<std::uint8_t>(*destination_, l, sample8_from_unit);
+            else if (depth == 16)
+                convert_lanes<std::uint16_t>(*destination_, l, sample16_from_unit);
+            else
+                for (auto& lane_bytes : l.lanes)
+                    lane_bytes.assign(std::size_t(w) * std::size_t(h) * sample_bytes(depth), 0);
+            return &l.lanes[std::size_t(lane)];
+        };
+
+        for (const ReadChannelDesc* c = &first; c; c = c->next) {
+            if (g.result_code() != noErr)
+                return true;
+            Boolean can_write = false;
+            if (g.channel_ports->CanWrite(c->writePort, &can_write) != kSPNoError) {
+                g.set_result(errPlugInHostInsufficient);
+                return false;
+            }
+            if (!can_write)
+                return false;
+            const int lane = lane_of(c->channelType);
+            if (lane < 0) {
+                g.set_result(errUnsupportedChannelType);
+                return false;
+            }
+            const std::vector<std::uint8_t>* samples = samples_for(lane, c->depth);
+            VRect rect = first.bounds;
+            PixelMemoryDesc memory =
+                memory_of(const_cast<std::uint8_t*>(samples->data()), w, c->depth);
+            if (g.channel_ports->WritePixelsToBaseLevel(c->writePort, &rect, &memory) != kSPNoError) {
+                g.set_result(errPlugInHostInsufficient);
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        g.set_result(memFullErr);
+        return false;
+    }
+}
+
+} // namespace vx1
