@@ -112,5 +112,7 @@ int main(int argc, char** argv)
         return run(argc, argv);
     } catch (const std::exception& e) {
         return fail(e.what());
+    } catch (...) {
+        return fail("unexpected failure");
     }
 }

@@ -1,10 +1,10 @@
 // huedial-filter: renders a PNG through the Huedial filter module as
 // Photoshop would, the settings played as a recorded action step, an optional
 // grey PNG as the selection.
+#include "hosts/cli/strict_number.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/render/png_file.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,13 +28,6 @@ void usage(std::FILE* to)
                  "  --depth 8|16       document depth (default: the input's)\n"
                  "  --module PATH      filter module (default: %s)\n",
                  HUEDIAL_8BF_DEFAULT_PATH);
-}
-
-bool parse_number(const char* text, double& out)
-{
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == 0 && std::isfinite(out);
 }
 
 void show_progress(double fraction)
@@ -72,13 +65,12 @@ int run(int argc, char** argv)
         };
         auto number = [&](const char* name, double lo, double hi) {
             const char* text = value(name);
-            double v = 0;
-            if (!parse_number(text, v) || v < lo || v > hi) {
-                std::fprintf(stderr, "huedial-filter: %s takes a number from %g to %g, not \"%s\"\n", name, lo, hi,
-                             text);
+            std::optional<double> v = cli::parse_number(text, lo, hi);
+            if (!v) {
+                std::fprintf(stderr, "huedial-filter: %s\n", cli::number_error(name, lo, hi, text).c_str());
                 std::exit(2);
             }
-            return v;
+            return *v;
         };
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
@@ -141,9 +133,15 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Nothing may end the tool without a message: memory for a large image is
+    // the likely failure, anything else is reported the same way.
     try {
         return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory for this image");
     } catch (const std::exception& e) {
         return fail(e.what());
+    } catch (...) {
+        return fail("unexpected failure");
     }
 }

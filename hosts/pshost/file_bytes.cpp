@@ -1,11 +1,9 @@
 #include "hosts/pshost/file_bytes.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "hosts/cli/file_replacement.h"
+
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace pshost {
 
@@ -35,25 +33,17 @@ bool read_file_capped(const std::string& path, std::uintmax_t cap, std::vector<s
 
 bool write_file_whole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
+    cli::file_replacement file(path);
+    if (!file.file()) {
+        error = file.error();
         return false;
     }
-    bool ok = true;
-    for (std::size_t at = 0; ok && at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        at += ok ? std::size_t(n) : 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+        error = path + ": cannot be written";
+        return false;
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        std::remove(temporary.c_str());
+    if (!file.commit()) {
+        error = file.error();
         return false;
     }
     return true;
