@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: build, then render the built-in sample chart through the
-# Huedial.aex effect module in the simulated After Effects host, with the
-# built-in theme. Extra arguments go to huedial-render (for example
+# Huedial.aex effect module in the simulated After Effects host and through the
+# Huedial.8bf filter module in the simulated Photoshop, with the built-in
+# theme. Extra arguments go to both commands (for example
 # --angle 200 --strength 100 or --depth 16).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -14,5 +15,8 @@ mkdir -p "$out"
 render=$build/hosts/render/huedial-render
 "$render" --write-sample "$out/huedial-sample-input.png" >/dev/null
 "$render" --angle 120 --strength 80 "$@" "$out/huedial-sample-input.png" "$out/huedial-sample.png"
+"$build/hosts/filter/huedial-filter" --angle 120 --strength 80 "$@" "$out/huedial-sample-input.png" \
+  "$out/huedial-sample-filter.png"
 echo "run.sh: the sample chart is $out/huedial-sample-input.png;"
 echo "run.sh: rendered through $build/plugins/Huedial.aex to $out/huedial-sample.png"
+echo "run.sh: filtered through $build/plugins/Huedial.8bf to $out/huedial-sample-filter.png"

@@ -45,7 +45,7 @@ float* lane_base(image& img, int lane) noexcept { return reinterpret_cast<float*
 struct channel_samples {
     int lane;
     std::int32_t depth;
-    std::vector<std::uint8_t> bytes;
+    const std::uint8_t* bytes;
 };
 
 const std::array<float, 256>& unit_table8()
@@ -70,27 +70,32 @@ void put_lane(image& source, const channel_samples& c)
         for (std::size_t i = 0; i < n; ++i)
             out[4 * i] = table[c.bytes[i]];
     } else if (c.depth == 16) {
-        const auto* v = reinterpret_cast<const std::uint16_t*>(c.bytes.data());
+        const auto* v = reinterpret_cast<const std::uint16_t*>(c.bytes);
         for (std::size_t i = 0; i < n; ++i)
             out[4 * i] = unit_from_sample16(v[i]);
     }
 }
 
+// The selection value of pixel i: 1 without a selection.
+struct selection_values {
+    const std::uint8_t* bytes; // null: every pixel selected
+    float operator[](std::size_t i) const { return bytes ? unit_table8()[bytes[i]] : 1.0f; }
+};
+
 // The usual document: one red, one green and one blue channel of the same
 // depth. The whole source and mask are then written in one pass.
 template <typename sample_t, typename convert_t>
-void put_rgb_and_selection(image& source, image& mask, const std::vector<std::uint8_t>& selection,
+void put_rgb_and_selection(image& source, image& mask, selection_values selection,
                            const std::array<const channel_samples*, 4>& by_lane, convert_t convert)
 {
     const std::size_t n = std::size_t(source.width * source.height);
-    const auto* r = reinterpret_cast<const sample_t*>(by_lane[lane_r]->bytes.data());
-    const auto* g = reinterpret_cast<const sample_t*>(by_lane[lane_g]->bytes.data());
-    const auto* b = reinterpret_cast<const sample_t*>(by_lane[lane_b]->bytes.data());
+    const auto* r = reinterpret_cast<const sample_t*>(by_lane[lane_r]->bytes);
+    const auto* g = reinterpret_cast<const sample_t*>(by_lane[lane_g]->bytes);
+    const auto* b = reinterpret_cast<const sample_t*>(by_lane[lane_b]->bytes);
     auto* s = reinterpret_cast<tColorARGB*>(source.data);
     auto* m = reinterpret_cast<tColorARGB*>(mask.data);
-    const auto& table = unit_table8();
     for (std::size_t i = 0; i < n; ++i) {
-        const float a = table[selection[i]];
+        const float a = selection[i];
         m[i] = {a, a, a, a};
         s[i] = {a, convert(r[i]), convert(g[i]), convert(b[i])};
     }
@@ -99,8 +104,7 @@ void put_rgb_and_selection(image& source, image& mask, const std::vector<std::ui
 // Puts the selection into the mask and the source's A lane, then each
 // channel's samples into its lane, in the order read (a later channel of the
 // same lane wins).
-void fill_images(image& source, image& mask, const std::vector<std::uint8_t>& selection,
-                 const std::vector<channel_samples>& channels)
+void fill_images(image& source, image& mask, selection_values selection, const std::vector<channel_samples>& channels)
 {
     std::array<const channel_samples*, 4> by_lane{};
     bool one_each = channels.size() == 3;
@@ -116,15 +120,24 @@ void fill_images(image& source, image& mask, const std::vector<std::uint8_t>& se
         return;
     }
     if (one_each && channels.front().depth == 16) {
-        put_rgb_and_selection<std::uint16_t>(source, mask, selection, by_lane, unit_from_sample16);
+        const std::size_t n = std::size_t(source.width * source.height);
+        const auto* r = reinterpret_cast<const std::uint16_t*>(by_lane[lane_r]->bytes);
+        const auto* g = reinterpret_cast<const std::uint16_t*>(by_lane[lane_g]->bytes);
+        const auto* b = reinterpret_cast<const std::uint16_t*>(by_lane[lane_b]->bytes);
+        auto* s = reinterpret_cast<tColorARGB*>(source.data);
+        auto* m = reinterpret_cast<tColorARGB*>(mask.data);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float a = selection[i];
+            m[i] = {a, a, a, a};
+            s[i] = pixel_units16(a, r[i], g[i], b[i]);
+        }
         return;
     }
     const std::size_t n = std::size_t(source.width * source.height);
     auto* s = reinterpret_cast<tColorARGB*>(source.data);
     auto* m = reinterpret_cast<tColorARGB*>(mask.data);
-    const auto& table = unit_table8();
     for (std::size_t i = 0; i < n; ++i) {
-        const float a = table[selection[i]];
+        const float a = selection[i];
         m[i] = {a, a, a, a};
         s[i].a = a;
     }
@@ -135,29 +148,30 @@ void fill_images(image& source, image& mask, const std::vector<std::uint8_t>& se
 // Reads the whole selection at 8 bits, whatever its own depth, so that it
 // fits one byte a pixel. Without a selection every pixel is selected.
 bool read_selection(filter_globals& g, const ReadChannelDesc& first, std::int32_t w, std::int32_t h,
-                    std::vector<std::uint8_t>& selection)
+                    sample_scratch& scratch, selection_values& out)
 {
     const ReadChannelDesc* sel = g.document->selection;
-    if (!sel) {
-        std::fill(selection.begin(), selection.end(), std::uint8_t(255));
+    out.bytes = nullptr;
+    if (!sel)
         return true;
-    }
+    std::uint8_t* bytes = scratch.get(std::size_t(w) * std::size_t(h));
     VRect read{0, 0, h, w};
     PSScaling scaling{first.bounds, {0, 0, h, w}};
-    PixelMemoryDesc memory = memory_of(selection.data(), w, 8);
+    PixelMemoryDesc memory = memory_of(bytes, w, 8);
     if (g.channel_ports->ReadScaledPixels(sel->port, &read, &scaling, &memory) != kSPNoError) {
         g.set_result(errPlugInHostInsufficient);
         return false;
     }
+    out.bytes = bytes;
     return true;
 }
 
 // A reduced read: the channel at twice the size, each 2 × 2 block averaged.
 template <typename sample_t>
-void halve(const std::vector<std::uint8_t>& twice, std::int32_t w, std::int32_t h, std::vector<std::uint8_t>& out)
+void halve(const std::uint8_t* twice, std::int32_t w, std::int32_t h, std::uint8_t* out)
 {
-    const auto* in = reinterpret_cast<const sample_t*>(twice.data());
-    auto* o = reinterpret_cast<sample_t*>(out.data());
+    const auto* in = reinterpret_cast<const sample_t*>(twice);
+    auto* o = reinterpret_cast<sample_t*>(out);
     for (std::size_t y = 0; y < std::size_t(h); ++y) {
         const sample_t* top = in + 2 * y * 2 * std::size_t(w);
         const sample_t* bottom = top + 2 * std::size_t(w);
@@ -169,7 +183,8 @@ void halve(const std::vector<std::uint8_t>& twice, std::int32_t w, std::int32_t 
 // Reads channel c into samples: -30900 when a call fails, false without a
 // code when it cannot be read.
 bool read_channel(filter_globals& g, const ReadChannelDesc& first, const ReadChannelDesc& c, std::int32_t w,
-                  std::int32_t h, bool reduced, channel_samples& out)
+                  std::int32_t h, bool reduced, sample_scratch& scratch, sample_scratch& twice_scratch,
+                  channel_samples& out)
 {
     Boolean can_read = false;
     if (g.channel_ports->CanRead(c.port, &can_read) != kSPNoError) {
@@ -178,31 +193,30 @@ bool read_channel(filter_globals& g, const ReadChannelDesc& first, const ReadCha
     }
     if (!can_read)
         return false;
-    const std::size_t bytes = sample_bytes(c.depth);
-    out.depth = c.depth;
-    out.bytes.assign(std::size_t(w) * std::size_t(h) * bytes, 0);
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * sample_bytes(c.depth);
+    std::uint8_t* samples = scratch.get(bytes);
     if (reduced) {
-        std::vector<std::uint8_t> twice(4 * out.bytes.size());
+        std::uint8_t* twice = twice_scratch.get(4 * bytes);
         VRect read{0, 0, 2 * h, 2 * w};
         PSScaling scaling{first.bounds, {0, 0, 2 * h, 2 * w}};
-        PixelMemoryDesc memory = memory_of(twice.data(), 2 * w, c.depth);
+        PixelMemoryDesc memory = memory_of(twice, 2 * w, c.depth);
         if (g.channel_ports->ReadScaledPixels(c.port, &read, &scaling, &memory) != kSPNoError) {
             g.set_result(errPlugInHostInsufficient);
             return false;
         }
         if (c.depth == 8)
-            halve<std::uint8_t>(twice, w, h, out.bytes);
+            halve<std::uint8_t>(twice, w, h, samples);
         else if (c.depth == 16)
-            halve<std::uint16_t>(twice, w, h, out.bytes);
+            halve<std::uint16_t>(twice, w, h, samples);
     } else {
         VRect read = first.bounds;
-        PixelMemoryDesc memory = memory_of(out.bytes.data(), w, c.depth);
+        PixelMemoryDesc memory = memory_of(samples, w, c.depth);
         if (g.channel_ports->ReadPixelsFromLevel(c.port, 0, &read, &memory) != kSPNoError) {
             g.set_result(errPlugInHostInsufficient);
             return false;
         }
     }
-    out.lane = lane_of(c.channelType);
+    out = {lane_of(c.channelType), c.depth, samples};
     if (out.lane < 0) {
         g.set_result(errUnsupportedChannelType);
         return false;
@@ -210,29 +224,22 @@ bool read_channel(filter_globals& g, const ReadChannelDesc& first, const ReadCha
     return true;
 }
 
-// The destination's lanes as samples of one depth, converted in one pass.
-struct lane_samples {
-    std::int32_t depth = 0;
-    std::array<std::vector<std::uint8_t>, 4> lanes;
-    std::array<bool, 4> wanted{};
-};
-
+// The destination's wanted lanes as samples of one depth, in one pass.
 template <typename sample_t, typename convert_t>
-void convert_lanes(const image& destination, lane_samples& out, convert_t convert)
+void convert_lanes(const image& destination, const std::array<std::uint8_t*, 4>& out, convert_t convert)
 {
     const std::size_t n = std::size_t(destination.width * destination.height);
     const auto* d = reinterpret_cast<const tColorARGB*>(destination.data);
     std::array<sample_t*, 4> lane{};
     for (std::size_t k = 0; k < 4; ++k)
-        if (out.wanted[k]) {
-            out.lanes[k].resize(n * sizeof(sample_t));
-            lane[k] = reinterpret_cast<sample_t*>(out.lanes[k].data());
-        }
-    if (!out.wanted[lane_a] && out.wanted[lane_r] && out.wanted[lane_g] && out.wanted[lane_b]) {
+        lane[k] = reinterpret_cast<sample_t*>(out[k]);
+    if (!lane[lane_a] && lane[lane_r] && lane[lane_g] && lane[lane_b]) {
+        const int depth = int(8 * sizeof(sample_t));
         for (std::size_t i = 0; i < n; ++i) {
-            lane[lane_r][i] = convert(d[i].r);
-            lane[lane_g][i] = convert(d[i].g);
-            lane[lane_b][i] = convert(d[i].b);
+            const std::array<std::int32_t, 4> v = pixel_samples(d[i], depth);
+            lane[lane_r][i] = sample_t(v[lane_r]);
+            lane[lane_g][i] = sample_t(v[lane_g]);
+            lane[lane_b][i] = sample_t(v[lane_b]);
         }
         return;
     }
@@ -240,6 +247,28 @@ void convert_lanes(const image& destination, lane_samples& out, convert_t conver
         if (lane[k])
             for (std::size_t i = 0; i < n; ++i)
                 lane[k][i] = convert((&d[i].a)[k]);
+}
+
+void convert_lanes_at_depth(const image& destination, std::int32_t depth, const std::array<std::uint8_t*, 4>& out)
+{
+    if (depth == 8)
+        convert_lanes<std::uint8_t>(destination, out, [](float f) { return sample8_from_unit(f); });
+    else if (depth == 16)
+        convert_lanes<std::uint16_t>(destination, out, [](float f) { return sample16_from_unit(f); });
+}
+
+// A new image of w × h float pixels. The previous one is given up first, so
+// the two never take memory at once, and kept instead when nobody else holds
+// it and it has that size: its pixels are all written again before they are
+// read (source and mask here, the destination by the render that follows
+// every read), and a document-size pass then costs no fresh pages.
+void renew_image(std::shared_ptr<image>& img, std::int32_t w, std::int32_t h)
+{
+    if (img && img.use_count() == 1 && img->data && img->format == image_format::argb_float &&
+        img->width == std::uint64_t(w) && img->height == std::uint64_t(h))
+        return;
+    img.reset();
+    img = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
 }
 
 } // namespace
@@ -258,28 +287,34 @@ bool ps_host_interface::read_source_image(filter_globals& g, bool preview)
     const std::int32_t w = std::max(1, extent.width), h = std::max(1, extent.height);
 
     try {
-        source_ = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
-        destination_ = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
-        mask_ = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
+        for (std::shared_ptr<image>* img : {&source_, &destination_, &mask_})
+            renew_image(*img, w, h);
         if (!source_->data || !destination_->data || !mask_->data) {
             g.set_result(memFullErr);
             return false;
         }
-        std::vector<std::uint8_t> selection(std::size_t(w) * std::size_t(h));
-        if (!read_selection(g, first, w, h, selection))
+        std::size_t channel_count = 0;
+        for (const ReadChannelDesc* c = &first; c; c = c->next)
+            ++channel_count;
+        if (read_scratch_.size() < channel_count + 2)
+            read_scratch_.resize(channel_count + 2);
+        selection_values selection{};
+        if (!read_selection(g, first, w, h, read_scratch_[channel_count], selection))
             return false;
 
         std::vector<channel_samples> channels;
         bool complete = true;
-        for (const ReadChannelDesc* c = &first; c; c = c->next) {
+        std::size_t index = 0;
+        for (const ReadChannelDesc* c = &first; c; c = c->next, ++index) {
             if (g.result_code() != noErr)
                 break;
-            channel_samples samples;
-            if (!read_channel(g, first, *c, w, h, extent.reduced, samples)) {
+            channel_samples samples{};
+            if (!read_channel(g, first, *c, w, h, extent.reduced, read_scratch_[index],
+                              read_scratch_[channel_count + 1], samples)) {
                 complete = false;
                 break;
             }
-            channels.push_back(std::move(samples));
+            channels.push_back(samples);
         }
         fill_images(*source_, *mask_, selection, channels);
         return complete;
@@ -344,25 +379,34 @@ bool ps_host_interface::write_result_image(filter_globals& g)
         return false;
 
     try {
-        std::vector<lane_samples> converted;
-        auto samples_for = [&](int lane, std::int32_t depth) -> const std::vector<std::uint8_t>* {
-            for (lane_samples& l : converted)
-                if (l.depth == depth)
-                    return &l.lanes[std::size_t(lane)];
-            // Every lane of this depth that some channel will want, in one pass.
-            lane_samples& l = converted.emplace_back();
-            l.depth = depth;
-            for (const ReadChannelDesc* c = &first; c; c = c->next)
-                if (c->depth == depth && lane_of(c->channelType) >= 0)
-                    l.wanted[std::size_t(lane_of(c->channelType))] = true;
-            if (depth == 8)
-                convert_lanes<std::uint8_t>(*destination_, l, sample8_from_unit);
-            else if (depth == 16)
-                convert_lanes<std::uint16_t>(*destination_, l, sample16_from_unit);
-            else
-                for (auto& lane_bytes : l.lanes)
-                    lane_bytes.assign(std::size_t(w) * std::size_t(h) * sample_bytes(depth), 0);
-            return &l.lanes[std::size_t(lane)];
+        const std::size_t n = std::size_t(w) * std::size_t(h);
+        // The first depth asked for converts, in one pass, every lane that
+        // some channel of that depth will want; a channel of another depth
+        // (not seen in practice) converts its own lane alone.
+        std::int32_t converted_depth = 0;
+        std::array<std::uint8_t*, 4> converted{};
+        std::vector<std::uint8_t> other_depth;
+        auto samples_for = [&](int lane, std::int32_t depth) -> std::uint8_t* {
+            if (converted_depth == 0) {
+                converted_depth = depth;
+                for (const ReadChannelDesc* c = &first; c; c = c->next)
+                    if (c->depth == depth && lane_of(c->channelType) >= 0) {
+                        const auto k = std::size_t(lane_of(c->channelType));
+                        converted[k] = write_scratch_[k].get(n * sample_bytes(depth));
+                    }
+                if (depth != 8 && depth != 16)
+                    for (std::uint8_t* lane_bytes : converted)
+                        if (lane_bytes)
+                            std::fill(lane_bytes, lane_bytes + n * sample_bytes(depth), std::uint8_t(0));
+                convert_lanes_at_depth(*destination_, depth, converted);
+            }
+            if (depth == converted_depth)
+                return converted[std::size_t(lane)];
+            other_depth.assign(n * sample_bytes(depth), 0);
+            std::array<std::uint8_t*, 4> one{};
+            one[std::size_t(lane)] = other_depth.data();
+            convert_lanes_at_depth(*destination_, depth, one);
+            return other_depth.data();
         };
 
         for (const ReadChannelDesc* c = &first; c; c = c->next) {
@@ -380,10 +424,8 @@ bool ps_host_interface::write_result_image(filter_globals& g)
                 g.set_result(errUnsupportedChannelType);
                 return false;
             }
-            const std::vector<std::uint8_t>* samples = samples_for(lane, c->depth);
             VRect rect = first.bounds;
-            PixelMemoryDesc memory =
-                memory_of(const_cast<std::uint8_t*>(samples->data()), w, c->depth);
+            PixelMemoryDesc memory = memory_of(samples_for(lane, c->depth), w, c->depth);
             if (g.channel_ports->WritePixelsToBaseLevel(c->writePort, &rect, &memory) != kSPNoError) {
                 g.set_result(errPlugInHostInsufficient);
                 return false;

@@ -9,8 +9,29 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace vx1 {
+
+// Sample memory kept from one filter call to the next: a document-size pass
+// then writes into pages it already has instead of fresh ones. Its bytes are
+// not cleared; every user writes all it reads.
+class sample_scratch {
+public:
+    std::uint8_t* get(std::size_t bytes)
+    {
+        if (bytes > size_) {
+            data_.reset();
+            data_.reset(new std::uint8_t[bytes]);
+            size_ = bytes;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
 
 inline constexpr std::size_t colour_grid_steps = 18;
 inline constexpr std::size_t colour_grid_cells = colour_grid_steps * colour_grid_steps * colour_grid_steps;
@@ -53,6 +74,10 @@ private:
     std::shared_ptr<image> destination_;
     std::shared_ptr<image> mask_;
     std::array<tColorARGB, colour_grid_cells> colour_grid_{};
+    // One per target channel, then the selection and the preview's double-size read.
+    std::vector<sample_scratch> read_scratch_;
+    // One per lane of the destination.
+    std::array<sample_scratch, 4> write_scratch_;
     std::int32_t dirty_counter_ = 0;
     bool cancel_requested_ = false;
 };

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <cstring>
+#include <vector>
 
 using namespace vx1;
 
@@ -87,4 +89,49 @@ TEST(PreviewAverage, TakesTheTruncatedMeanOfEachBlock)
     const std::uint16_t top16[] = {32768, 32768};
     const std::uint16_t bottom16[] = {32768, 32767};
     EXPECT_EQ(average_2x2(top16, bottom16, 0), 32767);
+}
+
+namespace {
+
+std::uint32_t bits(float f)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+} // namespace
+
+TEST(PixelSamples, TheVectorFormGivesTheBitsOfTheScalarForm)
+{
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-30f, -1e-30f, 1.0000001f, 0.99999994f,
+                                 std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+    for (int v = 0; v <= 32768; ++v) {
+        values.push_back(unit_from_sample16(std::uint16_t(v)));
+        values.push_back((float(v) + 0.5f) / 32767.5f);
+    }
+    for (int v = 0; v < 256; ++v) {
+        values.push_back(float(v) / 255.0f);
+        values.push_back((float(v) + 0.5f) / 255.0f);
+        values.push_back(std::nextafter((float(v) + 0.5f) / 255.0f, 2.0f));
+    }
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(float(seed >> 8) / float(1u << 24) * 1.2f - 0.1f);
+    }
+    for (std::size_t i = 0; i + 3 < values.size(); i += 3)
+        for (int depth : {8, 16}) {
+            const tColorARGB p{values[i], values[i + 1], values[i + 2], values[i + 3]};
+            ASSERT_EQ(pixel_samples(p, depth), pixel_samples_portable(p, depth)) << i << " at " << depth;
+        }
+    for (std::uint32_t v = 0; v < 65536; v += 3) {
+        const auto r = std::uint16_t(v), g = std::uint16_t((v * 7) & 0xFFFF), b = std::uint16_t((v * 13) & 0xFFFF);
+        const tColorARGB fast = pixel_units16(0.25f, r, g, b), reference = pixel_units16_portable(0.25f, r, g, b);
+        ASSERT_EQ(bits(fast.a), bits(reference.a));
+        ASSERT_EQ(bits(fast.r), bits(reference.r)) << v;
+        ASSERT_EQ(bits(fast.g), bits(reference.g)) << v;
+        ASSERT_EQ(bits(fast.b), bits(reference.b)) << v;
+    }
 }
