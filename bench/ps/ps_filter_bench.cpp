@@ -1,7 +1,8 @@
 // A 3840 × 2160 document through Huedial.8bf's start selector in the
 // simulated Photoshop (channels read, every pixel rendered and blended,
 // channels written), 8 and 16 bits, beside the same frame through
-// Huedial.aex on one render thread. Reports nanoseconds per pixel.
+// Huedial.aex on one render thread; and a whole first run of the filter.
+// Reports nanoseconds per pixel.
 #include "framework/ids.h"
 #include "hosts/aehost/ae_host.h"
 #include "hosts/aehost/host_world.h"
@@ -37,9 +38,8 @@ void set_counters(benchmark::State& state)
                                                             benchmark::Counter::kInvert);
 }
 
-void photoshop_filter_pass(benchmark::State& state)
+pshost::ps_document chart_document(std::int32_t depth)
 {
-    const auto depth = std::int32_t(state.range(0));
     pshost::ps_document document(frame_width, frame_height, depth);
     for (std::int32_t y = 0; y < frame_height; ++y)
         for (std::int32_t x = 0; x < frame_width; ++x) {
@@ -47,22 +47,49 @@ void photoshop_filter_pass(benchmark::State& state)
             for (int k = 0; k < 3; ++k)
                 document.channels()[std::size_t(k)].set_sample(x, y, depth == 16 ? to_16bit(c[k]) : c[k]);
         }
+    return document;
+}
+
+pshost::action graded_action()
+{
+    pshost::action step;
+    for (const auto& [name, value] : graded)
+        step.values.push_back(pshost::float_item(vx1::parameter_key(vx1::id_from_name(name)), value));
+    return step;
+}
+
+// Repeated passes in one Photoshop: the filter's buffers are warm.
+void photoshop_filter_pass(benchmark::State& state)
+{
+    pshost::ps_document document = chart_document(std::int32_t(state.range(0)));
     pshost::ps_host host(HUEDIAL_8BF_PATH);
     if (!host.loaded()) {
         state.SkipWithError(host.load_error().c_str());
         return;
     }
     host.set_document(&document);
-    pshost::action step;
-    for (const auto& [name, value] : graded)
-        step.values.push_back(pshost::float_item(vx1::parameter_key(vx1::id_from_name(name)), value));
-    if (host.play(step) != noErr || host.call(filterSelectorPrepare) != noErr) {
+    if (host.play(graded_action()) != noErr || host.call(filterSelectorPrepare) != noErr) {
         state.SkipWithError("the graded run failed");
         return;
     }
     for (auto _ : state)
         if (host.call(filterSelectorStart) != noErr)
             state.SkipWithError("start failed");
+    set_counters(state);
+}
+
+// A whole first run as a user starts it: the module loaded, the component
+// made, prepare, start and finish, every buffer taken fresh from the system.
+void photoshop_first_run(benchmark::State& state)
+{
+    pshost::ps_document document = chart_document(std::int32_t(state.range(0)));
+    const pshost::action step = graded_action();
+    for (auto _ : state) {
+        pshost::ps_host host(HUEDIAL_8BF_PATH);
+        host.set_document(&document);
+        if (!host.loaded() || host.play(step) != noErr)
+            state.SkipWithError("the run failed");
+    }
     set_counters(state);
 }
 
@@ -109,6 +136,13 @@ void after_effects_render_one_thread(benchmark::State& state)
 } // namespace
 
 BENCHMARK(photoshop_filter_pass)->ArgName("depth")->Arg(8)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(photoshop_first_run)
+    ->ArgName("depth")
+    ->Arg(8)
+    ->Arg(16)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(after_effects_render_one_thread)
     ->ArgName("depth")
     ->Arg(8)

@@ -1,6 +1,7 @@
 #include "hosts/pshost/descriptor_data.h"
 
 #include "hosts/pshost/file_bytes.h"
+#include "hosts/pshost/le_bytes.h"
 #include "hosts/pshost/ps_handles.h"
 #include "hosts/pshost/ps_failures.h"
 
@@ -21,11 +22,6 @@ constexpr OSErr coercion_failed = -1700;
 
 std::atomic<long> open_descriptors{0};
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
 
 void put_items(std::vector<std::uint8_t>& out, const descriptor& d)
 {
@@ -60,35 +56,6 @@ void put_items(std::vector<std::uint8_t>& out, const descriptor& d)
     }
 }
 
-struct byte_reader {
-    const std::vector<std::uint8_t>& bytes;
-    std::size_t at = 0;
-
-    bool u32(std::uint32_t& v)
-    {
-        if (bytes.size() - at < 4)
-            return false;
-        v = std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) | (std::uint32_t(bytes[at + 2]) << 16) |
-            (std::uint32_t(bytes[at + 3]) << 24);
-        at += 4;
-        return true;
-    }
-    bool u8(std::uint8_t& v)
-    {
-        if (at >= bytes.size())
-            return false;
-        v = bytes[at++];
-        return true;
-    }
-    bool text(std::uint32_t length, std::string& out)
-    {
-        if (bytes.size() - at < length)
-            return false;
-        out.assign(reinterpret_cast<const char*>(bytes.data()) + at, length);
-        at += length;
-        return true;
-    }
-};
 
 bool get_items(byte_reader& r, descriptor& d, int depth)
 {

@@ -1,6 +1,7 @@
 #include "hosts/pshost/descriptor_registry.h"
 
 #include "hosts/pshost/file_bytes.h"
+#include "hosts/pshost/le_bytes.h"
 #include "hosts/pshost/ps_failures.h"
 
 #include <atomic>
@@ -24,33 +25,7 @@ constexpr SPErr bad_request = -1;
 descriptor_registry* active_registry = nullptr;
 std::atomic<long> live_descriptors{0};
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
 
-struct reader {
-    const std::vector<std::uint8_t>& bytes;
-    std::size_t at = 0;
-    bool u32(std::uint32_t& v)
-    {
-        if (bytes.size() - at < 4)
-            return false;
-        v = std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) | (std::uint32_t(bytes[at + 2]) << 16) |
-            (std::uint32_t(bytes[at + 3]) << 24);
-        at += 4;
-        return true;
-    }
-    bool take(std::uint32_t n, std::vector<std::uint8_t>& out)
-    {
-        if (bytes.size() - at < n)
-            return false;
-        out.assign(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + n));
-        at += n;
-        return true;
-    }
-};
 
 SPErr make(PIActionDescriptor* out)
 {
@@ -163,7 +138,7 @@ descriptor_registry::descriptor_registry(std::string file) : file_(std::move(fil
     std::vector<std::uint8_t> bytes;
     if (!read_file_capped(file_, max_registry_file_size, bytes, load_error_))
         return;
-    reader r{bytes};
+    byte_reader r{bytes};
     std::uint32_t magic = 0, count = 0;
     std::map<std::string, entry> entries;
     bool ok = r.u32(magic) && magic == registry_magic && r.u32(count) && count <= max_entries;

@@ -9,6 +9,8 @@
 #include "theme/tintset_state_serializer.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using namespace pstest;
 
@@ -208,4 +210,46 @@ TEST(StoredState, WithoutDescriptorProceduresTheRegistryStillCarriesTheState)
     EXPECT_EQ(f.host.run_from_menu(), noErr);
     EXPECT_FALSE(f.host.recorded().has_value());
     EXPECT_TRUE(f.host.registry().contains(vx1::ps_registry_key));
+}
+
+TEST(HostFiles, DamagedActionAndRegistryFilesAreRefusedWithAReason)
+{
+    pshost::action recorded;
+    {
+        pshost::ps_document doc = pattern_document(8, 8, 8);
+        loaded_filter f;
+        f.host.set_document(&doc);
+        ASSERT_EQ(f.host.play(settings_action(30, 60)), noErr);
+        recorded = f.host.recorded_action();
+    }
+    const std::string good = (scratch_dir() / "good.hdpa").string();
+    std::string error;
+    ASSERT_TRUE(pshost::write_action_file(good, recorded, error)) << error;
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 100u);
+    const std::string damaged = (scratch_dir() / "damaged.hdpa").string();
+    for (std::size_t cut : {std::size_t(0), std::size_t(3), std::size_t(9), bytes.size() / 2, bytes.size() - 1}) {
+        std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(cut));
+        pshost::action a;
+        error.clear();
+        EXPECT_FALSE(pshost::read_action_file(damaged, a, error)) << cut;
+        EXPECT_NE(error.find("damaged.hdpa"), std::string::npos) << error;
+    }
+    // A descriptor whose counts promise far more than the file holds.
+    std::vector<std::uint8_t> huge = bytes;
+    huge[9] = huge[10] = huge[11] = huge[12] = 0xFF;
+    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), std::streamsize(huge.size()));
+    pshost::action a;
+    EXPECT_FALSE(pshost::read_action_file(damaged, a, error));
+
+    std::ofstream(damaged, std::ios::binary) << "HDRRnot a registry";
+    pshost::descriptor_registry registry(damaged);
+    EXPECT_NE(registry.load_error().find("damaged"), std::string::npos);
+    command_result r = run_command(std::string(HUEDIAL_PSHOST_PATH) + " --registry " + damaged + " about");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("the registry file is damaged"), std::string::npos) << r.output;
 }
