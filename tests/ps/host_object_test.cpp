@@ -16,23 +16,13 @@ using namespace vx1;
 namespace {
 
 // A filter call as the entry point sets it up, without the module.
-struct in_process_filter {
-    pshost::ps_host host{"/nonexistent/Huedial.8bf"};
+struct in_process_filter : pstest::in_process_globals {
     pshost::ps_document& document;
-    std::int16_t result = 0;
-    filter_globals g{};
     std::shared_ptr<icomponent_v1> component;
     std::shared_ptr<ps_host_interface> ps;
 
-    explicit in_process_filter(pshost::ps_document& doc) : document(doc)
+    explicit in_process_filter(pshost::ps_document& doc) : in_process_globals(doc), document(doc)
     {
-        host.set_document(&document);
-        host.record().documentInfo = document.describe();
-        g.result = &result;
-        g.record = &host.record();
-        g.document = host.record().documentInfo;
-        g.channel_ports = &pshost::channel_ports_suite();
-        set_basic_suite(host.record().sSPBasic);
         component.reset(create_ccomponent());
         ps = std::make_shared<ps_host_interface>(component);
         component->attach_host(ps);

@@ -72,27 +72,16 @@ namespace {
 
 // The start selector in this process, on the adapter's own component.
 struct in_process_start {
-    pshost::ps_host host{"/nonexistent/Huedial.8bf"};
     pshost::ps_document document = pattern_document(16, 16, 8);
-    std::int16_t result = 0;
-    vx1::filter_globals g{};
+    in_process_globals call{document};
+    std::int16_t& result = call.result;
 
-    in_process_start()
-    {
-        host.set_document(&document);
-        host.record().documentInfo = document.describe();
-        g.result = &result;
-        g.record = &host.record();
-        g.document = host.record().documentInfo;
-        g.channel_ports = &pshost::channel_ports_suite();
-        vx1::set_basic_suite(host.record().sSPBasic);
-        vx1::init_global_component();
-    }
+    in_process_start() { vx1::init_global_component(); }
     void start()
     {
-        vx1::current_globals_scope scope(&g);
+        vx1::current_globals_scope scope(&call.g);
         result = 0;
-        vx1::ps_filter_start(g);
+        vx1::ps_filter_start(call.g);
     }
 };
 
@@ -118,6 +107,7 @@ TEST(Start, ARevertInTheEditorCancelsTheRunAndLeavesThePixels)
     s.start();
     EXPECT_EQ(s.result, noErr);
     EXPECT_NE(samples_of(s.document), before);
+    EXPECT_EQ(component->get_plugin_identifier(), "com.vexmora.huedialps");
     const vx1::tVersion v = component->get_host()->get_host_version();
     EXPECT_EQ(std::vector<int>({v.major, v.minor, v.patch, v.build}), std::vector<int>({25, 1, 0, 0}));
 }

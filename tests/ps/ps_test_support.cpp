@@ -110,6 +110,17 @@ pshost::action settings_action(double angle, double strength, bool with_dialog)
     return a;
 }
 
+in_process_globals::in_process_globals(pshost::ps_document& document)
+{
+    host.set_document(&document);
+    host.record().documentInfo = document.describe();
+    g.result = &result;
+    g.record = &host.record();
+    g.document = host.record().documentInfo;
+    g.channel_ports = &pshost::channel_ports_suite();
+    vx1::set_basic_suite(host.record().sSPBasic);
+}
+
 command_result run_command(const std::string& command_line)
 {
     command_result r{-1, {}};

@@ -4,6 +4,7 @@
 // commands run in processes of their own.
 #include "hosts/pshost/ps_document.h"
 #include "hosts/pshost/ps_host.h"
+#include "ps_plugins/ps_globals.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,16 @@ std::vector<std::uint16_t> png_pixels(const std::string& path);
 
 // Settings as an action step: only the keys given.
 pshost::action settings_action(double angle, double strength, bool with_dialog = false);
+
+// A filter call's globals as the entry point sets them up, in this process
+// (no module): the simulated host's record, suites and document.
+struct in_process_globals {
+    pshost::ps_host host{"/nonexistent/Huedial.8bf"};
+    std::int16_t result = 0;
+    vx1::filter_globals g{};
+
+    explicit in_process_globals(pshost::ps_document& document);
+};
 
 struct command_result {
     int status;
