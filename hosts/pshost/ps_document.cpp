@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace pshost {
 namespace {
@@ -122,12 +123,24 @@ SPErr read_scaled(PIChannelPort port, VRect* read, const PSScaling* scaling, con
         return bad_request;
     if (SPErr err = failure_code("ReadScaledPixels"))
         return err;
+    // The source column of every destination column, worked out once.
+    std::vector<std::int32_t> columns(std::size_t(read->right - read->left));
+    for (std::int32_t x = read->left; x < read->right; ++x)
+        columns[std::size_t(x - read->left)] =
+            std::int32_t(from.left + ((std::int64_t(x - to.left) * 2 + 1) * fw) / (2 * tw));
+    const bool same_layout = dest->depth == c->depth && dest->colBits == dest->depth;
     for (std::int32_t y = read->top; y < read->bottom; ++y) {
         const auto sy = std::int32_t(from.top + ((std::int64_t(y - to.top) * 2 + 1) * fh) / (2 * th));
-        for (std::int32_t x = read->left; x < read->right; ++x) {
-            const auto sx = std::int32_t(from.left + ((std::int64_t(x - to.left) * 2 + 1) * fw) / (2 * tw));
-            put(dest, x - read->left, y - read->top, convert_sample(c->sample(sx, sy), c->depth, dest->depth));
+        const std::int32_t row = y - read->top;
+        if (same_layout && c->depth == 8) {
+            const std::uint8_t* src = c->bytes.data() + std::size_t(sy) * std::size_t(c->width);
+            std::uint8_t* out = at(dest, 0, row);
+            for (std::size_t x = 0; x < columns.size(); ++x)
+                out[x] = src[columns[x]];
+            continue;
         }
+        for (std::size_t x = 0; x < columns.size(); ++x)
+            put(dest, std::int32_t(x), row, convert_sample(c->sample(columns[x], sy), c->depth, dest->depth));
     }
     return kSPNoError;
 }
