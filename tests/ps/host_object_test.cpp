@@ -5,7 +5,9 @@
 
 #include "framework/parameter.h"
 #include "hosts/pshost/ps_failures.h"
+#include "hosts/pshost/ps_handles.h"
 #include "ps_plugins/ps_host_interface.h"
+#include "ps_plugins/ps_stored_state.h"
 #include "tests/support/scoped_env.h"
 #include "theme/effect/create_component.h"
 
@@ -284,4 +286,31 @@ TEST(ColourManagement, ConvertsThroughTheMonitorConversionOrReportsItsAbsence)
     EXPECT_EQ(kept.g, 0.5f);
     image img(2, 2, image_format::argb_float);
     EXPECT_FALSE(f.ps->convert_image(img));
+}
+
+TEST(StateHandles, HoldTheHexTextWithAZeroByteAndReadBackEvenTextOnly)
+{
+    pshost::ps_document doc(2, 2, 8);
+    pstest::in_process_globals call(doc);
+    Handle written = to_hex_handle(call.g, {0x00, 0xAB, 0x10});
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(pshost::handle_bytes(written), (std::vector<std::uint8_t>{'0', '0', 'a', 'b', '1', '0', 0}));
+    EXPECT_EQ(pshost::handle_lock_count(written), 0);
+    pshost::dispose_handle(written);
+    EXPECT_EQ(to_hex_handle(call.g, {}), nullptr);
+
+    const std::string upper = "00AB10";
+    Handle text = pshost::handle_from_bytes(std::vector<std::uint8_t>(upper.begin(), upper.end()));
+    byte_vector bytes;
+    ASSERT_TRUE(from_hex_text(call.g, text, bytes));
+    EXPECT_EQ(bytes, (byte_vector{0x00, 0xAB, 0x10}));
+    EXPECT_EQ(pshost::handle_lock_count(text), 0);
+    pshost::dispose_handle(text);
+    for (const std::string& odd : {std::string("00AB1"), std::string()}) {
+        Handle h = pshost::handle_from_bytes(std::vector<std::uint8_t>(odd.begin(), odd.end()));
+        bytes = {7};
+        EXPECT_FALSE(from_hex_text(call.g, h, bytes)) << odd;
+        EXPECT_EQ(bytes, byte_vector{7});
+        pshost::dispose_handle(h);
+    }
 }
