@@ -1,6 +1,7 @@
 #include "ps_plugins/ps_host_interface.h"
 
 #include "framework/host_facts.h"
+#include "ps_plugins/ps_pixels.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,7 +13,9 @@ namespace {
 constexpr float byte_unit = 0.003921569f; // 1 / 255 as the monitor conversion takes it
 constexpr int colour_grid_step = 15;
 
-std::uint8_t to_byte(float v) noexcept { return std::uint8_t(std::int32_t(v * 255.0f)); }
+// A preview colour outside 0..1 (a theme's tables may carry one) is clamped
+// first, so it cannot wrap around in the byte.
+std::uint8_t to_byte(float v) noexcept { return std::uint8_t(std::int32_t(clamp_unit(v) * 255.0f)); }
 
 } // namespace
 

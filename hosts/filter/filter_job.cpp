@@ -37,12 +37,12 @@ std::string failure_text(OSErr result)
 ps_document document_from_image(const aehost::rgba_image& image, int depth)
 {
     ps_document document(std::int32_t(image.width), std::int32_t(image.height), depth);
-    const std::size_t n = std::size_t(image.width) * image.height;
     for (int k = 0; k < 3; ++k) {
         ps_channel& c = document.channels()[std::size_t(k)];
-        for (std::size_t i = 0; i < n; ++i)
-            c.set_sample(std::int32_t(i % image.width), std::int32_t(i / image.width),
-                         rescale(png_sample(image, i, k), png_max(image.depth), max_sample(depth)));
+        std::size_t i = 0;
+        for (std::int32_t y = 0; y < document.height(); ++y)
+            for (std::int32_t x = 0; x < document.width(); ++x, ++i)
+                c.set_sample(x, y, rescale(png_sample(image, i, k), png_max(image.depth), max_sample(depth)));
     }
     return document;
 }
@@ -52,10 +52,10 @@ bool select_from_mask(ps_document& document, const aehost::rgba_image& mask)
     if (std::int32_t(mask.width) != document.width() || std::int32_t(mask.height) != document.height())
         return false;
     ps_channel& selection = document.add_selection();
-    const std::size_t n = std::size_t(mask.width) * mask.height;
-    for (std::size_t i = 0; i < n; ++i)
-        selection.set_sample(std::int32_t(i % mask.width), std::int32_t(i / mask.width),
-                             rescale(png_sample(mask, i, 0), png_max(mask.depth), max_sample(document.depth())));
+    std::size_t i = 0;
+    for (std::int32_t y = 0; y < document.height(); ++y)
+        for (std::int32_t x = 0; x < document.width(); ++x, ++i)
+            selection.set_sample(x, y, rescale(png_sample(mask, i, 0), png_max(mask.depth), max_sample(document.depth())));
     return true;
 }
 
