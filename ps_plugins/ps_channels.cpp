@@ -6,6 +6,7 @@
 #include "framework/view.h"
 #include "ps_plugins/ps_host_interface.h"
 #include "ps_plugins/ps_pixels.h"
+#include "theme/effect/huedial.h"
 #include "theme/pixel_simd.h"
 
 #include <array>
@@ -271,6 +272,39 @@ void renew_image(std::shared_ptr<image>& img, std::int32_t w, std::int32_t h)
     img = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
 }
 
+// Every source pixel through the effect, blended with the source by the
+// mask: o = (o - s) × m + s, lane by lane. Progress after every row whose
+// index is a multiple of 8, when a procedure is given.
+template <typename process_t>
+void render_rows(const image& source, const image& mask, image& destination, ProgressProc progress,
+                 process_t process)
+{
+    const std::int32_t width = std::int32_t(source.width), height = std::int32_t(source.height);
+    const std::int32_t progress_total = height / 8;
+    std::int32_t progress_done = 0;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::size_t row = std::size_t(y) * std::size_t(width);
+        const auto* s = reinterpret_cast<const tColorARGB*>(source.data) + row;
+        const auto* m = reinterpret_cast<const tColorARGB*>(mask.data) + row;
+        auto* d = reinterpret_cast<tColorARGB*>(destination.data) + row;
+        for (std::int32_t x = 0; x < width; ++x) {
+            tColorARGB o;
+            process(x, y, s[x], o);
+#if HUEDIAL_HAVE_SSE2
+            // The same single-precision steps as the scalar form, lane by lane.
+            const __m128 sv = _mm_loadu_ps(&s[x].a);
+            _mm_storeu_ps(&d[x].a,
+                          _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&o.a), sv), _mm_loadu_ps(&m[x].a)), sv));
+#else
+            d[x] = {(o.a - s[x].a) * m[x].a + s[x].a, (o.r - s[x].r) * m[x].r + s[x].r,
+                    (o.g - s[x].g) * m[x].g + s[x].g, (o.b - s[x].b) * m[x].b + s[x].b};
+#endif
+        }
+        if (progress && y % 8 == 0)
+            progress(progress_done++, progress_total);
+    }
+}
+
 } // namespace
 
 bool ps_host_interface::read_source_image(filter_globals& g, bool preview)
@@ -336,30 +370,20 @@ void ps_host_interface::render_image(filter_globals& g, bool preview)
     const bool view_open = view && view->is_open();
     handle_event(host_event_v1(host_event_type::render_begin, invalid_id, view_open ? source_ : nullptr));
 
-    const std::int32_t width = std::int32_t(source_->width), height = std::int32_t(source_->height);
     const ProgressProc progress = g.record ? g.record->progressProc : nullptr;
-    const std::int32_t progress_total = height / 8;
-    std::int32_t progress_done = 0;
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::size_t row = std::size_t(y) * std::size_t(width);
-        const auto* s = reinterpret_cast<const tColorARGB*>(source_->data) + row;
-        const auto* m = reinterpret_cast<const tColorARGB*>(mask_->data) + row;
-        auto* d = reinterpret_cast<tColorARGB*>(destination_->data) + row;
-        for (std::int32_t x = 0; x < width; ++x) {
-            tColorARGB o;
-            component->process_pixel(x, y, s[x], o);
-#if HUEDIAL_HAVE_SSE2
-            // The same single-precision steps as the scalar form, lane by lane.
-            const __m128 sv = _mm_loadu_ps(&s[x].a);
-            _mm_storeu_ps(&d[x].a, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&o.a), sv), _mm_loadu_ps(&m[x].a)), sv));
-#else
-            d[x] = {(o.a - s[x].a) * m[x].a + s[x].a, (o.r - s[x].r) * m[x].r + s[x].r,
-                    (o.g - s[x].g) * m[x].g + s[x].g, (o.b - s[x].b) * m[x].b + s[x].b};
-#endif
-        }
-        if (!preview && y % 8 == 0 && progress)
-            progress(progress_done++, progress_total);
-    }
+    // The effect of this module is called without the virtual dispatch, its
+    // table lookup inlined into the blend; any other component through its
+    // interface.
+    if (auto* effect = dynamic_cast<huedial*>(component.get()))
+        render_rows(*source_, *mask_, *destination_, preview ? nullptr : progress,
+                    [effect](std::int32_t x, std::int32_t y, const tColorARGB& in, tColorARGB& out) {
+                        effect->huedial::process_pixel(x, y, in, out);
+                    });
+    else
+        render_rows(*source_, *mask_, *destination_, preview ? nullptr : progress,
+                    [&component](std::int32_t x, std::int32_t y, const tColorARGB& in, tColorARGB& out) {
+                        component->process_pixel(x, y, in, out);
+                    });
     handle_event(host_event_v1(host_event_type::render_result, invalid_id, view_open ? source_ : nullptr,
                                view_open ? destination_ : nullptr));
     handle_event(host_event_v1(host_event_type::render_end, invalid_id));

@@ -7,54 +7,52 @@
 #include "hosts/aehost/ae_host.h"
 #include "hosts/aehost/host_world.h"
 #include "hosts/pshost/ps_host.h"
-#include "hosts/render/colour_chart.h"
+#include "bench/aex/bench_frame.h"
 #include "ps_plugins/ps_descriptor_keys.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
-constexpr std::int32_t frame_width = 3840;
-constexpr std::int32_t frame_height = 2160;
-const std::pair<const char*, double> graded[] = {
-    {"Angle", 100}, {"Strength", 80}, {"Hue", 150}, {"Chroma", 120}, {"Luminance", 90}};
+using bench_aex::frame_height;
+using bench_aex::frame_width;
+using bench_aex::graded;
 
-const aehost::rgba_image& chart()
-{
-    static const aehost::rgba_image c = aehost::make_colour_chart(frame_width, frame_height);
-    return c;
-}
-
-std::uint16_t to_16bit(std::uint8_t c) { return std::uint16_t(c * 128 + c / 2); }
-
-void set_counters(benchmark::State& state)
-{
-    state.counters["ns_per_pixel"] = benchmark::Counter(double(frame_width) * frame_height * 1e-9,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
-}
-
+// The same frame as the render benchmark's: the built-in chart, 8-bit levels
+// as they are, 16-bit ones as c × 128.5 in Photoshop's 0..32768 range too.
 pshost::ps_document chart_document(std::int32_t depth)
 {
+    aehost::owned_world frame = bench_aex::make_frame(depth == 16);
     pshost::ps_document document(frame_width, frame_height, depth);
     for (std::int32_t y = 0; y < frame_height; ++y)
         for (std::int32_t x = 0; x < frame_width; ++x) {
-            const std::uint8_t* c = chart().rgba8.data() + (std::size_t(y) * frame_width + std::size_t(x)) * 4;
+            const std::uint32_t rgb[3] = {
+                std::uint32_t(depth == 16 ? frame.pixel16(x, y)->red : frame.pixel8(x, y)->red),
+                std::uint32_t(depth == 16 ? frame.pixel16(x, y)->green : frame.pixel8(x, y)->green),
+                std::uint32_t(depth == 16 ? frame.pixel16(x, y)->blue : frame.pixel8(x, y)->blue)};
             for (int k = 0; k < 3; ++k)
-                document.channels()[std::size_t(k)].set_sample(x, y, depth == 16 ? to_16bit(c[k]) : c[k]);
+                document.channels()[std::size_t(k)].set_sample(x, y, rgb[k]);
         }
     return document;
+}
+
+// Wall-clock nanoseconds per pixel, printed as a plain number: the name
+// carries the unit.
+void set_counters(benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    const double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["ns_per_pixel"] = elapsed.count() / (double(frame_width) * frame_height * frames);
 }
 
 pshost::action graded_action()
 {
     pshost::action step;
-    for (const auto& [name, value] : graded)
-        step.values.push_back(pshost::float_item(vx1::parameter_key(vx1::id_from_name(name)), value));
+    for (const auto& g : graded)
+        step.values.push_back(pshost::float_item(vx1::parameter_key(vx1::id_from_name(g.name)), g.value));
     return step;
 }
 
@@ -72,10 +70,11 @@ void photoshop_filter_pass(benchmark::State& state)
         state.SkipWithError("the graded run failed");
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         if (host.call(filterSelectorStart) != noErr)
             state.SkipWithError("start failed");
-    set_counters(state);
+    set_counters(state, start);
 }
 
 // A whole first run as a user starts it: the module loaded, the component
@@ -84,13 +83,14 @@ void photoshop_first_run(benchmark::State& state)
 {
     pshost::ps_document document = chart_document(std::int32_t(state.range(0)));
     const pshost::action step = graded_action();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         pshost::ps_host host(HUEDIAL_8BF_PATH);
         host.set_document(&document);
         if (!host.loaded() || host.play(step) != noErr)
             state.SkipWithError("the run failed");
     }
-    set_counters(state);
+    set_counters(state, start);
 }
 
 void after_effects_render_one_thread(benchmark::State& state)
@@ -106,31 +106,24 @@ void after_effects_render_one_thread(benchmark::State& state)
         state.SkipWithError("sequence setup failed");
         return;
     }
-    for (const auto& [name, value] : graded)
-        aehost::ae_host::set_value(*inst, inst->find_param(name), value);
+    for (const auto& g : graded)
+        aehost::ae_host::set_value(*inst, inst->find_param(g.name), g.value);
     host.set_render_threads(1);
-    aehost::owned_world in(frame_width, frame_height, deep), out(frame_width, frame_height, deep);
-    for (std::int32_t y = 0; y < frame_height; ++y)
-        for (std::int32_t x = 0; x < frame_width; ++x) {
-            const std::uint8_t* c = chart().rgba8.data() + (std::size_t(y) * frame_width + std::size_t(x)) * 4;
-            if (deep)
-                *in.pixel16(x, y) = {32768, to_16bit(c[0]), to_16bit(c[1]), to_16bit(c[2])};
-            else
-                *in.pixel8(x, y) = {255, c[0], c[1], c[2]};
-        }
+    aehost::owned_world in = bench_aex::make_frame(deep), out(frame_width, frame_height, deep);
     if (host.frame_setup(*inst, in.world, out.world)) {
         state.SkipWithError("frame setup failed");
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (host.render(*inst, in.world, out.world))
             state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out.pixels.data());
     }
+    set_counters(state, start);
     host.frame_setdown(*inst, in.world, out.world);
     host.sequence_setdown(*inst);
     host.global_setdown();
-    set_counters(state);
 }
 
 } // namespace
