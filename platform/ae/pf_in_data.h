@@ -2,15 +2,9 @@
 // The records the host hands to every command: in-data with its callbacks,
 // out-data, and the basic suite through which all other suites are acquired.
 #include "platform/ae/pf_params.h"
+#include "platform/pica/sp_basic.h"
 
-using SPErr = std::int32_t;
-constexpr SPErr kSPNoError = 0;
-constexpr SPErr kSPSuiteNotFoundError = four_char_code("S!Fd");
-
-struct SPBasicSuite {
-    SPErr (*AcquireSuite)(const char* name, std::int32_t version, const void** suite);
-    SPErr (*ReleaseSuite)(const char* name, std::int32_t version);
-};
+static_assert(kSPSuiteNotFoundError == SPErr(four_char_code("S!Fd")));
 
 struct PF_InData;
 

@@ -1,0 +1,137 @@
+#include "hosts/filter/filter_job.h"
+
+#include "framework/ids.h"
+#include "hosts/pshost/ps_host.h"
+#include "ps_plugins/ps_descriptor_keys.h"
+
+#include <algorithm>
+
+namespace pshost {
+namespace {
+
+constexpr std::uint32_t png_max(int depth) { return depth == 16 ? 65535u : 255u; }
+
+std::uint32_t rescale(std::uint32_t v, std::uint32_t from_max, std::uint32_t to_max)
+{
+    return std::uint32_t(std::min<std::uint64_t>(to_max, (std::uint64_t(v) * to_max + from_max / 2) / from_max));
+}
+
+std::uint32_t png_sample(const aehost::rgba_image& image, std::size_t pixel, int k)
+{
+    return image.depth == 16 ? image.rgba16[4 * pixel + std::size_t(k)] : image.rgba8[4 * pixel + std::size_t(k)];
+}
+
+std::string failure_text(OSErr result)
+{
+    switch (result) {
+    case userCanceledErr: return "the filter was cancelled";
+    case memFullErr: return "the filter ran out of memory (error -108)";
+    case errPlugInHostInsufficient: return "the filter needs what this host does not offer (error -30900)";
+    case errPlugInStateNotLoaded: return "the filter could not load its stored settings (error -30901)";
+    default: return "the filter failed (error " + std::to_string(result) + ")";
+    }
+}
+
+} // namespace
+
+ps_document document_from_image(const aehost::rgba_image& image, int depth)
+{
+    ps_document document(std::int32_t(image.width), std::int32_t(image.height), depth);
+    for (int k = 0; k < 3; ++k) {
+        ps_channel& c = document.channels()[std::size_t(k)];
+        std::size_t i = 0;
+        for (std::int32_t y = 0; y < document.height(); ++y)
+            for (std::int32_t x = 0; x < document.width(); ++x, ++i)
+                c.set_sample(x, y, rescale(png_sample(image, i, k), png_max(image.depth), max_sample(depth)));
+    }
+    return document;
+}
+
+bool select_from_mask(ps_document& document, const aehost::rgba_image& mask)
+{
+    if (std::int32_t(mask.width) != document.width() || std::int32_t(mask.height) != document.height())
+        return false;
+    ps_channel& selection = document.add_selection();
+    std::size_t i = 0;
+    for (std::int32_t y = 0; y < document.height(); ++y)
+        for (std::int32_t x = 0; x < document.width(); ++x, ++i)
+            selection.set_sample(x, y, rescale(png_sample(mask, i, 0), png_max(mask.depth), max_sample(document.depth())));
+    return true;
+}
+
+aehost::rgba_image image_from_document(const ps_document& document, const aehost::rgba_image& alpha_source)
+{
+    aehost::rgba_image out;
+    out.width = std::uint32_t(document.width());
+    out.height = std::uint32_t(document.height());
+    out.depth = document.depth();
+    const std::size_t n = std::size_t(out.width) * out.height;
+    if (out.depth == 16)
+        out.rgba16.resize(4 * n);
+    else
+        out.rgba8.resize(4 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = std::int32_t(i % out.width), y = std::int32_t(i / out.width);
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t v = document.channels()[std::size_t(k)].sample(x, y);
+            if (out.depth == 16)
+                out.rgba16[4 * i + std::size_t(k)] = std::uint16_t(rescale(v, max_sample(16), png_max(16)));
+            else
+                out.rgba8[4 * i + std::size_t(k)] = std::uint8_t(v);
+        }
+        const std::uint32_t a = rescale(png_sample(alpha_source, i, 3), png_max(alpha_source.depth), png_max(out.depth));
+        if (out.depth == 16)
+            out.rgba16[4 * i + 3] = std::uint16_t(a);
+        else
+            out.rgba8[4 * i + 3] = std::uint8_t(a);
+    }
+    return out;
+}
+
+bool filter_image(const filter_settings& settings, const aehost::rgba_image& input, const aehost::rgba_image* mask,
+                  aehost::rgba_image& output, std::string& error)
+{
+    const int depth = settings.depth ? settings.depth : input.depth;
+    ps_document document = document_from_image(input, depth);
+    if (mask && !select_from_mask(document, *mask)) {
+        error = "the mask is " + std::to_string(mask->width) + "x" + std::to_string(mask->height) +
+                ", the image " + std::to_string(input.width) + "x" + std::to_string(input.height);
+        return false;
+    }
+    ps_host host(settings.module_path, settings.registry_file);
+    if (!host.loaded()) {
+        error = host.load_error();
+        return false;
+    }
+    if (!host.registry().load_error().empty()) {
+        error = host.registry().load_error();
+        return false;
+    }
+    host.set_document(&document);
+    if (settings.progress)
+        host.set_progress_listener([&](std::int32_t done, std::int32_t) {
+            settings.progress(std::min(1.0, double(done + 1) * 8.0 / double(std::max<std::uint32_t>(1, input.height))));
+        });
+
+    // The settings as Photoshop plays them from an action, under the keys of
+    // the filter's scripting terminology.
+    action step;
+    const std::pair<const char*, std::optional<double>> values[] = {{"Angle", settings.angle},
+                                                                    {"Strength", settings.strength},
+                                                                    {"Hue", settings.hue},
+                                                                    {"Chroma", settings.chroma},
+                                                                    {"Luminance", settings.luminance}};
+    for (const auto& [name, value] : values)
+        if (value)
+            step.values.push_back(float_item(vx1::parameter_key(vx1::id_from_name(name)), *value));
+    if (OSErr result = host.play(step); result != noErr) {
+        error = failure_text(result);
+        return false;
+    }
+    if (settings.progress)
+        settings.progress(1.0);
+    output = image_from_document(document, input);
+    return true;
+}
+
+} // namespace pshost

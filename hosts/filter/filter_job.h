@@ -1,0 +1,37 @@
+#pragma once
+// Runs a PNG image through a filter module as Photoshop would: the image
+// becomes an RGB document of 8 or 16 bits, an optional grey mask its
+// selection, the settings an action step played without its dialog, and the
+// filtered document the output image (alpha kept as it was).
+#include "hosts/pshost/ps_document.h"
+#include "hosts/render/png_file.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pshost {
+
+struct filter_settings {
+    std::string module_path;
+    std::optional<double> angle, strength, hue, chroma, luminance;
+    int depth = 0; // 0: the input's depth, else 8 or 16
+    // Where the registry persists between runs; empty keeps it in memory.
+    std::string registry_file;
+    // Called with the fraction done as rows are rendered.
+    std::function<void(double)> progress;
+};
+
+// The document of an image at depth 8 or 16 (16-bit samples run to 32768).
+ps_document document_from_image(const aehost::rgba_image& image, int depth);
+// The grey (red) channel of mask as the document's selection; false when the
+// sizes differ.
+bool select_from_mask(ps_document& document, const aehost::rgba_image& mask);
+// The document's pixels at the document's depth, alpha taken from alpha_source.
+aehost::rgba_image image_from_document(const ps_document& document, const aehost::rgba_image& alpha_source);
+
+// False with a message when the module, the mask or the filter fails.
+bool filter_image(const filter_settings& settings, const aehost::rgba_image& input, const aehost::rgba_image* mask,
+                  aehost::rgba_image& output, std::string& error);
+
+} // namespace pshost

@@ -1,0 +1,147 @@
+// huedial-filter: renders a PNG through the Huedial filter module as
+// Photoshop would, the settings played as a recorded action step, an optional
+// grey PNG as the selection.
+#include "hosts/cli/strict_number.h"
+#include "hosts/filter/filter_job.h"
+#include "hosts/render/png_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t progress_bar_min_pixels = std::uint64_t(1) << 22;
+constexpr int progress_bar_width = 40;
+
+void usage(std::FILE* to)
+{
+    std::fprintf(to,
+                 "usage: huedial-filter [options] <input.png> <output.png>\n"
+                 "options:\n"
+                 "  --angle DEG        wheel position, 0 to 360\n"
+                 "  --strength N       0 to 100\n"
+                 "  --hue N            0 to 200 (100 keeps the theme's hue change)\n"
+                 "  --chroma N         0 to 200\n"
+                 "  --luminance N      0 to 200\n"
+                 "  --mask PATH        grey PNG of the image's size: the selection (white selected)\n"
+                 "  --depth 8|16       document depth (default: the input's)\n"
+                 "  --module PATH      filter module (default: %s)\n",
+                 HUEDIAL_8BF_DEFAULT_PATH);
+}
+
+void show_progress(double fraction)
+{
+    int filled = int(fraction * progress_bar_width);
+    std::fprintf(stderr, "\rfiltering [%.*s%*s] %3d%%", filled, "########################################",
+                 progress_bar_width - filled, "", int(fraction * 100.0));
+    if (fraction >= 1.0)
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "huedial-filter: %s\n", message.c_str());
+    return 1;
+}
+
+int run(int argc, char** argv)
+{
+    pshost::filter_settings settings;
+    settings.module_path = HUEDIAL_8BF_DEFAULT_PATH;
+    std::string files[2];
+    int file_count = 0;
+    std::string mask_path;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "huedial-filter: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        auto number = [&](const char* name, double lo, double hi) {
+            const char* text = value(name);
+            std::optional<double> v = cli::parse_number(text, lo, hi);
+            if (!v) {
+                std::fprintf(stderr, "huedial-filter: %s\n", cli::number_error(name, lo, hi, text).c_str());
+                std::exit(2);
+            }
+            return *v;
+        };
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (arg == "--angle") {
+            settings.angle = number("--angle", 0, 360);
+        } else if (arg == "--strength") {
+            settings.strength = number("--strength", 0, 100);
+        } else if (arg == "--hue") {
+            settings.hue = number("--hue", 0, 200);
+        } else if (arg == "--chroma") {
+            settings.chroma = number("--chroma", 0, 200);
+        } else if (arg == "--luminance") {
+            settings.luminance = number("--luminance", 0, 200);
+        } else if (arg == "--mask") {
+            mask_path = value("--mask");
+        } else if (arg == "--depth") {
+            const std::string d = value("--depth");
+            if (d != "8" && d != "16") {
+                std::fprintf(stderr, "huedial-filter: --depth takes 8 or 16, not \"%s\"\n", d.c_str());
+                return 2;
+            }
+            settings.depth = d == "8" ? 8 : 16;
+        } else if (arg == "--module") {
+            settings.module_path = value("--module");
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "huedial-filter: unknown option %s\n", arg.c_str());
+            usage(stderr);
+            return 2;
+        } else if (file_count < 2) {
+            files[file_count++] = arg;
+        } else {
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (file_count != 2) {
+        usage(stderr);
+        return 2;
+    }
+
+    std::string error;
+    aehost::rgba_image input, mask, output;
+    if (!aehost::read_png(files[0], input, error))
+        return fail(error);
+    if (!mask_path.empty() && !aehost::read_png(mask_path, mask, error))
+        return fail(error);
+    if (std::uint64_t(input.width) * input.height >= progress_bar_min_pixels)
+        settings.progress = show_progress;
+    if (!pshost::filter_image(settings, input, mask_path.empty() ? nullptr : &mask, output, error))
+        return fail(error);
+    if (!aehost::write_png(files[1], output, error))
+        return fail(error);
+    std::printf("filtered %s (%ux%u, %d-bit%s) to %s\n", files[0].c_str(), output.width, output.height, output.depth,
+                mask_path.empty() ? "" : ", with a selection", files[1].c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Nothing may end the tool without a message: memory for a large image is
+    // the likely failure, anything else is reported the same way.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory for this image");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    } catch (...) {
+        return fail("unexpected failure");
+    }
+}

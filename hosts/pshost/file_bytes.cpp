@@ -1,0 +1,52 @@
+#include "hosts/pshost/file_bytes.h"
+
+#include "hosts/cli/file_replacement.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace pshost {
+
+bool read_file_capped(const std::string& path, std::uintmax_t cap, std::vector<std::uint8_t>& out,
+                      std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": no such file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > cap) {
+        error = path + (ec ? ": cannot be read" : ": too large");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!in || in.gcount() != std::streamsize(bytes.size())) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+bool write_file_whole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    cli::file_replacement file(path);
+    if (!file.file()) {
+        error = file.error();
+        return false;
+    }
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace pshost

@@ -1,0 +1,97 @@
+#pragma once
+// The host object of the Photoshop build: facts about Photoshop, its monitor
+// colour conversion for the editor, the dirty counter that schedules renders,
+// the cancel request of the editor, and the three images of a filter run with
+// the pixel operations that fill, render and write them.
+#include "framework/host.h"
+#include "framework/image.h"
+#include "ps_plugins/ps_globals.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace vx1 {
+
+// Sample memory kept from one filter call to the next: a document-size pass
+// then writes into pages it already has instead of fresh ones. Its bytes are
+// not cleared; every user writes all it reads.
+class sample_scratch {
+public:
+    std::uint8_t* get(std::size_t bytes)
+    {
+        if (bytes > size_) {
+            data_.reset();
+            data_.reset(new std::uint8_t[bytes]);
+            size_ = bytes;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
+inline constexpr std::size_t colour_grid_steps = 18;
+inline constexpr std::size_t colour_grid_cells = colour_grid_steps * colour_grid_steps * colour_grid_steps;
+
+class ps_host_interface : public chost_v1 {
+public:
+    explicit ps_host_interface(std::weak_ptr<icomponent_v1> component);
+    ~ps_host_interface() override;
+
+    // Answers only "ps_host_interface", not "chost_v1".
+    bool query_interface(const std::string& name, void** out) override;
+    host_kind get_host_kind() override;
+    std::string get_vendor_name() override;
+    std::string get_host_name() override;
+    tVersion get_host_version() override;
+    int get_language() override;
+    bool get_parent_window(native_window_handle& out) override;
+    bool has_color_management() override;
+    bool convert_color(tColorARGB& colour) override;
+    bool convert_image(image& img) override;
+    bool request_refresh() override;
+    void handle_event(host_event_v1 event) override;
+
+    // Reads the target channels and the selection into new source, mask and
+    // destination images; preview reads at most 1400 pixels on the longer side.
+    virtual bool read_source_image(filter_globals& g, bool preview);
+    virtual bool write_result_image(filter_globals& g);
+    // Renders only when the dirty counter is above 0, and clears it.
+    virtual void render_image(filter_globals& g, bool preview);
+    // The cancel flag, cleared by the reading.
+    virtual bool take_cancel_request();
+
+    std::int32_t dirty_counter() const noexcept { return dirty_counter_; }
+    const std::shared_ptr<image>& source() const noexcept { return source_; }
+    const std::shared_ptr<image>& destination() const noexcept { return destination_; }
+    const std::shared_ptr<image>& mask() const noexcept { return mask_; }
+
+private:
+    std::shared_ptr<image> source_;
+    std::shared_ptr<image> destination_;
+    std::shared_ptr<image> mask_;
+    std::array<tColorARGB, colour_grid_cells> colour_grid_{};
+    // One per target channel, then the selection and the preview's double-size read.
+    std::vector<sample_scratch> read_scratch_;
+    // One per lane of the destination.
+    std::array<sample_scratch, 4> write_scratch_;
+    std::int32_t dirty_counter_ = 0;
+    bool cancel_requested_ = false;
+};
+
+// A new image that owns zeroed pixels (none for an unknown format or when
+// memory is short: data null).
+std::shared_ptr<image> make_image(std::uint64_t width, std::uint64_t height, image_format format);
+
+// The number of target composite channels, or of alpha channels when there are
+// none; and the number of target transparency channels.
+std::uint16_t count_target_channels(const ReadImageDocumentDesc& document) noexcept;
+std::uint16_t count_transparency_channels(const ReadImageDocumentDesc& document) noexcept;
+
+// The ColorSpace code of an image mode; -1 for modes without one.
+ColorSpace_T color_space_of_mode(std::int32_t image_mode) noexcept;
+
+} // namespace vx1

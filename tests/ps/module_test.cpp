@@ -1,0 +1,113 @@
+// The module file, its load-time component and the start selector's road
+// (cancel, host version) in this process.
+#include "ps_test_support.h"
+
+#include "framework/component.h"
+#include "framework/host.h"
+#include "framework/parameter.h"
+#include "ps_plugins/ps_global_component.h"
+#include "ps_plugins/ps_host_interface.h"
+#include "ps_plugins/ps_selectors.h"
+
+#include <dlfcn.h>
+
+using namespace pstest;
+
+TEST(ModuleFile, ExportsTheEntryPointAndTheComponentFactory)
+{
+    void* module = dlopen(HUEDIAL_8BF_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_NE(dlsym(module, "PluginMain"), nullptr);
+    EXPECT_NE(dlsym(module, "create_ccomponent"), nullptr);
+    dlclose(module);
+    EXPECT_EQ(std::filesystem::path(HUEDIAL_8BF_PATH).filename(), "Huedial.8bf");
+}
+
+TEST(About, NamesProductVersionAndHostBeforeAnyRun)
+{
+    command_result r = run_command(std::string("env -u DISPLAY ") + HUEDIAL_PSHOST_PATH + " about");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[Vexmora - Huedial] Huedial v1.3.0.0\nHost name: ps\nHost version: v1.0.0.0\n[OK] -> OK"),
+              std::string::npos)
+        << r.output;
+}
+
+namespace {
+
+// A component that notes when its host goes and when it goes itself.
+std::vector<std::string> lifecycle;
+
+class noting_component : public vx1::ccomponent_v1 {
+public:
+    ~noting_component() override { lifecycle.push_back("released"); }
+    void detach_host() override
+    {
+        lifecycle.push_back(host_ ? "detached" : "detached without host");
+        ccomponent_v1::detach_host();
+    }
+};
+
+} // namespace
+
+TEST(LoadTime, TheComponentExistsAtOnceGetsItsHostOnFirstUseAndLosesItBeforeRelease)
+{
+    lifecycle.clear();
+    {
+        vx1::global_component_holder holder([] { return new noting_component; });
+        EXPECT_FALSE(holder.host_attached());
+        vx1::icomponent_v1* component = holder.get();
+        ASSERT_NE(component, nullptr);
+        EXPECT_TRUE(holder.host_attached());
+        void* host = nullptr;
+        ASSERT_NE(component->get_host(), nullptr);
+        EXPECT_TRUE(component->get_host()->query_interface("ps_host_interface", &host));
+        EXPECT_EQ(holder.get(), component);
+    }
+    EXPECT_EQ(lifecycle, (std::vector<std::string>{"detached", "released"}));
+    vx1::global_component_holder empty([]() -> vx1::icomponent_v1* { throw std::runtime_error("no memory"); });
+    EXPECT_EQ(empty.get(), nullptr);
+}
+
+namespace {
+
+// The start selector in this process, on the adapter's own component.
+struct in_process_start {
+    pshost::ps_document document = pattern_document(16, 16, 8);
+    in_process_globals call{document};
+    std::int16_t& result = call.result;
+
+    in_process_start() { vx1::init_global_component(); }
+    void start()
+    {
+        vx1::current_globals_scope scope(&call.g);
+        result = 0;
+        vx1::ps_filter_start(call.g);
+    }
+};
+
+} // namespace
+
+TEST(Start, ARevertInTheEditorCancelsTheRunAndLeavesThePixels)
+{
+    in_process_start s;
+    vx1::icomponent_v1* component = vx1::get_component();
+    ASSERT_NE(component, nullptr);
+    for (const char* name : {"Angle", "Strength"}) {
+        auto p = component->get_parameter_by_name(name);
+        vx1::tParameterValue v = p->get_value();
+        vx1::set_float_field(v.value, 90.0f);
+        p->set_value(v, true);
+    }
+    const std::vector<std::uint32_t> before = samples_of(s.document);
+    component->take_snapshot();
+    component->revert_to_snapshot();
+    s.start();
+    EXPECT_EQ(s.result, userCanceledErr);
+    EXPECT_EQ(samples_of(s.document), before);
+    s.start();
+    EXPECT_EQ(s.result, noErr);
+    EXPECT_NE(samples_of(s.document), before);
+    EXPECT_EQ(component->get_plugin_identifier(), "com.vexmora.huedialps");
+    const vx1::tVersion v = component->get_host()->get_host_version();
+    EXPECT_EQ(std::vector<int>({v.major, v.minor, v.patch, v.build}), std::vector<int>({25, 1, 0, 0}));
+}
