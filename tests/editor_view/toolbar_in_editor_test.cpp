@@ -123,6 +123,19 @@ TEST_F(toolbar_in_editor_test, BypassAndUndoClickedInTheEditorActOnTheEffect)
     EXPECT_EQ(bypass->getValue(), 0.f);
 }
 
+TEST_F(toolbar_in_editor_test, CloseButtonRevertsAndEndsTheEditor)
+{
+    open_editor();
+    set_hue(30);
+    Testing::click(view->get_frame(), centre_in_frame(view->get_toolbar()->get_close_button()));
+    EXPECT_FLOAT_EQ(value_of("Hue"), 100.f) << "back to the state the editor opened with";
+    EXPECT_FALSE(view->is_open());
+    // As the host adapter ends its loop.
+    view->close();
+    EXPECT_EQ(view->get_frame(), nullptr);
+    set_hue(50);
+}
+
 TEST_F(toolbar_in_editor_test, AfterCloseAParameterChangeReachesNobody)
 {
     open_editor();
