@@ -155,12 +155,14 @@ TEST_F(toolbar_in_editor_test, AfterCloseAParameterChangeReachesNobody)
     EXPECT_EQ(other.told, 1);
 }
 
-TEST_F(toolbar_in_editor_test, ClosingWithoutHoldingTheToolbarLeavesNoListenerBehind)
+TEST_F(toolbar_in_editor_test, FramesGoneWithoutHoldingTheToolbarLeaveNoListenerBehind)
 {
-    // Under the address sanitizer a change told to the destroyed toolbar
+    // Under the address sanitizer a change told to a destroyed toolbar
     // would be a use after free.
     open_editor();
     ASSERT_NE(view->get_toolbar(), nullptr);
+    view->create_content();
+    set_hue(30);
     view->close();
     set_hue(40);
     view->on_parameter_changed(parameter("Hue"), true);
