@@ -8,6 +8,7 @@
 #include "editor/vx_bitmap.h"
 #include "editor/vx_button.h"
 #include "editor/vx_color_wheel_xy_pad.h"
+#include "editor/vx_plugin_toolbar.h"
 #include "editor/vx_progress_bar.h"
 #include "editor/vx_rounded_grey_slider.h"
 #include "framework/host.h"
@@ -69,10 +70,35 @@ huedial_ui::huedial_ui(std::weak_ptr<icomponent_v1> component) : cview_v1(std::m
 huedial_ui::~huedial_ui()
 {
     wheel_image_ = nullptr;
-    sliders_.clear();
+    close_frame();
+}
+
+void huedial_ui::forget_toolbar()
+{
+    if (toolbar_)
+        remove_parameter_change_listener(toolbar_);
+    toolbar_ = nullptr;
+}
+
+void huedial_ui::close_frame()
+{
+    // The toolbar goes with the frame; a parameter change must never reach it afterwards.
+    forget_toolbar();
+    // The frame's own first reference is given up by close(); frame_ holds a second.
     if (frame_)
         frame_->close();
     frame_ = nullptr;
+    // The controls belonged to the frame.
+    preview_ = nullptr;
+    preview_scroller_ = nullptr;
+    column_scroller_ = nullptr;
+    wheel_pad_ = nullptr;
+    sliders_.clear();
+    theme_menu_ = nullptr;
+    theme_name_field_ = nullptr;
+    import_button_ = nullptr;
+    progress_bar_ = nullptr;
+    update_notice_ = nullptr;
 }
 
 std::shared_ptr<huedial> huedial_ui::effect() const
@@ -102,13 +128,10 @@ void huedial_ui::create_content()
     const CCoord W = preferred.width / scale;
     const CCoord H = preferred.height / scale;
 
-    // The frame's own first reference is given up by close(); frame_ holds a second.
-    if (frame_)
-        frame_->close();
+    close_frame();
     frame_ = new CFrame(CRect(0, 0, W, H), nullptr);
     if (!window_ || !frame_->open(window_->get_native_handle())) {
-        frame_->close();
-        frame_ = nullptr;
+        close_frame();
         return;
     }
     frame_->setBackgroundColor(background_colour);
@@ -137,7 +160,12 @@ void huedial_ui::create_content()
     const auto panel_background = make_cached_nine_part_bitmap(
         make_nine_part_bitmap(panel_bitmap->getPlatformBitmap(), CNinePartTiledDescription(3, 3, 3, 3)));
 
-    // The toolbar's place: (W - column_width, 0, W, toolbar_height).
+    // The toolbar shows undo and redo in this editor; both act on the component itself.
+    toolbar_ = new CVXPluginToolbar(CRect(W - column_width, 0, W, toolbar_height), frame_, component_, window_);
+    add_parameter_change_listener(toolbar_);
+    toolbar_->get_undo_button()->setVisible(true);
+    toolbar_->get_redo_button()->setVisible(true);
+    frame_->addView(toolbar_);
 
     column_scroller_ = new CScrollView(CRect(W - column_width, toolbar_height, W, H),
                                        CRect(0, 0, column_width, panel_height),
@@ -323,21 +351,7 @@ void huedial_ui::close()
     }
     if (effect())
         get_vault()->stop_download_themes();
-    if (frame_) {
-        frame_->close();
-        frame_ = nullptr;
-    }
-    // The controls belonged to the frame.
-    preview_ = nullptr;
-    preview_scroller_ = nullptr;
-    column_scroller_ = nullptr;
-    wheel_pad_ = nullptr;
-    sliders_.clear();
-    theme_menu_ = nullptr;
-    theme_name_field_ = nullptr;
-    import_button_ = nullptr;
-    progress_bar_ = nullptr;
-    update_notice_ = nullptr;
+    close_frame();
     cview_v1::close();
 }
 

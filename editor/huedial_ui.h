@@ -19,6 +19,7 @@ namespace vx1 {
 
 class CVXButton;
 class CVXColorWheelXYPad;
+class CVXPluginToolbar;
 class CVXProgressBar;
 class huedial;
 class image;
@@ -58,6 +59,7 @@ public:
     VSTGUI::CFrame* get_frame() const { return frame_; }
     CVXImagePreview<huedial_ui>* get_preview() const { return preview_; }
     CVXScrollView* get_preview_scroller() const { return preview_scroller_; }
+    CVXPluginToolbar* get_toolbar() const { return toolbar_; }
     VSTGUI::CScrollView* get_column_scroller() const { return column_scroller_; }
     CVXColorWheelXYPad* get_wheel_pad() const { return wheel_pad_; }
     const std::vector<VSTGUI::CControl*>& get_sliders() const { return sliders_; }
@@ -95,10 +97,16 @@ private:
     void push_pad_values(float angle, float strength, std::uint32_t angle_id, std::uint32_t strength_id);
     void push_slider_value(std::int32_t tag, float value);
     bool is_wheel_pad(VSTGUI::CControl* control) const;
+    // Stops telling the toolbar about parameter changes; before its frame goes.
+    void forget_toolbar();
+    // Closes and releases the frame with everything in it.
+    void close_frame();
 
     VSTGUI::SharedPointer<VSTGUI::CFrame> frame_;
     CVXImagePreview<huedial_ui>* preview_ = nullptr;
     CVXScrollView* preview_scroller_ = nullptr;
+    // Owned by the frame; also one of the parameter-change listeners.
+    CVXPluginToolbar* toolbar_ = nullptr;
     VSTGUI::CScrollView* column_scroller_ = nullptr;
     CVXColorWheelXYPad* wheel_pad_ = nullptr;
     std::vector<VSTGUI::CControl*> sliders_;
