@@ -4,130 +4,22 @@
 #include "aex_plugins/aex_handlers.h"
 #include "aex_plugins/aex_instance.h"
 #include "aex_plugins/aex_parameter_mapping.h"
+#include "aex_plugins/host_pixel.h"
 #include "platform/ae/suite_handler.h"
-#include "theme/pixel_simd.h"
-
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace vx1 {
 namespace {
 
-constexpr float from_8bit = 1.0f / 255.0f;
-constexpr float to_8bit = 255.0f;
-// The host's 16-bit pixels run to 32768; this system scales them by 32767.
-constexpr float from_16bit = 1.0f / 32767.0f;
-constexpr float to_16bit = 32767.0f;
-// Full-scale 16-bit alpha (32768) as a float, so that it survives the trip.
-constexpr float max_16bit_unit = 32768.0f / 32767.0f;
-
-// Alpha comes back from the effect as it went in; rounding (where colours are
-// truncated) brings every host alpha back to its own value, which truncation
-// does not do for all 16-bit values (513 would come back as 512).
-constexpr float alpha_rounding = 0.5f;
-
-// One pixel's trip through the effect (iterate_pixel below) is a template over
-// the host pixel type; these are its scalings. The SSE2 form takes the same
-// single-precision steps as the scalar one, lane by lane (a, r, g, b), so both
-// give the same bits.
+// One pixel's trip through the effect: in, process_pixel, out.
 template <typename pixel_t>
-struct pixel_scaling;
-
-template <>
-struct pixel_scaling<PF_Pixel> {
-    static constexpr float from = from_8bit;
-    static constexpr float to = to_8bit;
-    static constexpr float hi = 1.0f;
-};
-
-template <>
-struct pixel_scaling<PF_Pixel16> {
-    static constexpr float from = from_16bit;
-    static constexpr float to = to_16bit;
-    static constexpr float hi = max_16bit_unit;
-};
-
-#if HUEDIAL_HAVE_SSE2
-
-// The four components of a host pixel, widened to 32-bit integers.
-inline __m128i widen(const PF_Pixel* p)
+HUEDIAL_PIXEL_INLINE PF_Err iterate_pixel(void* refcon, A_long x, A_long y, const pixel_t* in, pixel_t* out)
 {
-    std::int32_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const __m128i zero = _mm_setzero_si128();
-    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-}
-
-inline __m128i widen(const PF_Pixel16* p)
-{
-    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
-}
-
-// Components are at most 255 here: the packs neither saturate nor drop bits.
-inline void narrow(__m128i v, PF_Pixel* p)
-{
-    const __m128i words = _mm_packs_epi32(v, v);
-    const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::memcpy(p, &bytes, sizeof bytes);
-}
-
-// Components run to 32768, one above the signed 16-bit range: shifted down for
-// the signed pack and back by flipping the top bit.
-inline void narrow(__m128i v, PF_Pixel16* p)
-{
-    const __m128i bias = _mm_set1_epi32(0x8000);
-    const __m128i words = _mm_packs_epi32(_mm_sub_epi32(v, bias), _mm_sub_epi32(v, bias));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_xor_si128(words, _mm_set1_epi16(-0x8000)));
-}
-
-template <typename pixel_t>
-inline PF_Err iterate_pixel(void* refcon, A_long x, A_long y, const pixel_t* in, pixel_t* out)
-{
-    using scaling = pixel_scaling<pixel_t>;
     auto* component = static_cast<icomponent_v1*>(refcon);
-    tColorARGB i;
-    _mm_storeu_ps(&i.a, _mm_mul_ps(_mm_cvtepi32_ps(widen(in)), _mm_set1_ps(scaling::from)));
     tColorARGB o;
-    component->process_pixel(x, y, i, o);
-    // Values outside the range (a theme's tables could carry them) and NaN
-    // are clamped before scaling, so they cannot wrap around in the stored
-    // bits: max(o, 0) keeps o only when o > 0 (a NaN becomes 0), then min
-    // takes hi only when hi < o. Adding 0 leaves the colour lanes as they are.
-    // The effect writes o in one 16-byte store (its table lookup is inlined),
-    // so the 16-byte load here is forwarded from that store without a stall.
-    const __m128 clamped = _mm_min_ps(_mm_set1_ps(scaling::hi), _mm_max_ps(_mm_loadu_ps(&o.a), _mm_setzero_ps()));
-    const __m128 scaled = _mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(scaling::to)),
-                                     _mm_setr_ps(alpha_rounding, 0.0f, 0.0f, 0.0f));
-    narrow(_mm_cvttps_epi32(scaled), out);
+    component->process_pixel(x, y, host_to_argb(*in), o);
+    argb_to_host(o, *out);
     return PF_Err_NONE;
 }
-
-#else
-
-// Values outside the range (a theme's tables could carry them) and NaN are
-// clamped before scaling, so they cannot wrap around in the stored bits. A
-// NaN in v comes out as 0.
-inline float clamp_unit(float v, float hi) { return std::min(std::max(0.0f, v), hi); }
-
-template <typename pixel_t>
-inline PF_Err iterate_pixel(void* refcon, A_long x, A_long y, const pixel_t* in, pixel_t* out)
-{
-    using scaling = pixel_scaling<pixel_t>;
-    using channel_t = decltype(in->red);
-    auto* component = static_cast<icomponent_v1*>(refcon);
-    tColorARGB i{float(in->alpha) * scaling::from, float(in->red) * scaling::from,
-                 float(in->green) * scaling::from, float(in->blue) * scaling::from};
-    tColorARGB o;
-    component->process_pixel(x, y, i, o);
-    out->alpha = channel_t(clamp_unit(o.a, scaling::hi) * scaling::to + alpha_rounding);
-    out->red = channel_t(clamp_unit(o.r, scaling::hi) * scaling::to);
-    out->green = channel_t(clamp_unit(o.g, scaling::hi) * scaling::to);
-    out->blue = channel_t(clamp_unit(o.b, scaling::hi) * scaling::to);
-    return PF_Err_NONE;
-}
-
-#endif
 
 } // namespace
 

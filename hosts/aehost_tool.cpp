@@ -4,12 +4,16 @@
 //                                 prints the restored parameter values
 //   about                         prints the effect's about text
 #include "hosts/aehost/ae_host.h"
+#include "hosts/cli/strict_number.h"
 #include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/project_file.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,9 +57,64 @@ void print_state(const aehost::effect_instance& inst)
     }
 }
 
-} // namespace
+// Global setdown for every way out once global setup has run, so the effect
+// releases what it holds however the session ends.
+struct global_setdown_on_return {
+    aehost::ae_host& host;
+    ~global_setdown_on_return() { host.global_setdown(); }
+};
 
-int main(int argc, char** argv)
+int save(aehost::ae_host& host, const std::string& project, int argc, char** argv, int i)
+{
+    auto inst = host.new_instance();
+    if (host.sequence_setup(*inst))
+        return fail("sequence setup failed");
+    struct sequence_setdown_on_return {
+        aehost::ae_host& host;
+        aehost::effect_instance& inst;
+        ~sequence_setdown_on_return() { host.sequence_setdown(inst); }
+    } sequence_setdown{host, *inst};
+    for (; i < argc; i += 2) {
+        if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc)
+            return usage();
+        std::string name = argv[i] + 2;
+        if (!name.empty())
+            name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        int index = inst->find_param(name);
+        double lo = 0, hi = 0;
+        if (index < 0 || !aehost::ae_host::value_range(*inst, index, lo, hi))
+            return fail("no control named " + name);
+        std::optional<double> value = cli::parse_number(argv[i + 1], lo, hi);
+        if (!value || !aehost::ae_host::set_value(*inst, index, *value))
+            return fail(cli::number_error(argv[i], lo, hi, argv[i + 1]));
+        host.user_changed_param(*inst, index);
+    }
+    std::string error;
+    if (host.sequence_flatten(*inst))
+        return fail("flatten failed");
+    if (!aehost::save_project(project, host, *inst, error))
+        return fail(error);
+    std::printf("saved %s\n", project.c_str());
+    return 0;
+}
+
+int load(aehost::ae_host& host, const std::string& project)
+{
+    std::string error;
+    auto inst = aehost::load_project(project, host, error);
+    if (!inst)
+        return fail(error);
+    PF_Err err = host.sequence_resetup(*inst);
+    std::printf("resetup=%d\n", int(err));
+    if (host.last_out().return_msg[0])
+        std::printf("message=%s\n", host.last_out().return_msg);
+    if (err == PF_Err_NONE && host.sequence_flatten(*inst) == PF_Err_NONE)
+        print_state(*inst);
+    host.sequence_setdown(*inst);
+    return err == PF_Err_NONE ? 0 : 1;
+}
+
+int run(int argc, char** argv)
 {
     std::string module = HUEDIAL_AEX_DEFAULT_PATH;
     A_u_long appl = PF_APPL_ID_AFTER_EFFECTS;
@@ -69,64 +128,43 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (i + 1 == argc && std::string(argv[i]) == "about") {
-        aehost::ae_host host(module, appl);
-        if (!host.loaded())
-            return fail(host.load_error());
-        PF_Err err = host.global_setup() ? PF_Err_INTERNAL_STRUCT_DAMAGED : host.about();
-        if (err == PF_Err_NONE)
-            std::printf("%s\n", host.last_out().return_msg);
-        host.global_setdown();
-        return err == PF_Err_NONE ? 0 : fail("about failed");
-    }
-    if (i + 2 > argc)
+    if (i >= argc)
         return usage();
-    std::string command = argv[i], project = argv[i + 1];
-    i += 2;
+    std::string command = argv[i];
+    bool about = command == "about" && i + 1 == argc;
+    bool known = (command == "save" && i + 2 <= argc) || (command == "load" && i + 2 == argc);
+    if (!about && !known)
+        return usage();
 
     aehost::ae_host host(module, appl);
     if (!host.loaded())
         return fail(host.load_error());
+    global_setdown_on_return setdown{host};
+    if (about) {
+        if (host.global_setup() != PF_Err_NONE || host.about() != PF_Err_NONE)
+            return fail("about failed");
+        std::printf("%s\n", host.last_out().return_msg);
+        return 0;
+    }
     if (host.global_setup() || host.params_setup())
         return fail("the plug-in failed to set up");
-    std::string error;
-    int status = 0;
-    if (command == "save") {
-        auto inst = host.new_instance();
-        if (host.sequence_setup(*inst))
-            return fail("sequence setup failed");
-        for (; i + 1 < argc; i += 2) {
-            if (std::strncmp(argv[i], "--", 2) != 0)
-                return usage();
-            std::string name = argv[i] + 2;
-            if (!name.empty())
-                name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
-            int index = inst->find_param(name);
-            if (index < 0 || !aehost::ae_host::set_value(*inst, index, std::atof(argv[i + 1])))
-                return fail("no control named " + name);
-            host.user_changed_param(*inst, index);
-        }
-        if (host.sequence_flatten(*inst) || !aehost::save_project(project, host, *inst, error))
-            status = fail(error.empty() ? "flatten failed" : error);
-        else
-            std::printf("saved %s\n", project.c_str());
-        host.sequence_setdown(*inst);
-    } else if (command == "load" && i == argc) {
-        auto inst = aehost::load_project(project, host, error);
-        if (!inst)
-            return fail(error);
-        PF_Err err = host.sequence_resetup(*inst);
-        std::printf("resetup=%d\n", int(err));
-        if (host.last_out().return_msg[0])
-            std::printf("message=%s\n", host.last_out().return_msg);
-        if (err == PF_Err_NONE && host.sequence_flatten(*inst) == PF_Err_NONE)
-            print_state(*inst);
-        if (err != PF_Err_NONE)
-            status = 1;
-        host.sequence_setdown(*inst);
-    } else {
-        status = usage();
+    if (command == "save")
+        return save(host, argv[i + 1], argc, argv, i + 2);
+    return load(host, argv[i + 1]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // No failure ends the tool without a message.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    } catch (...) {
+        return fail("unexpected failure");
     }
-    host.global_setdown();
-    return status;
 }

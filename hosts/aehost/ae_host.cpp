@@ -44,20 +44,22 @@ A_long host_sprintf(A_char* buffer, const A_char* format, ...)
 
 A_char* host_strcpy(A_char* dest, const A_char* src) { return std::strcpy(dest, src); }
 
-PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area,
-                void* refcon, PF_IteratePixel8Func fn, PF_EffectWorld* dst)
+PF_Err iterate8(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                const PF_Rect* area, void* refcon, PF_IteratePixel8Func fn, PF_EffectWorld* dst)
 {
     effect_instance* inst = in_data ? instance_of(in_data->effect_ref) : nullptr;
     int threads = inst && inst->host ? inst->host->render_threads() : 1;
-    return iterate_rows8(threads, src, area, refcon, fn, dst);
+    const progress_func* report = inst && inst->host ? &inst->host->progress() : nullptr;
+    return iterate_rows8(threads, src, area, refcon, fn, dst, {progress_base, progress_final, report});
 }
 
-PF_Err iterate16(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area,
-                 void* refcon, PF_IteratePixel16Func fn, PF_EffectWorld* dst)
+PF_Err iterate16(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                 const PF_Rect* area, void* refcon, PF_IteratePixel16Func fn, PF_EffectWorld* dst)
 {
     effect_instance* inst = in_data ? instance_of(in_data->effect_ref) : nullptr;
     int threads = inst && inst->host ? inst->host->render_threads() : 1;
-    return iterate_rows16(threads, src, area, refcon, fn, dst);
+    const progress_func* report = inst && inst->host ? &inst->host->progress() : nullptr;
+    return iterate_rows16(threads, src, area, refcon, fn, dst, {progress_base, progress_final, report});
 }
 
 PF_Err new_world(PF_ProgPtr, A_long width, A_long height, A_long flags, PF_EffectWorld* world)
@@ -466,9 +468,24 @@ PF_Err ae_host::render_frame(effect_instance& inst, PF_EffectWorld& input, PF_Ef
     return err != PF_Err_NONE ? err : down;
 }
 
-bool ae_host::set_value(effect_instance& inst, int index, double value)
+bool ae_host::value_range(const effect_instance& inst, int index, double& lo, double& hi)
 {
     if (index < 1 || index >= int(inst.params.size()))
+        return false;
+    const PF_ParamDef& def = inst.params[std::size_t(index)];
+    switch (def.param_type) {
+    case PF_Param_FLOAT_SLIDER: lo = def.u.fs_d.valid_min, hi = def.u.fs_d.valid_max; return true;
+    case PF_Param_SLIDER: lo = def.u.sd.valid_min, hi = def.u.sd.valid_max; return true;
+    case PF_Param_POPUP: lo = 1, hi = def.u.pd.num_choices; return true;
+    case PF_Param_CHECKBOX: lo = 0, hi = 1; return true;
+    default: return false;
+    }
+}
+
+bool ae_host::set_value(effect_instance& inst, int index, double value)
+{
+    double lo = 0, hi = 0;
+    if (!value_range(inst, index, lo, hi) || !(value >= lo && value <= hi))
         return false;
     PF_ParamDef& def = inst.params[std::size_t(index)];
     switch (def.param_type) {

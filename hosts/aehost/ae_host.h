@@ -2,6 +2,7 @@
 // A simulated After Effects / Premiere Pro: loads an effect module and sends
 // it the commands the real hosts send, with host memory, worlds, parameter
 // streams and iterate callbacks of its own. One call makes a working host.
+#include "hosts/aehost/host_iterate.h"
 #include "platform/ae/ae_suites.h"
 
 #include <cstdint>
@@ -54,6 +55,9 @@ public:
 
     void set_render_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
     int render_threads() const { return threads_; }
+    // The host's progress display for the iterate callbacks; empty: none.
+    void set_progress(progress_func report) { progress_ = std::move(report); }
+    const progress_func& progress() const { return progress_; }
 
     PF_Err global_setup();
     PF_Err global_setdown();
@@ -89,8 +93,11 @@ public:
     const std::vector<PF_ParamDef>& param_definitions() const { return setup_.params; }
     const effect_instance& setup_record() const { return setup_; }
 
-    // Values as the user sets them in the effect-controls panel.
+    // Values as the user sets them in the effect-controls panel: false for a
+    // value the control cannot hold (not finite, or outside its valid range).
     static bool set_value(effect_instance& inst, int index, double value);
+    // The values a control takes; false for a control without a number.
+    static bool value_range(const effect_instance& inst, int index, double& lo, double& hi);
     static bool set_color(effect_instance& inst, int index, PF_Pixel color);
 
 private:
@@ -101,6 +108,7 @@ private:
     std::string load_error_;
     A_u_long appl_id_;
     int threads_;
+    progress_func progress_;
     PF_UtilCallbacks utils_{};
     effect_instance setup_;
     PF_OutData out_{};

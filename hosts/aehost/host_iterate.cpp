@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,7 +19,7 @@ pixel_t* pixel_at(PF_EffectWorld* w, A_long x, A_long y)
 
 template <typename pixel_t>
 PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
-                    pixel_func<pixel_t> fn, PF_EffectWorld* dst)
+                    pixel_func<pixel_t> fn, PF_EffectWorld* dst, iterate_progress progress)
 {
     if (!dst || !dst->data || !fn)
         return PF_Err_BAD_CALLBACK_PARAM;
@@ -36,6 +38,18 @@ PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void*
         return PF_Err_NONE;
 
     std::atomic<PF_Err> first_error{PF_Err_NONE};
+    // Rows finish out of order on several threads; the display hears of them
+    // one at a time, in rising order, from whichever thread finished one.
+    const bool show_progress = progress.report && *progress.report;
+    std::mutex progress_mutex;
+    A_long rows_done = 0;
+    const A_long rows_total = r.bottom - r.top;
+    auto row_done = [&] {
+        std::lock_guard lock(progress_mutex);
+        ++rows_done;
+        const A_long span = progress.final - progress.base;
+        (*progress.report)(A_long(progress.base + std::int64_t(span) * rows_done / rows_total), progress.final);
+    };
     // Threads take the next unrendered row until none is left, so a band of
     // costly pixels (or a thread the system runs slowly) holds up no one.
     std::atomic<A_long> next_row{r.top};
@@ -57,6 +71,8 @@ PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void*
                     return;
                 }
             }
+            if (show_progress)
+                row_done();
         }
     };
 
@@ -74,15 +90,15 @@ PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void*
 } // namespace
 
 PF_Err iterate_rows8(int threads, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
-                     pixel_func<PF_Pixel> fn, PF_EffectWorld* dst)
+                     pixel_func<PF_Pixel> fn, PF_EffectWorld* dst, iterate_progress progress)
 {
-    return iterate_rows<PF_Pixel>(threads, src, area, refcon, fn, dst);
+    return iterate_rows<PF_Pixel>(threads, src, area, refcon, fn, dst, progress);
 }
 
 PF_Err iterate_rows16(int threads, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
-                      pixel_func<PF_Pixel16> fn, PF_EffectWorld* dst)
+                      pixel_func<PF_Pixel16> fn, PF_EffectWorld* dst, iterate_progress progress)
 {
-    return iterate_rows<PF_Pixel16>(threads, src, area, refcon, fn, dst);
+    return iterate_rows<PF_Pixel16>(threads, src, area, refcon, fn, dst, progress);
 }
 
 } // namespace aehost

@@ -2,9 +2,13 @@
 
 #include "hosts/aehost/host_memory.h"
 
+#include "hosts/cli/file_replacement.h"
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include <sys/stat.h>
 
 namespace aehost {
 namespace {
@@ -54,6 +58,45 @@ struct reader {
     }
 };
 
+constexpr std::uint64_t project_header_size = 16; // magic, format, application, sequence size
+constexpr std::uint64_t control_record_size = 16;  // type, value, colour
+constexpr std::uint64_t max_project_size =
+    project_header_size + max_sequence_size + 4 + std::uint64_t(max_params) * control_record_size;
+
+bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool regular = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || std::uint64_t(st.st_size) > max_project_size) {
+        std::fclose(f);
+        error = path + (regular ? " is too large for a project of this host" : " is not a project file (not a regular file)");
+        return false;
+    }
+    // The size read at open is a limit, not a promise: a file that grows
+    // meanwhile is cut there and then found damaged.
+    bytes.resize(std::size_t(st.st_size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string shown_value(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
 // The value a control holds, whatever its type.
 double control_value(const PF_ParamDef& def)
 {
@@ -86,10 +129,11 @@ bool save_project(const std::string& path, const ae_host& host, const effect_ins
                                (std::uint32_t(c.blue) << 24)
                          : 0);
     }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    if (!file) {
-        error = "cannot write " + path;
+    cli::file_replacement file(path);
+    if (file.file())
+        std::fwrite(out.data(), 1, out.size(), file.file());
+    if (!file.commit()) {
+        error = file.error();
         return false;
     }
     return true;
@@ -97,12 +141,9 @@ bool save_project(const std::string& path, const ae_host& host, const effect_ins
 
 std::unique_ptr<effect_instance> load_project(const std::string& path, ae_host& host, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + path;
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole_file(path, bytes, error))
         return nullptr;
-    }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (bytes.size() < 4 || std::memcmp(bytes.data(), project_magic, 4) != 0) {
         error = path + " is not a project of this host";
         return nullptr;
@@ -135,11 +176,17 @@ std::unique_ptr<effect_instance> load_project(const std::string& path, ae_host& 
         }
         if (i == 0 || i >= inst->params.size() || inst->params[i].param_type != type)
             continue; // a control this version of the effect does not have
-        if (type == PF_Param_COLOR)
+        if (type == PF_Param_COLOR) {
             ae_host::set_color(*inst, int(i), {std::uint8_t(colour), std::uint8_t(colour >> 8),
                                                std::uint8_t(colour >> 16), std::uint8_t(colour >> 24)});
-        else
-            ae_host::set_value(*inst, int(i), value);
+            continue;
+        }
+        double lo = 0, hi = 0;
+        if (ae_host::value_range(*inst, int(i), lo, hi) && !ae_host::set_value(*inst, int(i), value)) {
+            error = path + ": damaged project (control \"" + inst->params[i].name + "\" holds " +
+                    shown_value(value) + ", outside " + shown_value(lo) + " to " + shown_value(hi) + ")";
+            return nullptr;
+        }
     }
     inst->sequence_data = sequence.empty() ? nullptr : handle_from_bytes(sequence);
     return inst;

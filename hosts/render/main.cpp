@@ -1,25 +1,29 @@
 // huedial-render: renders a PNG through the Huedial effect module as After
 // Effects or Premiere Pro would, or writes the built-in sample chart.
+#include "hosts/cli/strict_number.h"
 #include "hosts/render/colour_chart.h"
 #include "hosts/render/png_file.h"
 #include "hosts/render/render_job.h"
 
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr std::uint64_t progress_bar_min_pixels = std::uint64_t(1) << 22;
 constexpr int progress_bar_width = 40;
+constexpr std::int64_t max_chart_edge = 65536;
 
 void usage(std::FILE* to)
 {
     std::fprintf(to,
                  "usage: huedial-render [options] <input.png> <output.png>\n"
-                 "       huedial-render --write-sample <output.png>\n"
+                 "       huedial-render --write-sample <output.png> [--size WIDTHxHEIGHT]\n"
                  "options:\n"
                  "  --angle DEG        wheel position, 0 to 360\n"
                  "  --strength N       0 to 100\n"
@@ -30,19 +34,34 @@ void usage(std::FILE* to)
                  "  --depth 8|16       render depth (default: the input's)\n"
                  "  --host ae|premiere host to play (default ae)\n"
                  "  --threads N        render threads (default: all)\n"
+                 "  --size WxH         size of the sample chart (default %ux%u)\n"
                  "  --module PATH      effect module (default: %s)\n",
-                 HUEDIAL_AEX_DEFAULT_PATH);
+                 aehost::colour_chart_width, aehost::colour_chart_height, HUEDIAL_AEX_DEFAULT_PATH);
 }
 
-bool parse_number(const char* text, double& out)
+// "3840x2160", each side a whole number from 1 to the largest PNG edge.
+bool parse_size(const std::string& text, std::uint32_t& width, std::uint32_t& height)
 {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == 0 && std::isfinite(out);
+    std::size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    auto w = cli::parse_whole_number(std::string_view(text).substr(0, x), 1, max_chart_edge);
+    auto h = cli::parse_whole_number(std::string_view(text).substr(x + 1), 1, max_chart_edge);
+    if (!w || !h)
+        return false;
+    width = std::uint32_t(*w);
+    height = std::uint32_t(*h);
+    return true;
 }
 
+// The host reports every finished row; the bar is redrawn when it moves.
 void show_progress(double fraction)
 {
+    static int shown = -1;
+    int percent = int(fraction * 100.0);
+    if (percent == shown)
+        return;
+    shown = percent;
     int filled = int(fraction * progress_bar_width);
     std::fprintf(stderr, "\rrendering [%.*s%*s] %3d%%", filled, "########################################",
                  progress_bar_width - filled, "", int(fraction * 100.0));
@@ -59,13 +78,14 @@ int fail(const std::string& message)
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     aehost::render_settings settings;
     settings.module_path = HUEDIAL_AEX_DEFAULT_PATH;
     std::string files[2];
     int file_count = 0;
     std::string sample_path;
+    std::string size_text;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -78,13 +98,12 @@ int main(int argc, char** argv)
         };
         auto number = [&](const char* name, double lo, double hi) {
             const char* text = value(name);
-            double v = 0;
-            if (!parse_number(text, v) || v < lo || v > hi) {
-                std::fprintf(stderr, "huedial-render: %s takes a number from %g to %g, not \"%s\"\n", name, lo, hi,
-                             text);
+            std::optional<double> v = cli::parse_number(text, lo, hi);
+            if (!v) {
+                std::fprintf(stderr, "huedial-render: %s\n", cli::number_error(name, lo, hi, text).c_str());
                 std::exit(2);
             }
-            return v;
+            return *v;
         };
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
@@ -119,11 +138,19 @@ int main(int argc, char** argv)
                 return 2;
             }
         } else if (arg == "--threads") {
-            settings.threads = int(number("--threads", 1, 1024));
+            const char* text = value("--threads");
+            std::optional<std::int64_t> n = cli::parse_whole_number(text, 1, 1024);
+            if (!n) {
+                std::fprintf(stderr, "huedial-render: %s\n", cli::whole_number_error("--threads", 1, 1024, text).c_str());
+                return 2;
+            }
+            settings.threads = int(*n);
         } else if (arg == "--module") {
             settings.module_path = value("--module");
         } else if (arg == "--write-sample") {
             sample_path = value("--write-sample");
+        } else if (arg == "--size") {
+            size_text = value("--size");
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "huedial-render: unknown option %s\n", arg.c_str());
             usage(stderr);
@@ -138,14 +165,24 @@ int main(int argc, char** argv)
 
     std::string error;
     if (!sample_path.empty()) {
+        std::uint32_t width = aehost::colour_chart_width, height = aehost::colour_chart_height;
+        if (!size_text.empty() && !parse_size(size_text, width, height)) {
+            std::fprintf(stderr, "huedial-render: --size takes WIDTHxHEIGHT, each from 1 to %lld, not \"%s\"\n",
+                         static_cast<long long>(max_chart_edge), size_text.c_str());
+            return 2;
+        }
         if (file_count != 0) {
             usage(stderr);
             return 2;
         }
-        if (!aehost::write_png(sample_path, aehost::make_colour_chart(), error))
+        if (!aehost::write_png(sample_path, aehost::make_colour_chart(width, height), error))
             return fail(error);
-        std::printf("sample chart written to %s\n", sample_path.c_str());
+        std::printf("sample chart (%ux%u) written to %s\n", width, height, sample_path.c_str());
         return 0;
+    }
+    if (!size_text.empty()) {
+        std::fprintf(stderr, "huedial-render: --size goes with --write-sample\n");
+        return 2;
     }
     if (file_count != 2) {
         usage(stderr);
@@ -164,4 +201,19 @@ int main(int argc, char** argv)
     std::printf("rendered %s (%ux%u, %d-bit) to %s\n", files[0].c_str(), output.width, output.height, output.depth,
                 files[1].c_str());
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    // Nothing may end the tool without a message: memory for a large image is
+    // the likely failure, anything else is reported the same way.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory for this image");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    } catch (...) {
+        return fail("unexpected failure");
+    }
 }

@@ -1,11 +1,18 @@
 #include "hosts/render/png_file.h"
 
-#include <png.h>
+#include "hosts/cli/file_replacement.h"
 
+#include <png.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 
 namespace aehost {
 namespace {
@@ -17,6 +24,8 @@ using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
 constexpr std::size_t png_signature_size = 8;
 constexpr std::uint32_t max_png_edge = 1u << 16;
+// Deflate, PNG's only compression, cannot expand data more than 1032 times.
+constexpr std::uint64_t max_deflate_ratio = 1032;
 
 void on_png_error(png_structp png, png_const_charp message)
 {
@@ -28,6 +37,67 @@ void on_png_error(png_structp png, png_const_charp message)
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// Where the writer goes, and the system's reason when a write fails.
+struct png_sink {
+    std::FILE* file;
+    int error_number = 0;
+};
+
+void write_to_sink(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* sink = static_cast<png_sink*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, sink->file) != length) {
+        sink->error_number = errno;
+        png_error(png, "write failed");
+    }
+}
+
+void flush_sink(png_structp png)
+{
+    auto* sink = static_cast<png_sink*>(png_get_io_ptr(png));
+    if (std::fflush(sink->file) != 0) {
+        sink->error_number = errno;
+        png_error(png, "write failed");
+    }
+}
+
+png_bytep pixel_bytes(rgba_image& img)
+{
+    return img.depth == 16 ? reinterpret_cast<png_bytep>(img.rgba16.data()) : img.rgba8.data();
+}
+
+// Sizes the image's pixel vector to bytes.
+void grow(rgba_image& img, std::size_t bytes)
+{
+    if (img.depth == 16)
+        img.rgba16.resize(bytes / 2);
+    else
+        img.rgba8.resize(bytes);
+}
+
+// Appends one decoded row. Capacity doubles as rows arrive but never passes
+// the size the header claims.
+template <typename channel_t>
+void append_row(std::vector<channel_t>& pixels, const std::vector<std::uint8_t>& row, std::uint64_t total_bytes)
+{
+    const std::size_t n = row.size() / sizeof(channel_t);
+    if (pixels.capacity() - pixels.size() < n) {
+        std::uint64_t wanted = std::max<std::uint64_t>(2 * pixels.size(), std::uint64_t(n) * 64);
+        pixels.reserve(std::size_t(std::min<std::uint64_t>(total_bytes / sizeof(channel_t), wanted)));
+    }
+    std::size_t at = pixels.size();
+    pixels.resize(at + n);
+    std::memcpy(pixels.data() + at, row.data(), row.size());
+}
+
+void append_row(rgba_image& img, const std::vector<std::uint8_t>& row, std::uint64_t total_bytes)
+{
+    if (img.depth == 16)
+        append_row(img.rgba16, row, total_bytes);
+    else
+        append_row(img.rgba8, row, total_bytes);
+}
+
 } // namespace
 
 bool read_png(const std::string& path, rgba_image& out, std::string& error)
@@ -35,6 +105,11 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
     file_ptr f(std::fopen(path.c_str(), "rb"));
     if (!f) {
         error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + " is not a regular file";
         return false;
     }
     png_byte signature[png_signature_size];
@@ -51,8 +126,11 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
         error = "out of memory reading " + path;
         return false;
     }
-    std::vector<png_bytep> rows;
-    rgba_image img;
+    // Pixels are kept outside this frame: libpng's errors jump back here, and
+    // nothing that jump skips may own memory.
+    auto img = std::make_unique<rgba_image>();
+    std::vector<std::uint8_t> row;
+    std::string too_short;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         error = path + ": " + png_message;
@@ -66,6 +144,15 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
     png_uint_32 height = png_get_image_height(png, info);
     int bit_depth = png_get_bit_depth(png, info);
     int colour_type = png_get_color_type(png, info);
+    int channels = png_get_channels(png, info);
+    bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    // The pixels a file claims must fit in the compressed data it holds.
+    std::uint64_t least_data = std::uint64_t(width) * height * std::uint64_t(channels) * std::uint64_t(bit_depth) / 8;
+    if (least_data / max_deflate_ratio > std::uint64_t(st.st_size)) {
+        too_short = "the file is too short for its " + std::to_string(width) + "x" + std::to_string(height) +
+                    " image (truncated or damaged)";
+        png_error(png, too_short.c_str());
+    }
     if (colour_type == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8)
@@ -74,39 +161,64 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
         png_set_tRNS_to_alpha(png);
     if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    img.depth = bit_depth == 16 ? 16 : 8;
-    png_set_add_alpha(png, img.depth == 16 ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
-    if (img.depth == 16)
+    img->depth = bit_depth == 16 ? 16 : 8;
+    png_set_add_alpha(png, img->depth == 16 ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+    if (img->depth == 16)
         png_set_swap(png);
-    png_set_interlace_handling(png);
+    int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t(width) * 4 * (img.depth / 8))
+    const std::size_t row_bytes = std::size_t(width) * 4 * std::size_t(img->depth / 8);
+    if (png_get_rowbytes(png, info) != row_bytes)
         png_error(png, "unexpected row layout");
+    img->width = width;
+    img->height = height;
 
-    img.width = width;
-    img.height = height;
-    rows.resize(height);
-    if (img.depth == 16) {
-        img.rgba16.resize(std::size_t(width) * height * 4);
-        for (png_uint_32 y = 0; y < height; ++y)
-            rows[y] = reinterpret_cast<png_bytep>(img.rgba16.data() + std::size_t(y) * width * 4);
-    } else {
-        img.rgba8.resize(std::size_t(width) * height * 4);
-        for (png_uint_32 y = 0; y < height; ++y)
-            rows[y] = img.rgba8.data() + std::size_t(y) * width * 4;
+    // Memory grows with the rows actually decoded, so a header that claims a
+    // huge image costs nothing until its data arrives. Interlaced passes
+    // revisit every row; they need the whole image from the first pass.
+    const std::uint64_t total_bytes = std::uint64_t(row_bytes) * height;
+    if (total_bytes > std::numeric_limits<std::size_t>::max())
+        png_error(png, "image too large for memory");
+    bool out_of_memory = false;
+    try {
+        if (interlaced)
+            grow(*img, std::size_t(total_bytes));
+        else
+            row.resize(row_bytes);
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
     }
-    png_read_image(png, rows.data());
+    for (int pass = 0; pass < passes && !out_of_memory; ++pass) {
+        for (png_uint_32 y = 0; y < height && !out_of_memory; ++y) {
+            if (interlaced) {
+                png_read_row(png, pixel_bytes(*img) + std::size_t(y) * row_bytes, nullptr);
+                continue;
+            }
+            png_read_row(png, row.data(), nullptr);
+            try {
+                append_row(*img, row, total_bytes);
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
+            }
+        }
+    }
+    if (out_of_memory) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = path + ": the " + std::to_string(width) + "x" + std::to_string(height) +
+                " image is too large for memory";
+        return false;
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    out = std::move(img);
+    out = std::move(*img);
     return true;
 }
 
 bool write_png(const std::string& path, const rgba_image& img, std::string& error)
 {
-    file_ptr f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    cli::file_replacement target(path);
+    if (!target.file()) {
+        error = target.error();
         return false;
     }
     std::string png_message;
@@ -117,28 +229,26 @@ bool write_png(const std::string& path, const rgba_image& img, std::string& erro
         error = "out of memory writing " + path;
         return false;
     }
-    std::vector<png_bytep> rows(img.height);
+    png_sink sink{target.file()};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = path + ": " + png_message;
+        error = "cannot write " + path + ": " + (sink.error_number ? std::strerror(sink.error_number) : png_message);
         return false;
     }
-    png_init_io(png, f.get());
+    png_set_write_fn(png, &sink, write_to_sink, flush_sink);
     png_set_IHDR(png, info, img.width, img.height, img.depth, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     if (img.depth == 16)
         png_set_swap(png);
     for (std::uint32_t y = 0; y < img.height; ++y)
-        rows[y] = img.depth == 16
-                      ? reinterpret_cast<png_bytep>(const_cast<std::uint16_t*>(img.rgba16.data()) +
-                                                    std::size_t(y) * img.width * 4)
-                      : const_cast<png_bytep>(img.rgba8.data() + std::size_t(y) * img.width * 4);
-    png_write_image(png, rows.data());
+        png_write_row(png, img.depth == 16
+                               ? reinterpret_cast<png_const_bytep>(img.rgba16.data() + std::size_t(y) * img.width * 4)
+                               : img.rgba8.data() + std::size_t(y) * img.width * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(f.get()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    if (!target.commit()) {
+        error = target.error();
         return false;
     }
     return true;

@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint32_t host_16bit_max = 32768;
 constexpr std::uint32_t png_16bit_max = 65535;
 constexpr std::uint32_t png_8bit_max = 255;
-constexpr std::size_t pixels_per_band = std::size_t(1) << 20;
 
 std::uint16_t rescale(std::uint32_t v, std::uint32_t from_max, std::uint32_t to_max)
 {
@@ -66,16 +65,6 @@ rgba_image read_output(owned_world& world)
             }
         }
     return out;
-}
-
-// A band of rows of a world, described without copying.
-PF_EffectWorld band_of(owned_world& world, A_long top, A_long rows)
-{
-    PF_EffectWorld band = world.world;
-    band.data = static_cast<std::uint8_t*>(world.world.data) + std::ptrdiff_t(top) * world.world.rowbytes;
-    band.height = rows;
-    band.extent_hint = {0, 0, band.width, rows};
-    return band;
 }
 
 std::string command_failure(const char* what, PF_Err err, const ae_host& host)
@@ -141,17 +130,14 @@ bool render_image(const render_settings& settings, const rgba_image& input, rgba
     owned_world in_world(width, height, depth == 16);
     owned_world out_world(width, height, depth == 16);
     fill_input(input, in_world);
-    A_long band_rows = A_long(std::max<std::size_t>(1, pixels_per_band / std::max<std::size_t>(1, input.width)));
-    for (A_long top = 0; top < height; top += band_rows) {
-        A_long rows = std::min(band_rows, height - top);
-        PF_EffectWorld in_band = band_of(in_world, top, rows);
-        PF_EffectWorld out_band = band_of(out_world, top, rows);
-        if (PF_Err err = host.render_frame(*inst, in_band, out_band)) {
-            error = command_failure("to render", err, host);
-            return false;
-        }
-        if (settings.progress)
-            settings.progress(double(top + rows) / double(height));
+    if (settings.progress)
+        host.set_progress([&](A_long current, A_long total) {
+            if (total > 0)
+                settings.progress(double(current) / double(total));
+        });
+    if (PF_Err err = host.render_frame(*inst, in_world.world, out_world.world)) {
+        error = command_failure("to render", err, host);
+        return false;
     }
     output = read_output(out_world);
     return true;

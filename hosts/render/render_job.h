@@ -1,7 +1,7 @@
 #pragma once
 // Renders an RGBA image through an effect module as the host would: global
-// setup, parameter setup, one instance, the parameter values applied, frame
-// setup, render and setdown, in bands of rows so progress can be shown.
+// setup, parameter setup, one instance, the parameter values applied, then
+// one frame: frame setup, render and frame setdown.
 #include "hosts/render/png_file.h"
 #include "platform/ae/pf_basic.h"
 
@@ -18,7 +18,7 @@ struct render_settings {
     bool bypass = false;
     int depth = 0;   // 0: the input's depth, else 8 or 16
     int threads = 0; // 0: all hardware threads
-    // Called with the fraction done after each band.
+    // Called with the fraction done as the host's iterate reports it.
     std::function<void(double)> progress;
 };
 

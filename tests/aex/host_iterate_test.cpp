@@ -79,4 +79,21 @@ TEST(HostIterate, AnErrorEndsThePassAndIsReturned)
     }
 }
 
+TEST(HostIterate, ProgressRisesRowByRowFromBaseToFinal)
+{
+    for (int threads : {1, 6}) {
+        aehost::owned_world src(width, height, false), dst(width, height, false);
+        visit_log log;
+        std::vector<std::pair<A_long, A_long>> reports;
+        aehost::progress_func report = [&](A_long current, A_long total) { reports.emplace_back(current, total); };
+        ASSERT_EQ(aehost::iterate_rows8(threads, &src.world, nullptr, &log, visit, &dst.world, {10, 10 + 2 * height, &report}),
+                  PF_Err_NONE);
+        ASSERT_EQ(reports.size(), std::size_t(height)) << threads << " threads";
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].first, A_long(10 + 2 * (i + 1))) << threads << " threads, report " << i;
+            EXPECT_EQ(reports[i].second, 10 + 2 * height);
+        }
+    }
+}
+
 } // namespace

@@ -8,6 +8,10 @@
 #include "framework/parameter.h"
 #include "hosts/aehost/host_world.h"
 #include "hosts/render/png_file.h"
+#include "hosts/render/render_job.h"
+
+#include <algorithm>
+
 
 
 using namespace aetest;
@@ -43,11 +47,12 @@ void apply_graded(aehost::effect_instance& inst)
         ASSERT_TRUE(aehost::ae_host::set_value(inst, inst.find_param(s.name), s.value));
 }
 
+// Clamped, scaled and rounded to the nearest level.
 template <typename channel_t>
 channel_t expected_channel(float v, float scale, float hi)
 {
     v = v > 0.0f ? (v < hi ? v : hi) : 0.0f;
-    return channel_t(v * scale);
+    return channel_t(v * scale + 0.5f);
 }
 
 class module_render : public ::testing::TestWithParam<bool> {};
@@ -127,6 +132,90 @@ TEST(ModuleRender, FullScaleAlphaSurvivesSixteenBits)
     EXPECT_EQ(out.pixel16(1, 0)->alpha, 0);
     EXPECT_EQ(out.pixel16(2, 0)->alpha, 32767);
     m.host->sequence_setdown(*inst);
+}
+
+// Global Bypass, or Strength 0 at any angle, chroma and luminance, leaves
+// the picture alone: every sample comes back as it went in, at both depths.
+// The one exception is a 16-bit colour at 32768, above the 32767 that colours
+// are scaled by: it comes back as 32767.
+TEST(ModuleRender, NoOpRendersGiveBackEverySample)
+{
+    const setting no_op_settings[] = {{"Angle", 100}, {"Chroma", 120}, {"Luminance", 90}};
+    struct no_op {
+        const char* name;
+        bool bypass;
+        double strength;
+    };
+    const no_op cases[] = {{"bypass", true, 80}, {"strength 0", false, 0}};
+    for (bool deep : {false, true}) {
+        for (const no_op& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (deep ? ", 16 bits" : ", 8 bits"));
+            loaded_module m;
+            auto inst = m.new_applied_instance();
+            for (const setting& s : no_op_settings)
+                ASSERT_TRUE(aehost::ae_host::set_value(*inst, inst->find_param(s.name), s.value));
+            ASSERT_TRUE(aehost::ae_host::set_value(*inst, inst->find_param("Strength"), c.strength));
+            if (c.bypass) {
+                ASSERT_TRUE(aehost::ae_host::set_value(*inst, inst->find_param("Global Bypass"), 1));
+            }
+            // Every level of every channel: 256 x 256 pixels at 8 bits,
+            // 256 x 128 (each of 0 to 32767) at 16 bits.
+            const A_long w = 256, h = deep ? 128 : 256;
+            aehost::owned_world in(w, h, deep), out(w, h, deep);
+            for (A_long y = 0; y < h; ++y)
+                for (A_long x = 0; x < w; ++x) {
+                    const std::uint32_t i = std::uint32_t(y * w + x);
+                    if (deep)
+                        *in.pixel16(x, y) = {std::uint16_t((i * 3) & 0x7fff), std::uint16_t(i),
+                                             std::uint16_t(0x7fff - i), std::uint16_t((i * 7) & 0x7fff)};
+                    else
+                        *in.pixel8(x, y) = {std::uint8_t(x * 3 + y), std::uint8_t(x), std::uint8_t(y),
+                                            std::uint8_t(x + y)};
+                }
+            ASSERT_EQ(m.host->render_frame(*inst, in.world, out.world), PF_Err_NONE);
+            std::size_t differing = 0;
+            for (std::size_t k = 0; k < in.pixels.size(); ++k)
+                differing += in.pixels[k] != out.pixels[k];
+            EXPECT_EQ(differing, 0u);
+
+            if (deep) {
+                aehost::owned_world top_in(1, 1, true), top_out(1, 1, true);
+                *top_in.pixel16(0, 0) = {32768, 32768, 32768, 32768};
+                ASSERT_EQ(m.host->render_frame(*inst, top_in.world, top_out.world), PF_Err_NONE);
+                const PF_Pixel16 p = *top_out.pixel16(0, 0);
+                EXPECT_EQ(p.alpha, 32768);
+                EXPECT_EQ(p.red, 32767);
+                EXPECT_EQ(p.green, 32767);
+                EXPECT_EQ(p.blue, 32767);
+            }
+            m.host->sequence_setdown(*inst);
+        }
+    }
+}
+
+// One frame of the render command is one frame as the host renders it: one
+// frame setup (one table rebuild), its progress coming from the host's
+// iterate, row by row, up to the whole frame.
+TEST(RenderJob, OneFrameWithTheHostsProgress)
+{
+    aehost::rgba_image input;
+    input.width = 1000;
+    input.height = 1200; // more than a million pixels
+    input.rgba8.assign(std::size_t(input.width) * input.height * 4, 200);
+    aehost::render_settings settings;
+    settings.module_path = HUEDIAL_AEX_PATH;
+    settings.strength = 50;
+    settings.threads = 3;
+    std::vector<double> fractions;
+    settings.progress = [&](double f) { fractions.push_back(f); };
+    aehost::rgba_image output;
+    std::string error;
+    ASSERT_TRUE(aehost::render_image(settings, input, output, error)) << error;
+    ASSERT_EQ(fractions.size(), std::size_t(input.height));
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_EQ(fractions.back(), 1.0);
+    EXPECT_EQ(output.width, input.width);
+    EXPECT_EQ(output.height, input.height);
 }
 
 namespace {
