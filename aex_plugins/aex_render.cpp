@@ -6,6 +6,7 @@
 #include "aex_plugins/aex_parameter_mapping.h"
 #include "aex_plugins/host_pixel.h"
 #include "platform/ae/suite_handler.h"
+#include "theme/effect/huedial.h"
 
 namespace vx1 {
 namespace {
@@ -17,6 +18,19 @@ HUEDIAL_PIXEL_INLINE PF_Err iterate_pixel(void* refcon, A_long x, A_long y, cons
     auto* component = static_cast<icomponent_v1*>(refcon);
     tColorARGB o;
     component->process_pixel(x, y, host_to_argb(*in), o);
+    argb_to_host(o, *out);
+    return PF_Err_NONE;
+}
+
+// The same trip for the effect of this module, known at frame start: its
+// process_pixel is called without the virtual dispatch and inlined, so the
+// colour goes from the table lookup to the output scaling in registers.
+template <typename pixel_t>
+HUEDIAL_PIXEL_INLINE PF_Err iterate_effect_pixel(void* refcon, A_long x, A_long y, pixel_t* in, pixel_t* out)
+{
+    auto* effect = static_cast<huedial*>(refcon);
+    tColorARGB o;
+    effect->huedial::process_pixel(x, y, host_to_argb(*in), o);
     argb_to_host(o, *out);
     return PF_Err_NONE;
 }
@@ -39,6 +53,13 @@ PF_Err render_frame(PF_InData* in_data, icomponent_v1& component, PF_EffectWorld
     if (!output || !in_data->utils)
         return PF_Err_BAD_CALLBACK_PARAM;
     A_long lines = output->extent_hint.bottom - output->extent_hint.top;
+    if (auto* effect = dynamic_cast<huedial*>(&component)) {
+        if (output->world_flags & PF_WorldFlag_DEEP)
+            return in_data->utils->iterate16(in_data, 0, lines, source, nullptr, effect,
+                                             iterate_effect_pixel<PF_Pixel16>, output);
+        return in_data->utils->iterate(in_data, 0, lines, source, nullptr, effect, iterate_effect_pixel<PF_Pixel>,
+                                       output);
+    }
     if (output->world_flags & PF_WorldFlag_DEEP)
         return in_data->utils->iterate16(in_data, 0, lines, source, nullptr, &component,
                                          iterate_pixel16, output);

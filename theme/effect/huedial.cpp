@@ -99,11 +99,6 @@ void huedial::on_host_event(host_event_v1 event)
     }
 }
 
-void huedial::process_pixel(std::int32_t, std::int32_t, const tColorARGB& in, tColorARGB& result)
-{
-    result = current_lut.lookup(in);
-}
-
 void huedial::rebuild_lut()
 {
     const std::lock_guard lock(theme_mutex);

@@ -58,9 +58,12 @@ public:
     byte_vector get_state() override;
     std::uint64_t get_state_size() override;
     void on_host_event(host_event_v1 event) override;
-    // One table lookup: no lock, no allocation.
-    void process_pixel(std::int32_t column, std::int32_t row, const tColorARGB& in,
-                       tColorARGB& result) override;
+    // One table lookup: no lock, no allocation. Defined here and final, so a
+    // render that knows its component is this effect gets it inlined.
+    void process_pixel(std::int32_t, std::int32_t, const tColorARGB& in, tColorARGB& result) final
+    {
+        result = current_lut.lookup(in);
+    }
 
     bool export_lut(lut_data* target) override;
 
