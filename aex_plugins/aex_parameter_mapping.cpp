@@ -7,6 +7,7 @@
 #include "platform/ae/suite_handler.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace vx1 {
 namespace {
@@ -247,8 +248,11 @@ PF_Err sync_param_to_component(PF_InData* in_data, PF_ParamDef* definition)
     aex_instance instance(in_data, suites);
     if (!instance.component())
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    if (definition)
+    // Frame setup on render threads writes and reads the same parameters.
+    if (definition) {
+        std::lock_guard lock(render_mutex());
         copy_definition_to_component(*instance.component(), *definition);
+    }
     return PF_Err_NONE;
 }
 
@@ -292,19 +296,30 @@ PF_Err sync_params_to_host(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[
             suites.StreamSuite9()->AEGP_DisposeStream(stream);
     };
 
+    // The component's values are read under the render mutex, since frame
+    // setup writes them on render threads; the host's streams are set outside it.
+    auto value_of = [](iparameter_v1& p) {
+        std::lock_guard lock(render_mutex());
+        return p.get_value();
+    };
     for (std::int32_t idx = host->pop_changed_parameter(); idx != -1; idx = host->pop_changed_parameter()) {
         std::shared_ptr<iparameter_v1> p = component->get_parameter_by_index(idx);
         PF_ParamDef* def = definition(idx + 1);
         if (!p || !def)
             continue;
-        pushed_value value = push_into_definition(p->get_value(), *def);
+        pushed_value value = push_into_definition(value_of(*p), *def);
         push(idx + 1, *def, value);
     }
 
     if (in_data->appl_id == PF_APPL_ID_PREMIERE_PRO) {
         int hash_index = component->get_parameter_count() + 1;
         if (PF_ParamDef* def = definition(hash_index)) {
-            A_long hash = state_hash(component->get_state());
+            byte_vector state;
+            {
+                std::lock_guard lock(render_mutex());
+                state = component->get_state();
+            }
+            A_long hash = state_hash(state);
             pushed_value value;
             value.changed = hash != def->u.sd.value;
             value.stream.val.one_d = hash;

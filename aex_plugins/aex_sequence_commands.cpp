@@ -153,7 +153,12 @@ PF_Err aex_sequence_flatten(PF_InData* in_data, PF_OutData* out_data)
     if (!component)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     aex_sequence_header header = read_sequence_header(data.bytes());
-    byte_vector state = component->get_state();
+    byte_vector state;
+    {
+        // Render threads may be in frame setup, writing the parameters.
+        std::lock_guard lock(render_mutex());
+        state = component->get_state();
+    }
     if (std::int64_t(state.size()) != header.state_size ||
         !holds_state(handles, in_data->sequence_data, header))
         return PF_Err_INTERNAL_STRUCT_DAMAGED;

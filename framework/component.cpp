@@ -222,9 +222,13 @@ int ccomponent_v1::push_undo_state(bool advance)
     const std::int32_t written = current_;
     undo_ring_[ring_slot(current_)] = get_state();
     if (advance) {
+        // Indices below the oldest reachable one share their slots with
+        // states written since, abandoned ones included: an edit after undo
+        // steps keeps that bound, and only the ring's size may raise it.
+        const std::int32_t oldest = lowest_reachable_index();
         ++current_;
         top_ = current_;
-        stored_ = std::min(current_, static_cast<std::int32_t>(undo_ring_size));
+        stored_ = std::min(current_ - oldest, static_cast<std::int32_t>(undo_ring_size));
     }
     return written;
 }

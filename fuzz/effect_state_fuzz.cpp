@@ -131,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    effect_with_host restored;
+    // Every parameter record and the theme part are in the block, so one
+    // effect serves as the fresh one for every input.
+    static effect_with_host restored;
     FUZZ_CHECK(restored.component->set_state(after, true));
     FUZZ_CHECK(restored.component->get_state() == after);
     return 0;

@@ -2,7 +2,9 @@
 // What both LUT readers promise, checked on one input: the stream and the
 // file forms agree; a table is whole (edge 2 to 256, edge³ cells, alpha 1);
 // a failure is one of the documented exceptions; and an accepted table with
-// moderate values writes as .cube and .3dl and reads back as its resampling.
+// moderate values writes as .cube and reads back as its resampling (clamped
+// to the .cube domain), and writes as .3dl and reads back whole.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -50,8 +52,14 @@ inline void check_written_tables(const vx1::lut_data& table)
     for (unsigned r = 0; r < 17; ++r)
         for (unsigned g = 0; g < 17; ++g)
             for (unsigned b = 0; b < 17; ++b) {
-                const vx1::tColorARGB expected = table.sample_grid17(r, g, b);
+                // The .cube reader clamps to the file's domain, 0 to 1 as written.
+                vx1::tColorARGB expected = table.sample_grid17(r, g, b);
+                for (float* v : {&expected.r, &expected.g, &expected.b})
+                    *v = std::clamp(*v, 0.0f, 1.0f);
                 const vx1::tColorARGB& got = cube.get_cell(r, g, b);
+                if (!(near(got.r, expected.r) && near(got.g, expected.g) && near(got.b, expected.b)))
+                    std::fprintf(stderr, "cell (%u, %u, %u): written %.9g %.9g %.9g, read back %.9g %.9g %.9g\n", r, g,
+                                 b, expected.r, expected.g, expected.b, got.r, got.g, got.b);
                 FUZZ_CHECK(near(got.r, expected.r) && near(got.g, expected.g) && near(got.b, expected.b));
                 FUZZ_CHECK(got.a == 1.0f);
             }

@@ -1,8 +1,8 @@
 // Writes the seed corpora under fuzz/corpus/<target>/ with our own writers:
 // theme containers and state patches, LUT files, theme folders, sequence
 // data and projects saved through the real module, PNG files. Run by hand
-// after a format changes (scripts/fuzz.sh --seeds); the seeds are kept in
-// the repository, beside hand-written edge cases of the tests.
+// after a format changes (build-asan/fuzz/fuzz_seed_writer fuzz/corpus); the
+// seeds are kept in the repository, beside hand-written edge cases of the tests.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xdotool zenity x11-utils xdg-utils
   opencolorio-tools ffmpeg
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

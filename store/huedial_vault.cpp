@@ -46,13 +46,17 @@ huedial_vault::huedial_vault() = default;
 
 huedial_vault::~huedial_vault() = default;
 
-huedial_vault::huedial_vault(huedial_vault&& other) noexcept
-    : collection(std::move(other.collection)), web_client(std::move(other.web_client))
+huedial_vault::huedial_vault(huedial_vault&& other) noexcept : web_client(std::move(other.web_client))
 {
+    const std::lock_guard lock(other.collection_mutex);
+    collection = std::move(other.collection);
 }
 
 huedial_vault& huedial_vault::operator=(huedial_vault&& other) noexcept
 {
+    if (this == &other)
+        return *this;
+    const std::scoped_lock lock(collection_mutex, other.collection_mutex);
     collection = std::move(other.collection);
     web_client = std::move(other.web_client);
     return *this;
@@ -60,9 +64,13 @@ huedial_vault& huedial_vault::operator=(huedial_vault&& other) noexcept
 
 std::shared_ptr<tintset_collection_v1> huedial_vault::get_theme_collection()
 {
+    // Host threads may attach effects at the same time: the first one builds
+    // the collection whole, default theme included, before anyone sees it.
+    const std::lock_guard lock(collection_mutex);
     if (!collection) {
-        collection = std::make_shared<tintset_collection_v1>();
-        collection->set_default_theme(import_theme_from_resources(builtin_theme_resource));
+        auto made = std::make_shared<tintset_collection_v1>();
+        made->set_default_theme(import_theme_from_resources(builtin_theme_resource));
+        collection = std::move(made);
     }
     return collection;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "theme/lut_argb.h"
@@ -34,8 +35,8 @@ public:
     huedial_vault(huedial_vault&& other) noexcept;
     huedial_vault& operator=(huedial_vault&& other) noexcept;
 
-    // Made on first use with the built-in theme as default; the same
-    // collection afterwards.
+    // Made on first use with the built-in theme as default, and handed out
+    // only once complete (thread-safe); the same collection afterwards.
     std::shared_ptr<tintset_collection_v1> get_theme_collection();
 
     // Builds a theme from a folder holding theme.json, its background image
@@ -80,6 +81,8 @@ public:
 private:
     std::shared_ptr<tintset_collection_v1> collection;
     std::unique_ptr<huedial_web_client_v1> web_client;
+    // Guards the first build of the collection; each store has its own.
+    std::mutex collection_mutex;
 };
 
 } // namespace vx1

@@ -23,6 +23,12 @@ void tintset_collection_v1::add_or_replace_theme(const theme_ptr& theme)
     list_locked(*theme);
 }
 
+tintset_collection_v1::theme_ptr tintset_collection_v1::get_default_theme() const
+{
+    std::shared_lock lock(mutex);
+    return default_theme;
+}
+
 void tintset_collection_v1::set_default_theme(const theme_ptr& theme)
 {
     if (!theme)

@@ -25,8 +25,7 @@ public:
     // The theme of that uid; the default theme when only it has the uid;
     // otherwise empty.
     theme_ptr get_theme_by_uid(std::uint32_t uid) const;
-    // Set once before the collection is shared, so read without the lock.
-    theme_ptr get_default_theme() const { return default_theme; }
+    theme_ptr get_default_theme() const;
 
     void add_or_replace_theme(const theme_ptr& theme);
     void set_default_theme(const theme_ptr& theme);

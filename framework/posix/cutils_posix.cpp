@@ -141,7 +141,8 @@ bool cutils_posix::show_message_box(native_window_handle parent, const std::stri
         return true;
     }
     request.buttons = {displayable(first_label), displayable(second_label)};
-    return posix::show_message_box(request) == 0;
+    // A question nobody saw is not a yes.
+    return posix::show_message_box(request) == std::size_t{0};
 }
 
 bool cutils_posix::show_ok_message_box(native_window_handle parent, const std::string& caption,

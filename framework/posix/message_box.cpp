@@ -31,7 +31,7 @@ void write_to_stderr(const message_box_request& request)
     std::string line = "[" + request.caption + "] " + request.text + "\n";
     for (std::size_t i = 0; i < request.buttons.size(); ++i)
         line += (i ? " / [" : "[") + request.buttons[i] + "]";
-    line += " -> " + (request.buttons.empty() ? std::string() : request.buttons.front()) + "\n";
+    line += " -> not shown, no button pressed\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -65,7 +65,7 @@ std::vector<std::string> zenity_arguments(const message_box_request& request)
     return argv;
 }
 
-std::size_t show_message_box(const message_box_request& request)
+std::optional<std::size_t> show_message_box(const message_box_request& request)
 {
     {
         hook_slot& slot = the_hook_slot();
@@ -86,7 +86,7 @@ std::size_t show_message_box(const message_box_request& request)
         // Any other status means zenity could not show the box.
     }
     write_to_stderr(request);
-    return 0;
+    return std::nullopt;
 }
 
 } // namespace vx1::posix

@@ -468,6 +468,29 @@ PF_Err ae_host::render_frame(effect_instance& inst, PF_EffectWorld& input, PF_Ef
     return err != PF_Err_NONE ? err : down;
 }
 
+PF_Err ae_host::render_frame_on_thread(effect_instance& inst, std::vector<PF_ParamDef> values,
+                                       PF_EffectWorld& input, PF_EffectWorld& output)
+{
+    if (!entry_)
+        return PF_Err_INVALID_CALLBACK;
+    std::vector<PF_ParamDef*> params;
+    for (auto& p : values)
+        params.push_back(&p);
+    if (!params.empty())
+        params[0]->u.ld = input;
+    auto send_frame_command = [&](PF_Cmd cmd) {
+        PF_InData in = make_in_data(&inst);
+        in.num_params = A_long(values.size());
+        PF_OutData out{};
+        return entry_(cmd, &in, &out, params.data(), &output, nullptr);
+    };
+    PF_Err err = send_frame_command(PF_Cmd_FRAME_SETUP);
+    if (err == PF_Err_NONE)
+        err = send_frame_command(PF_Cmd_RENDER);
+    PF_Err down = send_frame_command(PF_Cmd_FRAME_SETDOWN);
+    return err != PF_Err_NONE ? err : down;
+}
+
 bool ae_host::value_range(const effect_instance& inst, int index, double& lo, double& hi)
 {
     if (index < 1 || index >= int(inst.params.size()))

@@ -79,6 +79,12 @@ public:
     PF_Err frame_setdown(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
     // Frame setup, render and frame setdown as the host runs them for one frame.
     PF_Err render_frame(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
+    // The same on a render thread, with the parameter values the host checked
+    // out for this frame (a copy of inst.params taken on the main thread). It
+    // touches no other state of the host or of inst, so frames may render on
+    // several threads at once while the main thread sends its commands.
+    PF_Err render_frame_on_thread(effect_instance& inst, std::vector<PF_ParamDef> values,
+                                  PF_EffectWorld& input, PF_EffectWorld& output);
     // Any command, also ones the host never sends.
     PF_Err send(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output = nullptr,
                 void* extra = nullptr);

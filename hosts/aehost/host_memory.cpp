@@ -11,7 +11,8 @@ namespace {
 struct block {
     std::uint8_t* data;
     std::uint64_t size;
-    int locks;
+    // Render threads lock the sequence data of one instance at the same time.
+    std::atomic<int> locks;
 };
 static_assert(offsetof(block, data) == 0);
 
@@ -45,8 +46,11 @@ void* lock_handle(PF_Handle h)
 
 void unlock_handle(PF_Handle h)
 {
-    if (h && as_block(h)->locks > 0)
-        --as_block(h)->locks;
+    if (!h)
+        return;
+    std::atomic<int>& locks = as_block(h)->locks;
+    for (int n = locks.load(); n > 0 && !locks.compare_exchange_weak(n, n - 1);) {
+    }
 }
 
 void dispose_handle(PF_Handle h)
@@ -75,7 +79,7 @@ PF_Err resize_handle(std::uint64_t new_size, PF_Handle* h)
 
 std::uint64_t handle_size(PF_Handle h) { return h ? as_block(h)->size : 0; }
 
-int handle_lock_count(PF_Handle h) { return h ? as_block(h)->locks : 0; }
+int handle_lock_count(PF_Handle h) { return h ? as_block(h)->locks.load() : 0; }
 
 std::vector<std::uint8_t> handle_bytes(PF_Handle h)
 {

@@ -212,13 +212,27 @@ TEST_F(effect_state_test, state_without_theme_keeps_the_current_theme)
 
 TEST_F(effect_state_test, no_theme_falls_back_to_the_default_at_the_next_restore)
 {
-    const byte_vector block = source.component->get_state();
-    target.effect->select_theme(0x7e57dead);
-    ASSERT_EQ(target.effect->get_current_theme_uid(), 0u);
-    byte_vector parameters_only = block;
-    parameters_only[parameter_block_size] = 0;
-    ASSERT_TRUE(target.component->set_state(parameters_only, false));
-    EXPECT_EQ(target.effect->get_current_theme_uid(), 1u);
+    set(source, "Angle", 77.0f);
+    byte_vector without_theme = source.component->get_state();
+    without_theme[parameter_block_size] = 0;
+    // Blocks too short for the theme part restore parameters only, and still
+    // leave the default theme rather than none.
+    for (std::size_t length :
+         {full_state_size, full_state_size - 1, parameter_block_size + 1, parameter_block_size}) {
+        for (bool notify : {false, true}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes, notify " << notify);
+            set(target, "Angle", 0.0f);
+            target.effect->select_theme(0x7e57dead);
+            ASSERT_EQ(target.effect->get_current_theme_uid(), 0u);
+            const byte_vector block(without_theme.begin(),
+                                    without_theme.begin() + static_cast<std::ptrdiff_t>(length));
+            ASSERT_TRUE(target.component->set_state(block, notify));
+            EXPECT_EQ(value_of(target, "Angle"), 77.0f);
+            EXPECT_EQ(target.effect->get_current_theme_uid(), 1u);
+            EXPECT_EQ(target.effect->get_current_theme_name(),
+                      get_vault()->get_theme_collection()->get_default_theme()->get_name());
+        }
+    }
 }
 
 TEST_F(effect_state_test, theme_too_large_for_the_block_travels_as_parameters_only)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "framework/component.h"
 #include "test_support.h"
@@ -356,6 +357,76 @@ TEST_F(ComponentHistory, UndoBoundFollowsUnwrappedIndices)
             fresh.component->redo();
         EXPECT_EQ(fresh.component->history_current(), c.edits);
         EXPECT_EQ(a->get_float(), static_cast<float>(c.edits)) << c.edits;
+    }
+}
+
+// Range [from, to] counting down, as the values undo walks through.
+std::vector<float> down(int from, int to)
+{
+    std::vector<float> values;
+    for (int v = from; v >= to; --v)
+        values.push_back(static_cast<float>(v));
+    return values;
+}
+
+std::vector<float> operator+(std::vector<float> a, const std::vector<float>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(ComponentHistory, EditAfterUndoNeverBringsBackAbandonedOrOverwrittenStates)
+{
+    // `edits` edits set Angle to 1, 2, ...; `undos` undo steps; then
+    // `branch` edits set it to 201, 202, ...; then undo until it stops.
+    struct {
+        int edits;
+        int undos;
+        int branch;
+        std::vector<float> undo_all;
+    } const cases[] = {
+        {20, 5, 1, down(15, 0)},
+        {40, 31, 1, {9.0f}},
+        {33, 2, 1, down(31, 2)},
+        {40, 5, 1, down(35, 9)},
+        {32, 31, 1, {1.0f}},
+        {70, 31, 3, {202.0f, 201.0f, 39.0f}},
+        // The branch wraps the ring again: only its own states stay in reach.
+        {40, 10, 40, down(239, 209)},
+        {40, 10, 20, down(219, 201) + down(30, 19)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.edits << " edits, " << c.undos << " undos, " << c.branch
+                                        << " new edits");
+        attached_component fresh;
+        auto a = fresh.component->parameter<cparameter_continuous_v1>("Angle");
+        auto edit = [&](float v) {
+            fresh.component->push_undo_state(true);
+            a->set_float(v, false);
+            fresh.component->push_undo_state(false);
+        };
+        for (int i = 1; i <= c.edits; ++i)
+            edit(static_cast<float>(i));
+        for (int i = 0; i < c.undos; ++i)
+            fresh.component->undo();
+        for (int i = 1; i <= c.branch; ++i)
+            edit(static_cast<float>(200 + i));
+        const int top = fresh.component->history_top();
+
+        std::vector<float> seen;
+        for (int before = -1; before != fresh.component->history_current();) {
+            before = fresh.component->history_current();
+            fresh.component->undo();
+            if (fresh.component->history_current() != before)
+                seen.push_back(a->get_float());
+        }
+        EXPECT_EQ(seen, c.undo_all);
+
+        const int lowest = fresh.component->history_current();
+        fresh.component->go_to_history_index(lowest - 1);
+        EXPECT_EQ(fresh.component->history_current(), lowest);
+        fresh.component->go_to_history_index(top);
+        EXPECT_EQ(a->get_float(), static_cast<float>(200 + c.branch));
     }
 }
 

@@ -1,9 +1,13 @@
 #include "framework/posix/message_box.h"
+#include "framework/posix/x11_display.h"
 #include "framework/utils.h"
+#include "scoped_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +30,8 @@ protected:
     void TearDown() override { vx1::posix::set_message_box_hook_for_tests(previous_); }
 
     std::vector<message_box_request> shown;
-    std::size_t press = 0;
+    // Empty: the box could not be shown.
+    std::optional<std::size_t> press = 0;
 
 private:
     vx1::posix::message_box_hook previous_;
@@ -36,7 +41,7 @@ struct box_case {
     const char* first;
     const char* second;
     std::vector<std::string> buttons;
-    std::size_t pressed;
+    std::optional<std::size_t> pressed;
     bool result;
 };
 
@@ -54,13 +59,20 @@ TEST_F(ScriptedBoxes, ButtonsAndAnswersFollowTheLabels)
         {"ok", "", {"ok", ""}, 0, true},
         {"ok", "", {"ok", ""}, 1, false},
         {"Save", "", {"Save", ""}, 1, false},
+        // A box that could not be shown: the plain OK box still answers true,
+        // a question is not a yes.
+        {"OK", "", {"OK"}, std::nullopt, true},
+        {"OK", "Cancel", {"OK", "Cancel"}, std::nullopt, false},
+        {"Yes", "No", {"Yes", "No"}, std::nullopt, false},
+        {"ok", "", {"ok", ""}, std::nullopt, false},
     };
     for (const box_case& c : cases) {
         shown.clear();
         press = c.pressed;
         const bool result =
             vx1::get_utils()->show_message_box(nullptr, "Caption", "Text", c.first, c.second);
-        SCOPED_TRACE(std::string(c.first) + "/" + c.second + " pressing " + std::to_string(c.pressed));
+        SCOPED_TRACE(std::string(c.first) + "/" + c.second + " pressing " +
+                     (c.pressed ? std::to_string(*c.pressed) : std::string("nothing")));
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, "Caption");
         EXPECT_EQ(shown[0].text, "Text");
@@ -124,26 +136,69 @@ TEST(ZenityArguments, EveryTextTravelsAsPartOfOneArgument)
                                         "--no-markup"}));
 }
 
-// Without a display the box is written to standard error and the first button
-// answers it.
-TEST(HeadlessBoxes, GoToStandardErrorAnsweredWithTheFirstButton)
+// A box that cannot be shown goes to standard error: the plain OK box answers
+// true, a question answers false.
+struct unshown_answers {
+    bool ok_box;
+    bool question;
+    std::string err;
+};
+
+unshown_answers ask_unshown()
 {
-    const char* display = std::getenv("DISPLAY");
-    const std::optional<std::string> saved = display ? std::optional<std::string>(display) : std::nullopt;
-    ::unsetenv("DISPLAY");
-
+    unshown_answers a;
     ::testing::internal::CaptureStderr();
-    const bool answer =
+    a.ok_box = vx1::get_utils()->show_ok_message_box(nullptr, "Preset", "Preset saved.", "");
+    a.question =
         vx1::get_utils()->show_message_box(nullptr, "Theme import", "Import failed.", "Retry", "Give up");
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    a.err = ::testing::internal::GetCapturedStderr();
+    return a;
+}
 
-    if (saved)
-        ::setenv("DISPLAY", saved->c_str(), 1);
-    EXPECT_TRUE(answer);
-    EXPECT_NE(err.find("Theme import"), std::string::npos) << err;
-    EXPECT_NE(err.find("Import failed."), std::string::npos) << err;
-    EXPECT_NE(err.find("[Retry]"), std::string::npos) << err;
-    EXPECT_NE(err.find("[Give up]"), std::string::npos) << err;
+void expect_unshown(const unshown_answers& a)
+{
+    EXPECT_TRUE(a.ok_box);
+    EXPECT_FALSE(a.question) << "a question nobody saw is not a yes";
+    for (const char* part : {"Preset saved.", "Theme import", "Import failed.", "[Retry]", "[Give up]"})
+        EXPECT_NE(a.err.find(part), std::string::npos) << part << " in " << a.err;
+}
+
+TEST(UnshownBoxes, WithoutADisplay)
+{
+    platform_test::scoped_env no_display("DISPLAY", std::nullopt);
+    expect_unshown(ask_unshown());
+}
+
+// With a display, zenity missing or ending with a status other than its two
+// buttons' (5 is its time-out, 255 an error) leaves the box unshown.
+TEST(UnshownBoxes, WithoutZenityOrWhenZenityFails)
+{
+    if (!vx1::posix::x_display_available())
+        GTEST_SKIP() << "needs an X server";
+    platform_test::temp_folder bin("huedial-zenity");
+    {
+        platform_test::scoped_env path("PATH", bin.str());
+        SCOPED_TRACE("no zenity");
+        expect_unshown(ask_unshown());
+    }
+    for (int status : {5, 255}) {
+        SCOPED_TRACE("zenity ends with " + std::to_string(status));
+        const std::filesystem::path ran = bin / "ran";
+        std::filesystem::remove(ran);
+        {
+            std::ofstream script(bin / "zenity");
+            script << "#!/bin/sh\necho \"$1\" >> '" << ran.string() << "'\nexit " << status << "\n";
+        }
+        std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+        platform_test::scoped_env path("PATH", bin.str());
+        expect_unshown(ask_unshown());
+        std::ifstream log(ran);
+        std::string first, second;
+        std::getline(log, first);
+        std::getline(log, second);
+        EXPECT_EQ(first, "--warning");
+        EXPECT_EQ(second, "--question");
+    }
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,29 @@ TEST(HuedialVault, FirstCollectionHasTheBuiltInThemeAsDefault)
     EXPECT_TRUE(builtin->is_self_consistent());
     EXPECT_EQ(collection->get_theme_by_uid(1), builtin);
     EXPECT_EQ(vault.get_theme_collection(), collection);
+}
+
+TEST(HuedialVault, ThreadsAskingForTheFirstCollectionAtOnceAllGetItComplete)
+{
+    constexpr int threads = 8;
+    huedial_vault vault;
+    std::latch start(threads);
+    std::vector<std::shared_ptr<tintset_collection_v1>> seen(threads);
+    std::vector<std::uint32_t> default_uid(threads, 0);
+    std::vector<std::thread> askers;
+    for (int t = 0; t < threads; ++t)
+        askers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            seen[t] = vault.get_theme_collection();
+            if (const auto theme = seen[t]->get_default_theme())
+                default_uid[t] = theme->get_uuid();
+        });
+    for (auto& a : askers)
+        a.join();
+    for (int t = 0; t < threads; ++t) {
+        EXPECT_EQ(seen[t], seen[0]) << t;
+        EXPECT_EQ(default_uid[t], 1u) << t;
+    }
 }
 
 TEST(HuedialVault, ResourceImport)

@@ -39,11 +39,11 @@ bool huedial::set_state(const byte_vector& block, bool notify)
 {
     if (!ccomponent_v1::set_state(block, notify))
         return false;
-    if (block.size() < get_state_size())
-        return true;
 
+    // A block too short for the theme part restores parameters only, but
+    // still leaves a usable theme.
     const std::size_t has_theme_at = ccomponent_v1::get_state_size();
-    if (block[has_theme_at] != 0) {
+    if (block.size() >= get_state_size() && block[has_theme_at] != 0) {
         auto saved = std::make_shared<tintset_v1>();
         if (tintset_state_serializer_v1::read_theme_from_vector(*saved, block, has_theme_at + 1)) {
             const std::uint32_t uid = saved->get_uuid();
