@@ -9,7 +9,9 @@ build=${BUILD_DIR:-$root/build}
 out=$root/out
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# Only what the job needs: the module (with the built-in theme it carries)
+# and the render tool; tests and benchmarks are scripts/test.sh's business.
+cmake --build "$build" -j "$(nproc)" --target huedial_builtin_theme huedial_aex huedial-render
 mkdir -p "$out"
 render=$build/hosts/render/huedial-render
 "$render" --write-sample "$out/huedial-sample-input.png" >/dev/null

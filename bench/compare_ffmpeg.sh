@@ -1,53 +1,78 @@
 #!/usr/bin/env bash
-# Renders one 3840x2160 frame single-threaded with ffmpeg's trilinear lut3d
-# (a 32-point .cube) and with Huedial.aex in the simulated host, and prints
-# both pixel costs and their ratio. Usage: bench/compare_ffmpeg.sh [build dir]
+# Measures Huedial.aex against ffmpeg's lut3d filter (trilinear) on the same
+# work: the built-in chart at 3840x2160, the effect's own table at the render
+# benchmark's settings (written at full float precision for lut3d), 8 and 16
+# bits, one thread and all threads. Runs PAIRS interleaved pairs per case
+# (ffmpeg, then Huedial) and prints each pair's figures and ratio, then the
+# medians; first it checks that the two outputs agree.
+# Usage: bench/compare_ffmpeg.sh [build dir]   (PAIRS=5 by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${BUILD_DIR:-$root/build}}
 bench=$build/bench/aex/bench_aex
-if [[ ! -x $bench ]]; then
-  echo "compare_ffmpeg.sh: $bench not built (cmake --build $build --target bench_aex)" >&2
-  exit 1
-fi
+peer=$build/bench/aex/bench_aex_peer
+for tool in "$bench" "$peer"; do
+  if [[ ! -x $tool ]]; then
+    echo "compare_ffmpeg.sh: $tool not built (cmake --build $build --target bench_aex bench_aex_peer)" >&2
+    exit 1
+  fi
+done
 command -v ffmpeg >/dev/null || { echo "compare_ffmpeg.sh: ffmpeg not installed (scripts/install-deps.sh)" >&2; exit 1; }
 
+pairs=${PAIRS:-5}
+frames=20
+pixels=$((3840 * 2160))
+all=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-width=3840 height=2160 frames=10
+# The effect starts from the built-in theme wherever it runs: no user themes.
+export APPDATA=$work/appdata
+mkdir -p "$APPDATA"
 
-# A 32-point table that moves every colour, so no shortcut applies.
-awk 'BEGIN {
-  n = 32; print "LUT_3D_SIZE " n
-  for (b = 0; b < n; b++) for (g = 0; g < n; g++) for (r = 0; r < n; r++)
-    printf "%.6f %.6f %.6f\n", (r/(n-1))^0.8, 0.1 + 0.8*g/(n-1), (b/(n-1))^1.2
-}' > "$work/table.cube"
-ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc2=size=${width}x${height}:rate=1" \
-  -frames:v 1 -pix_fmt rgba -f rawvideo "$work/frame.rgba"
+"$peer" table "$work/table.cube"
+for depth in 8 16; do "$peer" frame "$depth" "$work/frame$depth.png"; done
+pix_fmt() { [[ $1 == 8 ]] && echo rgba || echo rgba64le; }
+lut="lut3d=file=$work/table.cube:interp=trilinear"
 
-ffmpeg_seconds() { # filter graph -> real seconds for $frames frames on one thread
-  ffmpeg -hide_banner -nostats -benchmark -threads 1 -filter_threads 1 \
-    -f rawvideo -pix_fmt rgba -s "${width}x${height}" -stream_loop $((frames - 1)) -i "$work/frame.rgba" \
-    -vf "$1" -f null - 2>&1 | sed -n 's/.*rtime=\([0-9.]*\)s.*/\1/p' | tail -1
+echo "== outputs"
+for depth in 8 16; do
+  ffmpeg -hide_banner -loglevel error -i "$work/frame$depth.png" -vf "format=$(pix_fmt "$depth"),$lut" \
+    -frames:v 1 -f rawvideo -pix_fmt "$(pix_fmt "$depth")" -y "$work/ffmpeg$depth.raw"
+  "$peer" check "$depth" "$work/ffmpeg$depth.raw"
+done
+
+# ffmpeg decodes the frame once and loops it through the filter; a run with
+# the same graph minus lut3d is taken off, leaving the filter's own time.
+ffmpeg_seconds() { # depth threads filter-suffix
+  ffmpeg -hide_banner -nostats -benchmark -threads 1 -i "$work/frame$1.png" -filter_complex_threads "$2" \
+    -filter_complex "[0:v]format=$(pix_fmt "$1"),loop=loop=$((frames - 1)):size=1:start=0$3[out]" \
+    -map "[out]" -f null - 2>&1 | sed -n 's/.*rtime=\([0-9.]*\)s.*/\1/p' | tail -1
 }
-with_lut=$(ffmpeg_seconds "lut3d=file=$work/table.cube:interp=trilinear")
-without=$(ffmpeg_seconds "null")
+ffmpeg_ns() {
+  local with without
+  with=$(ffmpeg_seconds "$1" "$2" ",$lut")
+  without=$(ffmpeg_seconds "$1" "$2" "")
+  awk -v a="$with" -v b="$without" -v n=$((frames * pixels)) 'BEGIN { printf "%.3f", (a - b) / n * 1e9 }'
+}
+huedial_ns() { # depth threads
+  "$bench" --benchmark_filter="^render/depth:$1/threads:$2/" --benchmark_format=json 2>/dev/null |
+    python3 -c 'import json, sys; print("%.3f" % json.load(sys.stdin)["benchmarks"][0]["ns_per_pixel"])'
+}
 
-"$bench" --benchmark_filter='render/depth:(8|16)/threads:' --benchmark_format=json \
-  --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
-
-python3 - "$work/ours.json" "$with_lut" "$without" "$width" "$height" "$frames" <<'PY'
-import json, sys
-ours, with_lut, without, w, h, frames = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), *map(int, sys.argv[4:])
-pixels = w * h * frames
-ff = (with_lut - without) / pixels * 1e9
-ff_total = with_lut / pixels * 1e9
-print(f"ffmpeg lut3d trilinear, 1 thread: {ff:.2f} ns/pixel (filter only; {ff_total:.2f} with decoding)")
-single8 = None
-for b in json.load(open(ours))["benchmarks"]:
-    print(f"huedial {b['name']}: {b['ns_per_pixel']:.2f} ns/pixel")
-    if b["name"].startswith("render/depth:8/threads:1/"):
-        single8 = b["ns_per_pixel"]
-if single8:
-    print(f"ratio (ffmpeg / huedial, 8-bit, 1 thread): {ff / single8:.2f}x  (target: at least 2x)")
-PY
+echo "== time per pixel, $pairs interleaved pairs per case (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+for depth in 8 16; do
+  for threads in 1 "$all"; do
+    ff_all=() ours_all=() ratios=()
+    for ((i = 1; i <= pairs; i++)); do
+      ff=$(ffmpeg_ns "$depth" "$threads")
+      ours=$(huedial_ns "$depth" "$threads")
+      ratio=$(awk -v a="$ff" -v b="$ours" 'BEGIN { printf "%.2f", a / b }')
+      echo "  ${depth}-bit, $threads thread(s), pair $i: ffmpeg lut3d $ff ns/pixel, Huedial $ours ns/pixel, ratio ${ratio}x"
+      ff_all+=("$ff") ours_all+=("$ours") ratios+=("$ratio")
+    done
+    median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+    echo "${depth}-bit, $threads thread(s): median ffmpeg lut3d $(median "${ff_all[@]}") ns/pixel," \
+      "Huedial $(median "${ours_all[@]}") ns/pixel, median ratio $(median "${ratios[@]}")x" \
+      "(goal: $([[ $threads == 1 ]] && echo 2 || echo 3)x)"
+  done
+done

@@ -1,12 +1,13 @@
 // A 3840 × 2160 frame through Huedial.aex in the simulated host's iterate,
 // 8 and 16 bits, on one thread up to all threads; reports nanoseconds per
 // pixel.
+#include "bench/aex/bench_frame.h"
 #include "hosts/aehost/ae_host.h"
-#include "hosts/aehost/host_world.h"
-#include "hosts/render/colour_chart.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,8 +15,9 @@
 
 namespace {
 
-constexpr A_long frame_width = 3840;
-constexpr A_long frame_height = 2160;
+using bench_aex::frame_height;
+using bench_aex::frame_width;
+using bench_aex::make_frame;
 
 struct bench_host {
     std::unique_ptr<aehost::ae_host> host;
@@ -33,9 +35,7 @@ struct bench_host {
             std::fprintf(stderr, "sequence setup failed\n");
             std::exit(1);
         }
-        const std::pair<const char*, double> graded[] = {{"Angle", 100}, {"Strength", 80}, {"Hue", 150},
-                                                         {"Chroma", 120}, {"Luminance", 90}};
-        for (const auto& [name, value] : graded)
+        for (const auto& [name, value] : bench_aex::graded)
             aehost::ae_host::set_value(*inst, inst->find_param(name), value);
     }
 };
@@ -44,23 +44,6 @@ bench_host& shared_host()
 {
     static bench_host h;
     return h;
-}
-
-// The built-in colour chart at full size: smooth content, as in real footage.
-aehost::owned_world make_frame(bool deep)
-{
-    aehost::rgba_image chart = aehost::make_colour_chart(std::uint32_t(frame_width), std::uint32_t(frame_height));
-    aehost::owned_world w(frame_width, frame_height, deep);
-    for (A_long y = 0; y < frame_height; ++y)
-        for (A_long x = 0; x < frame_width; ++x) {
-            const std::uint8_t* c = chart.rgba8.data() + (std::size_t(y) * frame_width + x) * 4;
-            if (deep)
-                *w.pixel16(x, y) = {32768, std::uint16_t(c[0] * 128 + c[0] / 2), std::uint16_t(c[1] * 128 + c[1] / 2),
-                                    std::uint16_t(c[2] * 128 + c[2] / 2)};
-            else
-                *w.pixel8(x, y) = {255, c[0], c[1], c[2]};
-        }
-    return w;
 }
 
 void render(benchmark::State& state)
@@ -74,15 +57,19 @@ void render(benchmark::State& state)
         state.SkipWithError("frame setup failed");
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (b.host->render(*b.inst, in.world, out.world))
             state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out.pixels.data());
     }
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     b.host->frame_setdown(*b.inst, in.world, out.world);
-    double pixels = double(frame_width) * frame_height;
-    state.counters["ns_per_pixel"] =
-        benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Wall-clock nanoseconds per pixel, printed as a plain number: the name
+    // carries the unit.
+    const double pixels = double(frame_width) * frame_height;
+    const double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["ns_per_pixel"] = elapsed.count() / (pixels * frames);
     state.counters["threads"] = threads;
 }
 

@@ -133,6 +133,10 @@ TEST(SequenceData, DamagedDataIsRejected)
     EXPECT_EQ(m.host->user_changed_param(*none, angle_host_index), PF_Err_NONE);
     EXPECT_EQ(m.host->update_params_ui(*none), PF_Err_NONE);
     m.host->sequence_setdown(*inst);
+    // The plug-in refused these and never took them over: the host disposes
+    // its own handles.
+    for (const auto* refused : {f.get(), o.get(), shortish.get()})
+        aehost::dispose_handle(refused->sequence_data);
 }
 
 TEST(SequenceData, StateOfAnotherSizeResizesTheHandle)

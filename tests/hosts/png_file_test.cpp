@@ -2,6 +2,7 @@
 // data a file really holds, and writes that replace a file whole or not at all.
 #include "hosts/render/png_file.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define HUEDIAL_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HUEDIAL_TEST_ASAN 1
-#endif
-#endif
 
 namespace {
 
