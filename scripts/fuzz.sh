@@ -27,7 +27,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$root/fuzz/corpus" && ls)
 fi
 
-export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$root/fuzz/ubsan.supp ${UBSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$root/scripts/ubsan-suppressions.txt ${UBSAN_OPTIONS:-}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 run_target() {

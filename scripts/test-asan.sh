@@ -13,7 +13,7 @@ FUZZ_SECONDS=0 bash "$root/scripts/fuzz.sh"
 
 # Third-party headers' own reports are named in the suppression file; any
 # other report fails its test.
-export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$root/fuzz/ubsan.supp ${UBSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$root/scripts/ubsan-suppressions.txt ${UBSAN_OPTIONS:-}"
 export ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}"
 (cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j "$(nproc)" --timeout 900)
 
