@@ -32,8 +32,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 run_target() {
   local t=$1 artifacts="$build/fuzz-artifacts/$1/"
-  mkdir -p "$scratch/$t" "$artifacts"
-  if "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
+  mkdir -p "$scratch/$t" "$scratch/$t-tmp" "$artifacts"
+  # The targets' own scratch files go with the rest, also after a crash.
+  if TMPDIR="$scratch/$t-tmp" "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
        -artifact_prefix="$artifacts" "$scratch/$t" "$root/fuzz/corpus/$t" >"$scratch/$t.log" 2>&1; then
     echo "fuzz: $t: $(grep -o 'number_of_executed_units: [0-9]*' "$scratch/$t.log" | grep -o '[0-9]*') runs in ${seconds} s"
   else
