@@ -71,6 +71,15 @@ void theme_seeds()
         tintset_file_serializer_v1::write_theme_to_stream(small_theme(anchors), out);
         seed("theme_container_fuzz", "written-" + std::to_string(anchors) + "-anchors.hdx", out.str());
     }
+    // Older formats and declared lengths beyond the data, as the reader's tests build them.
+    const auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    seed("theme_container_fuzz", "format-1-no-records", "1vkq" + u32_le(1) + u32_le(77) + u32_le(0) + u16(3) + "Old" + u16(0));
+    seed("theme_container_fuzz", "format-2-background",
+         "1vkq" + u32_le(2) + u32_le(8) + u32_le(77) + u32_le(4) + "\x89PNG" + u16(3) + "Old" + u16(0));
+    seed("theme_container_fuzz", "huge-background", "1vkq" + u32_le(3) + u32_le(1) + u32_le(2) + u32_le(0xfffffff0u) +
+                                                       std::string(64, 'x'));
+    seed("theme_container_fuzz", "huge-record-count",
+         "1vkq" + u32_le(3) + u32_le(1) + u32_le(2) + u32_le(0) + u16(0) + u16(0xffff) + std::string(100, '\0'));
     // State patches: offset, then bytes (see theme_state_fuzz.cpp).
     seed("theme_state_fuzz", "magic", u32_le(0) + "1vkz");
     seed("theme_state_fuzz", "format-2", u32_le(4) + u32_le(2));
