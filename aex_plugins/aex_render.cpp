@@ -67,21 +67,38 @@ PF_Err render_frame(PF_InData* in_data, icomponent_v1& component, PF_EffectWorld
                                    output);
 }
 
+namespace {
+
+// Copies the frame's host values into the component; true when any value of
+// the component changed. The caller holds the render mutex.
+bool copy_frame_values(PF_InData* in_data, icomponent_v1& component, PF_ParamDef* params[])
+{
+    bool changed = false;
+    int count = component.get_parameter_count();
+    for (int i = 0; params && i < count; ++i) {
+        if (in_data->num_params > 0 && i + 1 >= in_data->num_params)
+            break;
+        std::shared_ptr<iparameter_v1> p = component.get_parameter_by_index(i);
+        if (!p || !params[i + 1])
+            continue;
+        const tParameterValue before = p->get_value();
+        copy_definition_to_component(component, *params[i + 1]);
+        const tParameterValue after = p->get_value();
+        changed = changed || std::memcmp(&before, &after, sizeof before) != 0;
+    }
+    return changed;
+}
+
+} // namespace
+
 PF_Err aex_frame_setup(PF_InData* in_data, PF_ParamDef* params[])
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     aex_instance instance(in_data, suites);
     if (!instance.complete())
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    icomponent_v1& component = *instance.component();
     std::lock_guard lock(render_mutex());
-    int count = component.get_parameter_count();
-    for (int i = 0; params && i < count; ++i) {
-        if (in_data->num_params > 0 && i + 1 >= in_data->num_params)
-            break;
-        if (params[i + 1])
-            copy_definition_to_component(component, *params[i + 1]);
-    }
+    copy_frame_values(in_data, *instance.component(), params);
     instance.host()->handle_event(host_event_v1(host_event_type::render_begin, invalid_id));
     return PF_Err_NONE;
 }
@@ -93,6 +110,11 @@ PF_Err aex_render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output
     aex_instance instance(in_data, suites);
     if (!instance.complete() || !params || !params[0])
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    // Frames with other values may have been set up on other render threads
+    // since this frame's setup: the table is rebuilt for this frame's values
+    // when they are no longer the component's.
+    if (copy_frame_values(in_data, *instance.component(), params))
+        instance.host()->handle_event(host_event_v1(host_event_type::render_begin, invalid_id));
     PF_Err result = render_frame(in_data, *instance.component(), &params[0]->u.ld, output);
     if (result == PF_Err_NONE)
         instance.host()->handle_event(host_event_v1(host_event_type::render_result, invalid_id));

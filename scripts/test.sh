@@ -27,8 +27,8 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
-# The threaded paths (downloads, threaded rendering, attaching on several
-# threads) also run under ThreadSanitizer, in a build of their own.
+# The threaded paths (theme downloads, threaded rendering, the theme
+# collection) also run under ThreadSanitizer, in a build of their own.
 TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$build-tsan} bash "$root/scripts/test-tsan.sh"
 # The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
 # (clang), then every fuzz target for a short bounded time on its corpus.

@@ -81,6 +81,55 @@ TEST_P(threaded_render, MainThreadParameterChangesReachTheComponentAndLeaveFrame
     m.host->sequence_setdown(*inst);
 }
 
+// Frames scheduled with other values (an animated angle) render on several
+// threads at once; each must come out with its own values' table, whatever
+// frame was set up last.
+TEST_P(threaded_render, FramesOfDifferentValuesRenderedAtOnceEachGetTheirOwnTable)
+{
+    loaded_module m(GetParam());
+    auto inst = m.new_applied_instance();
+    const int angle = inst->find_param("Angle");
+    ASSERT_TRUE(aehost::ae_host::set_value(*inst, inst->find_param("Strength"), 100));
+    const A_long w = 32, h = 24;
+    aehost::owned_world in(w, h, false);
+    std::uint32_t seed = 99;
+    for (A_long y = 0; y < h; ++y)
+        for (A_long x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            *in.pixel8(x, y) = {255, std::uint8_t(seed >> 8), std::uint8_t(seed >> 16), std::uint8_t(seed >> 24)};
+        }
+    struct frame_values {
+        std::vector<PF_ParamDef> checked_out;
+        std::vector<std::uint8_t> expected;
+    };
+    std::vector<frame_values> frames;
+    for (double a : {20.0, 140.0, 260.0}) {
+        ASSERT_TRUE(aehost::ae_host::set_value(*inst, angle, a));
+        aehost::owned_world out(w, h, false);
+        ASSERT_EQ(m.host->render_frame(*inst, in.world, out.world), PF_Err_NONE);
+        frames.push_back({inst->params, out.pixels});
+    }
+    ASSERT_NE(frames[0].expected, frames[1].expected);
+
+    constexpr int render_threads = 3, frames_each = 8;
+    std::atomic<int> wrong_frames{0};
+    std::vector<std::thread> renderers;
+    for (int t = 0; t < render_threads; ++t)
+        renderers.emplace_back([&, t] {
+            aehost::owned_world out(w, h, false);
+            for (int f = 0; f < frames_each; ++f) {
+                const frame_values& v = frames[std::size_t(t + f) % frames.size()];
+                if (m.host->render_frame_on_thread(*inst, v.checked_out, in.world, out.world) != PF_Err_NONE ||
+                    out.pixels != v.expected)
+                    ++wrong_frames;
+            }
+        });
+    for (auto& r : renderers)
+        r.join();
+    EXPECT_EQ(wrong_frames.load(), 0) << "of " << render_threads * frames_each << " frames";
+    m.host->sequence_setdown(*inst);
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, threaded_render,
                          ::testing::Values(PF_APPL_ID_AFTER_EFFECTS, PF_APPL_ID_PREMIERE_PRO),
                          [](const auto& info) {

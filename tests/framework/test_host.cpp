@@ -54,15 +54,29 @@ TEST_F(HostEvents, DirtyFlagFollowsChangesRefreshesAndRenders)
 
 TEST_F(HostEvents, OtherEventsReachComponentWithoutTouchingFlags)
 {
-    post(10);
-    post(2);
-    for (int type : {1, 4, 6, 7, 9, 11, -1}) {
-        post(type);
-        EXPECT_TRUE(host->is_dirty()) << type;
-        EXPECT_TRUE(host->has_unknown_parameters()) << type;
-        EXPECT_EQ(static_cast<int>(component->seen.back().type), type);
+    // From both flags clear and both set, so that neither setting nor
+    // clearing a flag goes unseen.
+    for (bool flags_set : {false, true}) {
+        for (int type : {1, 4, 6, 7, 9, 11, -1}) {
+            SCOPED_TRACE(testing::Message() << "event " << type << (flags_set ? " after both flags set" : ""));
+            auto fresh = std::make_shared<test::test_component>();
+            auto fresh_host = std::make_shared<chost_v1>(fresh);
+            auto send = [&](int t) {
+                fresh_host->handle_event(host_event_v1(static_cast<host_event_type>(t), invalid_id));
+            };
+            if (flags_set) {
+                send(10);
+                send(2);
+            }
+            ASSERT_EQ(fresh_host->is_dirty(), flags_set);
+            ASSERT_EQ(fresh_host->has_unknown_parameters(), flags_set);
+            send(type);
+            EXPECT_EQ(fresh_host->is_dirty(), flags_set);
+            EXPECT_EQ(fresh_host->has_unknown_parameters(), flags_set);
+            ASSERT_FALSE(fresh->seen.empty());
+            EXPECT_EQ(static_cast<int>(fresh->seen.back().type), type);
+        }
     }
-    EXPECT_EQ(component->seen.size(), 9u);
 }
 
 TEST_F(HostEvents, UnknownParameterFlagClearedByNextAttach)

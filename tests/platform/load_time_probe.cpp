@@ -2,7 +2,6 @@
 // open: whatever it reads must already be there.
 #include "load_time_probe.h"
 
-#include "framework/ids.h"
 #include "framework/utils.h"
 
 namespace platform_test {
@@ -16,13 +15,6 @@ load_time_observation observe()
     vx1::byte_vector bytes;
     seen.resource_found = seen.utils->load_resource_data("greeting.txt", bytes);
     seen.resource_size = bytes.size();
-    seen.ids = {vx1::invalid_id,
-                vx1::class_ids::ccomponent_v1,
-                vx1::class_ids::chost_v1,
-                vx1::class_ids::cparameter_v1,
-                vx1::class_ids::cview_v1,
-                vx1::class_ids::lut_exporter,
-                vx1::class_ids::ps_host_interface};
     return seen;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
-#include "framework/ids.h"
 #include "framework/utils.h"
 
-#include <array>
 #include <cstddef>
 
 namespace platform_test {
@@ -11,7 +9,6 @@ struct load_time_observation {
     vx1::iutils* utils = nullptr;
     bool resource_found = false;
     std::size_t resource_size = 0;
-    std::array<vx1::id_t, 7> ids{};
 };
 
 // Filled by a static initialiser of this program.

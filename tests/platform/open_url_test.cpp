@@ -1,3 +1,4 @@
+#include "framework/debug_output.h"
 #include "framework/posix/cutils_posix.h"
 #include "scoped_env.h"
 #include "x_test_support.h"
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -80,11 +83,27 @@ TEST_F(RecordingOpener, RefusedUrlsStartNothing)
     EXPECT_EQ(opened(10s), "1\nhttps://www.example.com/last");
 }
 
+// The user sees nothing and nothing is left running; the failure is a
+// diagnostic line only.
 TEST(OpenUrl, MissingProgramIsSilent)
 {
+    platform_test::scoped_env quiet("HUEDIAL_DEBUG_OUTPUT", std::nullopt);
+    std::vector<std::string> diagnostics;
+    auto previous_sink = vx1::set_debug_output_sink_for_tests(
+        [&](std::string_view line) { diagnostics.emplace_back(line); });
     const std::string previous = vx1::set_url_opener_for_tests("huedial-no-such-program");
-    vx1::get_utils()->open_url("https://www.example.com/");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(vx1::get_utils()->open_url("https://www.example.com/"));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     vx1::set_url_opener_for_tests(previous);
+    vx1::set_debug_output_sink_for_tests(std::move(previous_sink));
+
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(diagnostics, std::vector<std::string>{"open_url: cannot start huedial-no-such-program"});
+    EXPECT_TRUE(platform_test::own_children("").empty());
 }
 
 } // namespace

@@ -140,6 +140,41 @@ TEST(CubeReader, DomainMax1023DividesBy1024)
     EXPECT_EQ(table.get_cell(0, 0, 0).r, 0.0f);
 }
 
+// Each component becomes (value − minimum) ÷ scale, clamped to the domain
+// itself; a span above 1 counts one step more. Every cell here holds the
+// same line.
+TEST(CubeReader, DomainsWithANonZeroMinimum)
+{
+    struct {
+        const char* header;
+        const char* line;
+        tColorARGB want;
+    } const cases[] = {
+        // Span 0.5: the scale is the span; results below the minimum rise to it.
+        {"DOMAIN_MIN 0.5 0.5 0.5\nDOMAIN_MAX 1 1 1\n", "0.75 1 0.6", {1.0f, 0.5f, 1.0f, 0.5f}},
+        // Span 2: scale 3.
+        {"DOMAIN_MIN -1 -1 -1\nDOMAIN_MAX 1 1 1\n", "0.5 -1 1", {1.0f, 0.5f, 0.0f, 2.0f / 3.0f}},
+        // Each component has its own domain.
+        {"DOMAIN_MIN 0.25 -1 0\nDOMAIN_MAX 1 1 1023\n", "0.4 1 1023",
+         {1.0f, 0.25f, 2.0f / 3.0f, 1023.0f / 1024.0f}},
+        {"DOMAIN_MIN 0.25 -1 0\nDOMAIN_MAX 1 1 1023\n", "0.625 -1 512", {1.0f, 0.375f / 0.75f, 0.0f, 0.5f}},
+        // Video range: every result lies below 16 and is raised to it.
+        {"DOMAIN_MIN 16 16 16\nDOMAIN_MAX 235 235 235\n", "126 235 16", {1.0f, 16.0f, 16.0f, 16.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + c.line);
+        bool success = false;
+        const lut_data table = read_cube_text(std::string(c.header) + "LUT_3D_SIZE 2\n" +
+                                                  cube_data(2, [&](unsigned, unsigned, unsigned) {
+                                                      return std::string(c.line);
+                                                  }),
+                                              &success);
+        ASSERT_TRUE(success);
+        for (const tColorARGB& cell : table.points)
+            ASSERT_EQ(cell, c.want) << cell.r << " " << cell.g << " " << cell.b;
+    }
+}
+
 TEST(CubeReader, DefaultDomainClampsToZeroAndOne)
 {
     const std::string text = "LUT_3D_SIZE 2\n" + cube_data(2, [](unsigned, unsigned, unsigned) {
@@ -300,6 +335,40 @@ TEST(ThreeDlReader, ScaleFollowsTheLargestValue)
         const lut_data table = read_3dl_text(text);
         EXPECT_EQ(table.get_cell(1, 0, 0).r, static_cast<float>(c.largest) / c.divisor);
         EXPECT_EQ(table.get_cell(1, 0, 0).b, 1.0f / c.divisor);
+    }
+}
+
+// Each component becomes value ÷ scale − minimum (the minimum taken off after
+// the division), clamped to the ramp's range; scale = maximum − minimum + 1.
+TEST(ThreeDlReader, RampsWithANegativeOrPositiveMinimum)
+{
+    struct {
+        const char* ramp;
+        const char* line;
+        tColorARGB want;
+    } const cases[] = {
+        // Scale 1 + 2 + 1 = 4: −12 → −1, −6 → 0.5, 1 → 2.25 lowered to 1.
+        {"-2 1", "-12 -6 1", {1.0f, -1.0f, 0.5f, 1.0f}},
+        // Scale 1.75: 1 → 1/1.75 − 0.25; 0.7 and 0 fall below 0.25 and rise to it.
+        {"0.25 1", "1 0.7 0", {1.0f, 1.0f / 1.75f - 0.25f, 0.25f, 0.25f}},
+        // The data's bit depth widens the maximum to 15 (scale 15): every
+        // result lies below the minimum 1.
+        {"1 3", "6 10 14", {1.0f, 1.0f, 1.0f, 1.0f}},
+        // A negative minimum with 10-bit data: scale 1088, 544 → 0.5 + 64,
+        // 816 → 0.75 + 64.
+        {"-64 1023", "544 0 816", {1.0f, 64.5f, 64.0f, 64.75f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ramp) + " / " + c.line);
+        bool success = false;
+        const lut_data table = read_3dl_text(std::string(c.ramp) + "\n" +
+                                                 threedl_data(2, [&](unsigned, unsigned, unsigned) {
+                                                     return std::string(c.line);
+                                                 }),
+                                             &success);
+        ASSERT_TRUE(success);
+        for (const tColorARGB& cell : table.points)
+            ASSERT_EQ(cell, c.want) << cell.r << " " << cell.g << " " << cell.b;
     }
 }
 

@@ -254,6 +254,58 @@ TEST(LutArgbBlend, AddsTheWeightedDifferenceFromTheDivisionReference)
     }
 }
 
+// The blend written out in single precision, reference {1, r/31, g/31, b/31}
+// by division, clamping each component when asked.
+tColorARGB blend_cell(const tColorARGB& s, const tColorARGB& o, std::size_t r, std::size_t g, std::size_t b,
+                      float w, bool clamped)
+{
+    const float ref[4] = {1.0f, static_cast<float>(r) / 31.0f, static_cast<float>(g) / 31.0f,
+                          static_cast<float>(b) / 31.0f};
+    const float so[4][2] = {{s.a, o.a}, {s.r, o.r}, {s.g, o.g}, {s.b, o.b}};
+    float out[4];
+    for (int k = 0; k < 4; ++k) {
+        const float d = (so[k][1] - ref[k]) * w;
+        out[k] = so[k][0] + d;
+        if (clamped)
+            out[k] = out[k] > 0.0f ? (1.0f < out[k] ? 1.0f : out[k]) : 0.0f;
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+TEST(LutArgbBlend, EveryCellIsExactlyTheSinglePrecisionBlendFromTheQuotientReference)
+{
+    const table_t identity(lut_init::identity);
+    struct {
+        table_t start, other;
+        float weight;
+        bool clamped;
+    } const cases[] = {
+        // Blending the identity into itself leaves exactly the gap between
+        // the running-sum values and r/31, which a reference made of the
+        // identity values would not show.
+        {identity, identity, 1.0f, false},
+        {identity, identity, 0.8f, true},
+        {*test::random_table(23, 0.2f, 0.8f), *test::random_table(24, -0.5f, 1.5f), 0.37f, false},
+        {*test::random_table(23, 0.2f, 0.8f), *test::random_table(24, -0.5f, 1.5f), 0.37f, true},
+    };
+    for (const auto& c : cases) {
+        table_t t = c.start;
+        t.blend_lut(c.other, c.weight, c.clamped);
+        for (std::size_t r = 0; r < 32; ++r)
+            for (std::size_t g = 0; g < 32; ++g)
+                for (std::size_t b = 0; b < 32; ++b) {
+                    const std::size_t i = table_t::index_of(r, g, b);
+                    const tColorARGB want =
+                        blend_cell(c.start.cells[i], c.other.cells[i], r, g, b, c.weight, c.clamped);
+                    ASSERT_EQ(t.cells[i], want) << r << " " << g << " " << b << " weight " << c.weight;
+                }
+    }
+    table_t gap = identity;
+    gap.blend_lut(identity, 1.0f, false);
+    EXPECT_EQ(gap.cells[table_t::index_of(31, 31, 31)].r, 0.999999642f + (0.999999642f - 1.0f));
+    EXPECT_NE(gap.cells[table_t::index_of(31, 31, 31)].r, identity.cells[table_t::index_of(31, 31, 31)].r);
+}
+
 TEST(LutArgbBlend, WeightZeroOnlyClampsAndIdentityMovesCellsByTheReferenceGap)
 {
     table_t t(lut_init::identity);

@@ -86,6 +86,59 @@ INSTANTIATE_TEST_SUITE_P(
         weight_case{{0.0f, 90.0f, 180.0f}, 90.0f, 0.7f, {0.0, 0.7, 0.0}},
         weight_case{{0.0f, 90.0f, 180.0f}, 180.0f * (1.0f + 4e-6f), 1.0f, {0.0, 0.0, 1.0}}));
 
+// One clamped blend of a cell, written out in single precision.
+tColorARGB blended(const tColorARGB& c, const tColorARGB& other, const tColorARGB& reference, float w)
+{
+    auto one = [&](float v, float o, float ref) {
+        const float x = v + (o - ref) * w;
+        return x > 0.0f ? (1.0f < x ? 1.0f : x) : 0.0f;
+    };
+    return {one(c.a, other.a, reference.a), one(c.r, other.r, reference.r), one(c.g, other.g, reference.g),
+            one(c.b, other.b, reference.b)};
+}
+
+// Anchors that push cells past 0 and 1 make the clamp after the first blend
+// show: blending the lower neighbour first gives other cells than blending
+// the upper one first.
+TEST(ThemeNeighbourBlend, LowerNeighbourIsBlendedAndClampedFirst)
+{
+    const auto lower = test::random_table(31, -0.6f, 1.6f);
+    const auto upper = test::random_table(32, -0.6f, 1.6f);
+    struct {
+        float lower_angle, upper_angle, angle;
+    } const cases[] = {{0.0f, 90.0f, 30.0f}, {350.0f, 10.0f, 5.0f}, {100.0f, 300.0f, 180.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lower_angle << " and " << c.upper_angle << " at " << c.angle);
+        tintset_v1 theme("order", 1, 9);
+        // Added upper first: the order of adding must not decide.
+        theme.add_anchor_lut(upper, c.upper_angle);
+        theme.add_anchor_lut(lower, c.lower_angle);
+        const float strength = 0.9f;
+        table_t table(lut_init::identity);
+        theme.apply_theme_luts(table, c.angle, strength);
+
+        const float span = std::fmod((c.upper_angle + 360.0f) - c.lower_angle, 360.0f);
+        const float w_lower = ((span - std::fmod((c.angle + 360.0f) - c.lower_angle, 360.0f)) / span) * strength;
+        const float w_upper = ((span - std::fmod((c.upper_angle + 360.0f) - c.angle, 360.0f)) / span) * strength;
+        const table_t identity(lut_init::identity);
+        int order_shows = 0;
+        for (std::size_t r = 0; r < 32; ++r)
+            for (std::size_t g = 0; g < 32; ++g)
+                for (std::size_t b = 0; b < 32; ++b) {
+                    const std::size_t i = table_t::index_of(r, g, b);
+                    const tColorARGB ref{1.0f, static_cast<float>(r) / 31.0f, static_cast<float>(g) / 31.0f,
+                                         static_cast<float>(b) / 31.0f};
+                    const tColorARGB& start = identity.cells[i];
+                    const tColorARGB want =
+                        blended(blended(start, lower->cells[i], ref, w_lower), upper->cells[i], ref, w_upper);
+                    ASSERT_EQ(table.cells[i], want) << r << " " << g << " " << b;
+                    order_shows +=
+                        want != blended(blended(start, upper->cells[i], ref, w_upper), lower->cells[i], ref, w_lower);
+                }
+        EXPECT_GT(order_shows, 1000) << "the anchors must make the order matter";
+    }
+}
+
 TEST(ThemeNeighbours, SearchWrapsAroundTheWheel)
 {
     const tintset_v1 theme = theme_with({100.0f, 300.0f, 200.0f});
