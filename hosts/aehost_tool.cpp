@@ -111,6 +111,9 @@ int load(aehost::ae_host& host, const std::string& project)
     if (err == PF_Err_NONE && host.sequence_flatten(*inst) == PF_Err_NONE)
         print_state(*inst);
     host.sequence_setdown(*inst);
+    // Sequence data the plug-in refused is still the host's to dispose.
+    if (inst->sequence_data)
+        aehost::dispose_handle(inst->sequence_data);
     return err == PF_Err_NONE ? 0 : 1;
 }
 

@@ -165,7 +165,17 @@ TEST(ToolInput, DamagedProjectsEndInAClearMessage)
         EXPECT_NE(r.output.find(d.message), std::string::npos) << d.name << "\n" << r.output;
     }
 
-    command_result r = run_command(aehost_tool + " load " + dir.string());
+    // Sequence data of another kind (magic and id changed): the plug-in
+    // refuses it at resetup, and the tool says so and ends cleanly.
+    std::vector<std::uint8_t> foreign = good;
+    std::memcpy(foreign.data() + 16, "abcd", 4);
+    foreign[16 + 8] ^= 0x5a;
+    put_file(project, foreign);
+    command_result r = run_command(aehost_tool + " load " + project);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("resetup=512"), std::string::npos) << r.output;
+
+    r = run_command(aehost_tool + " load " + dir.string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("is not a project file (not a regular file)"), std::string::npos) << r.output;
     r = run_command(aehost_tool + " load " + (dir / "missing.hdap").string());

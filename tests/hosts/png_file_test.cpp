@@ -71,7 +71,7 @@ int in_child_with_memory_cap(std::size_t extra_bytes, body_t body)
 {
     pid_t pid = ::fork();
     if (pid == 0) {
-#if !defined(HUEDIAL_TEST_ASAN)
+#if !defined(HUEDIAL_TEST_SHADOW_MEMORY)
         long pages = 0;
         if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(statm, "%ld", &pages) != 1)
@@ -178,7 +178,7 @@ TEST(PngFile, AClaimedSizeTheDataCannotHoldIsRefusedWithoutTakingItsMemory)
     }
 }
 
-#if !defined(HUEDIAL_TEST_ASAN)
+#if !defined(HUEDIAL_TEST_SHADOW_MEMORY)
 TEST(PngFile, AnImageTooLargeForMemoryEndsInAClearError)
 {
     huedial_test::temp_folder dir("huedial-png");
