@@ -28,4 +28,5 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # on one thread and is covered by the ordinary build.
 "${run[@]}" "$build/tests/aex/test_aex" \
   --gtest_filter='HostIterate.*:Depths/module_render.*:Hosts/threaded_render.*'
+# The collection's readers while another thread adds themes.
 "${run[@]}" "$build/tests/theme/test_theme" --gtest_filter='Collection.*'
