@@ -13,6 +13,7 @@ packages=(
   python3 xvfb xdotool zenity x11-utils xdg-utils
   opencolorio-tools ffmpeg
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
