@@ -15,6 +15,7 @@ FUZZ_SECONDS=0 bash "$root/scripts/fuzz.sh"
 # other report fails its test.
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$root/scripts/ubsan-suppressions.txt ${UBSAN_OPTIONS:-}"
 export ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt ${LSAN_OPTIONS:-}"
 (cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j "$(nproc)" --timeout 900)
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash "$root/scripts/fuzz.sh"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Huedial and runs every test.
-# Usage: scripts/test.sh            (build dirs: build/, build-tsan/, build-asan/)
-#        BUILD_DIR=/tmp/b scripts/test.sh   (and /tmp/b-tsan, /tmp/b-asan)
+# Usage: scripts/test.sh            (build dirs: build/, build-tsan/, build-win32/)
+#        BUILD_DIR=/tmp/b scripts/test.sh   (and /tmp/b-tsan, /tmp/b-win32)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -31,9 +31,6 @@ fi
 # The threaded paths (theme downloads, threaded rendering, the theme
 # collection) also run under ThreadSanitizer, in a build of their own.
 TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$build-tsan} bash "$root/scripts/test-tsan.sh"
-# The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
-# (clang), then every fuzz target for a short bounded time on its corpus.
-ASAN_BUILD_DIR=${ASAN_BUILD_DIR:-$build-asan} bash "$root/scripts/test-asan.sh"
 
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600

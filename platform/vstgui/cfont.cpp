@@ -55,20 +55,35 @@ bool CFontDesc::operator==(const CFontDesc& other) const
 }
 
 namespace {
-// Stock fonts live for the whole process and are never forgotten to zero.
-CFontRef stock_font(const char* name, CCoord size)
-{
-    return new CFontDesc(name, size, 0);
-}
+// Stock fonts live as long as the module that holds them: each holder keeps one
+// reference and gives it back when the module is unloaded, so a host that loads
+// and unloads the plug-in does not lose them. Views still holding a stock font
+// then keep it alive through their own reference.
+struct stock_font {
+    stock_font(const char* name, CCoord size) : font(new CFontDesc(name, size, 0)) {}
+    ~stock_font() { font->forget(); }
+    stock_font(const stock_font&) = delete;
+    stock_font& operator=(const stock_font&) = delete;
+    CFontRef font;
+};
+
+stock_font system_font("Arial", 12);
+stock_font normal_font_very_big("Arial", 18);
+stock_font normal_font_big("Arial", 14);
+stock_font normal_font("Arial", 12);
+stock_font normal_font_small("Arial", 11);
+stock_font normal_font_smaller("Arial", 10);
+stock_font normal_font_very_small("Arial", 9);
+stock_font symbol_font("Symbol", 12);
 } // namespace
 
-const CFontRef kSystemFont = stock_font("Arial", 12);
-const CFontRef kNormalFontVeryBig = stock_font("Arial", 18);
-const CFontRef kNormalFontBig = stock_font("Arial", 14);
-const CFontRef kNormalFont = stock_font("Arial", 12);
-const CFontRef kNormalFontSmall = stock_font("Arial", 11);
-const CFontRef kNormalFontSmaller = stock_font("Arial", 10);
-const CFontRef kNormalFontVerySmall = stock_font("Arial", 9);
-const CFontRef kSymbolFont = stock_font("Symbol", 12);
+const CFontRef kSystemFont = system_font.font;
+const CFontRef kNormalFontVeryBig = normal_font_very_big.font;
+const CFontRef kNormalFontBig = normal_font_big.font;
+const CFontRef kNormalFont = normal_font.font;
+const CFontRef kNormalFontSmall = normal_font_small.font;
+const CFontRef kNormalFontSmaller = normal_font_smaller.font;
+const CFontRef kNormalFontVerySmall = normal_font_very_small.font;
+const CFontRef kSymbolFont = symbol_font.font;
 
 } // namespace VSTGUI

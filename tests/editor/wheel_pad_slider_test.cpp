@@ -226,6 +226,9 @@ TEST_F(FrameTest, RoundedSliderRightClickAltClickAndWheel)
     EXPECT_TRUE(slider->onWheel(CPoint(100, 30), kMouseWheelAxisY, 1.f, 0));
     EXPECT_GT(slider->getValue(), 100.f);
     CControl::kDefaultValueModifier = kControl;
+    // The wheel gesture is still open; it ends when the frame closes, after
+    // the recorder is gone.
+    slider->setListener(nullptr);
 }
 
 TEST_F(FrameTest, RoundedSliderDrawsTrackMarkAndTexts)
