@@ -1,7 +1,7 @@
 // huedial-filter: renders a PNG through the Huedial filter module as
 // Photoshop would, the settings played as a recorded action step, an optional
 // grey PNG as the selection.
-#include "hosts/cli/strict_number.h"
+#include "hosts/cli/option_reader.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/render/png_file.h"
 
@@ -54,48 +54,24 @@ int run(int argc, char** argv)
     int file_count = 0;
     std::string mask_path;
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "huedial-filter: %s needs a value\n", name);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        auto number = [&](const char* name, double lo, double hi) {
-            const char* text = value(name);
-            std::optional<double> v = cli::parse_number(text, lo, hi);
-            if (!v) {
-                std::fprintf(stderr, "huedial-filter: %s\n", cli::number_error(name, lo, hi, text).c_str());
-                std::exit(2);
-            }
-            return *v;
-        };
+    cli::option_reader options("huedial-filter", argc, argv);
+    while (options.next()) {
+        const std::string& arg = options.argument();
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
-        } else if (arg == "--angle") {
-            settings.angle = number("--angle", 0, 360);
-        } else if (arg == "--strength") {
-            settings.strength = number("--strength", 0, 100);
-        } else if (arg == "--hue") {
-            settings.hue = number("--hue", 0, 200);
-        } else if (arg == "--chroma") {
-            settings.chroma = number("--chroma", 0, 200);
-        } else if (arg == "--luminance") {
-            settings.luminance = number("--luminance", 0, 200);
+        } else if (cli::read_grade_option(options, settings)) {
         } else if (arg == "--mask") {
-            mask_path = value("--mask");
+            mask_path = options.value("--mask");
         } else if (arg == "--depth") {
-            const std::string d = value("--depth");
+            const std::string d = options.value("--depth");
             if (d != "8" && d != "16") {
                 std::fprintf(stderr, "huedial-filter: --depth takes 8 or 16, not \"%s\"\n", d.c_str());
                 return 2;
             }
             settings.depth = d == "8" ? 8 : 16;
         } else if (arg == "--module") {
-            settings.module_path = value("--module");
+            settings.module_path = options.value("--module");
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "huedial-filter: unknown option %s\n", arg.c_str());
             usage(stderr);

@@ -1,5 +1,6 @@
 // huedial-render: renders a PNG through the Huedial effect module as After
 // Effects or Premiere Pro would, or writes the built-in sample chart.
+#include "hosts/cli/option_reader.h"
 #include "hosts/cli/strict_number.h"
 #include "hosts/render/colour_chart.h"
 #include "hosts/render/png_file.h"
@@ -87,48 +88,24 @@ int run(int argc, char** argv)
     std::string sample_path;
     std::string size_text;
 
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "huedial-render: %s needs a value\n", name);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        auto number = [&](const char* name, double lo, double hi) {
-            const char* text = value(name);
-            std::optional<double> v = cli::parse_number(text, lo, hi);
-            if (!v) {
-                std::fprintf(stderr, "huedial-render: %s\n", cli::number_error(name, lo, hi, text).c_str());
-                std::exit(2);
-            }
-            return *v;
-        };
+    cli::option_reader options("huedial-render", argc, argv);
+    while (options.next()) {
+        const std::string& arg = options.argument();
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
-        } else if (arg == "--angle") {
-            settings.angle = number("--angle", 0, 360);
-        } else if (arg == "--strength") {
-            settings.strength = number("--strength", 0, 100);
-        } else if (arg == "--hue") {
-            settings.hue = number("--hue", 0, 200);
-        } else if (arg == "--chroma") {
-            settings.chroma = number("--chroma", 0, 200);
-        } else if (arg == "--luminance") {
-            settings.luminance = number("--luminance", 0, 200);
+        } else if (cli::read_grade_option(options, settings)) {
         } else if (arg == "--bypass") {
             settings.bypass = true;
         } else if (arg == "--depth") {
-            std::string d = value("--depth");
+            std::string d = options.value("--depth");
             if (d != "8" && d != "16") {
                 std::fprintf(stderr, "huedial-render: --depth takes 8 or 16, not \"%s\"\n", d.c_str());
                 return 2;
             }
             settings.depth = std::stoi(d);
         } else if (arg == "--host") {
-            std::string h = value("--host");
+            std::string h = options.value("--host");
             if (h == "ae")
                 settings.appl_id = PF_APPL_ID_AFTER_EFFECTS;
             else if (h == "premiere")
@@ -138,19 +115,13 @@ int run(int argc, char** argv)
                 return 2;
             }
         } else if (arg == "--threads") {
-            const char* text = value("--threads");
-            std::optional<std::int64_t> n = cli::parse_whole_number(text, 1, 1024);
-            if (!n) {
-                std::fprintf(stderr, "huedial-render: %s\n", cli::whole_number_error("--threads", 1, 1024, text).c_str());
-                return 2;
-            }
-            settings.threads = int(*n);
+            settings.threads = int(options.whole_number("--threads", 1, 1024));
         } else if (arg == "--module") {
-            settings.module_path = value("--module");
+            settings.module_path = options.value("--module");
         } else if (arg == "--write-sample") {
-            sample_path = value("--write-sample");
+            sample_path = options.value("--write-sample");
         } else if (arg == "--size") {
-            size_text = value("--size");
+            size_text = options.value("--size");
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "huedial-render: unknown option %s\n", arg.c_str());
             usage(stderr);
