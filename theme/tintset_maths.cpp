@@ -89,11 +89,18 @@ void tintset_v1::apply_theme_modifiers(lut_type& table, float hue, float chroma,
         const float s = clamp((s1 - s0) * chroma + s0, 0.0f, 1.0f);
         const float l = clamp((l1 - l0) * luminance + l0, 0.0f, 1.0f);
 
-        // Scale the hue change along the shorter way round the wheel.
+        // Scale the hue change along the shorter way round the wheel. The two
+        // ways add up to the whole wheel, so at most one of them passes half
+        // of it; both do only when the hues lie closer together than the
+        // rounding of the +360 offset, and then the hue has not moved: there
+        // is nothing to scale, and scaling a near-360 turn would swing the
+        // cell round the wheel.
         const float forward = wrap_degrees((h1 + 360.0f) - h0);
         const float backward = wrap_degrees((h0 + 360.0f) - h1);
-        const float h = backward < forward ? wrap_degrees((h0 + 360.0f) - backward * hue)
-                                           : wrap_degrees(forward * hue + (h0 + 360.0f));
+        float h = h1;
+        if (forward <= 180.0f || backward <= 180.0f)
+            h = backward < forward ? wrap_degrees((h0 + 360.0f) - backward * hue)
+                                   : wrap_degrees(forward * hue + (h0 + 360.0f));
 
         float r, g, b;
         hcl2rgb(h, s, l, r, g, b);

@@ -134,13 +134,15 @@ TEST(ModuleRender, FullScaleAlphaSurvivesSixteenBits)
     m.host->sequence_setdown(*inst);
 }
 
-// Global Bypass, or Strength 0 at any angle, chroma and luminance, leaves
+// Global Bypass, or Strength 0 at any angle, hue, chroma and luminance, leaves
 // the picture alone: every sample comes back as it went in, at both depths.
 // The one exception is a 16-bit colour at 32768, above the 32767 that colours
 // are scaled by: it comes back as 32767.
 TEST(ModuleRender, NoOpRendersGiveBackEverySample)
 {
-    const setting no_op_settings[] = {{"Angle", 100}, {"Chroma", 120}, {"Luminance", 90}};
+    // Hue away from 100 scales hue changes; with nothing changed it must not
+    // turn the cells whose hue sits next to 0 degrees.
+    const setting no_op_settings[] = {{"Angle", 100}, {"Hue", 150}, {"Chroma", 120}, {"Luminance", 90}};
     struct no_op {
         const char* name;
         bool bypass;

@@ -129,6 +129,23 @@ TEST(ThemeModifiersExtremes, HueMovesBackwardAlongTheShorterWay)
     EXPECT_NEAR(l, l0, 1e-5);
 }
 
+// An unchanged table has no hue change to scale, whatever the factor. Hues
+// next to 0 degrees are the test: there (h + 360) rounds away the hue, and a
+// near-360 turn scaled by the factor would swing the cell round the wheel.
+TEST(ThemeModifiersExtremes, AnUnchangedTableStaysUnchangedAtEveryHueFactor)
+{
+    const table_t identity(lut_init::identity);
+    for (float hue : {0.0f, 0.5f, 1.5f, 2.0f}) {
+        table_t t = identity;
+        tintset_v1().apply_theme_modifiers(t, hue, 1.0f, 1.0f);
+        for (std::size_t i = 0; i < table_t::cell_count; ++i) {
+            ASSERT_NEAR(t.cells[i].r, identity.cells[i].r, 1e-5) << "hue " << hue << ", cell " << i;
+            ASSERT_NEAR(t.cells[i].g, identity.cells[i].g, 1e-5) << "hue " << hue << ", cell " << i;
+            ASSERT_NEAR(t.cells[i].b, identity.cells[i].b, 1e-5) << "hue " << hue << ", cell " << i;
+        }
+    }
+}
+
 TEST(ThemeModifiersExtremes, ApplyingTwiceCompounds)
 {
     tintset_v1 theme;
@@ -169,8 +186,12 @@ TEST(ThemeModifiersExact, MatchTheWrittenSinglePrecisionOrderBitForBit)
             const float l = clamp((l1 - l0) * f.luminance + l0, 0.0f, 1.0f);
             const float df = std::fmod((h1 + 360.0f) - h0, 360.0f);
             const float db = std::fmod((h0 + 360.0f) - h1, 360.0f);
-            const float h = db < df ? std::fmod((h0 + 360.0f) - db * f.hue, 360.0f)
-                                    : std::fmod(df * f.hue + (h0 + 360.0f), 360.0f);
+            // Both ways round past half the wheel: the hues coincide up to
+            // the rounding of the +360 offset, and the hue stays.
+            float h = h1;
+            if (df <= 180.0f || db <= 180.0f)
+                h = db < df ? std::fmod((h0 + 360.0f) - db * f.hue, 360.0f)
+                            : std::fmod(df * f.hue + (h0 + 360.0f), 360.0f);
             tColorARGB want{c.a, 0, 0, 0};
             tintset_v1::hcl2rgb(h, s, l, want.r, want.g, want.b);
             ASSERT_EQ(t.cells[i], want) << i;
