@@ -9,6 +9,7 @@
 #include "ps_plugins/ps_selectors.h"
 #include "tests/support/scoped_env.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -110,6 +111,25 @@ TEST(EditorDialog, ResetAndCloseEndsCancelledWithTheImageUnchanged)
     // The cancel was taken by that run: the next run renders again.
     EXPECT_EQ(f.host.play(settings_action(40, 100)), noErr);
     EXPECT_NE(samples_of(doc), before);
+}
+
+TEST(EditorDialog, ThePreviewIsAtMost1400WideAndShownThroughTheMonitorConversion)
+{
+    pshost::ps_document doc = pattern_document(2800, 300, 8);
+    loaded_filter f;
+    f.host.set_document(&doc);
+    std::vector<std::int16_t> row_lengths;
+    f.host.set_monitor_conversion([&](ColorSpace_T, const std::uint8_t* in, std::uint8_t* out, std::int16_t count) {
+        row_lengths.push_back(count);
+        std::copy(in, in + 4 * count, out);
+        return SPErr(kSPNoError);
+    });
+    scripted_user user("preview.txt", {"wait 3", "close"});
+    ASSERT_EQ(f.host.run_from_menu(), noErr);
+    // One colour at a time for the wheel's handle, rows of the preview for the picture.
+    ASSERT_FALSE(row_lengths.empty());
+    EXPECT_EQ(*std::max_element(row_lengths.begin(), row_lengths.end()), 1400);
+    EXPECT_EQ(f.host.progress_calls().size(), 300u / 8 + 1) << "the full-size pass followed";
 }
 
 TEST(EditorDialog, AnEditorThatClosesAtOnceGoesOnWithTheFullSizePass)
