@@ -154,3 +154,40 @@ TEST(EditorWindow, GuiGradesByHandInARealWindow)
     EXPECT_EQ(png_pixels(by_hand), png_pixels(by_options));
     EXPECT_NE(png_pixels(by_hand), png_pixels(input));
 }
+
+TEST(EditorWindow, TheDialogBelongsToTheHostsMainWindow)
+{
+    if (vx1::posix::find_program("xdotool").empty())
+        GTEST_SKIP() << "no xdotool";
+    window_test::private_xvfb server(1920, 1080);
+    if (!server.ok())
+        GTEST_SKIP() << "cannot start a private Xvfb";
+    huedial_test::scoped_env display("DISPLAY", server.name());
+    huedial_test::scoped_env no_script(VSTGUI::kEditorScriptVariable, std::nullopt);
+    window_test::x_observer observer;
+    ASSERT_TRUE(observer.ok());
+    const unsigned long main_window = observer.make_window(0, 0, 800, 600);
+
+    pshost::ps_document doc = pattern_document(32, 24, 8);
+    pshost::ps_host host(fresh_module_copy());
+    ASSERT_TRUE(host.loaded()) << host.load_error();
+    host.set_document(&doc);
+    host.set_parent_window(static_cast<std::intptr_t>(main_window));
+
+    // The user, on another thread while the dialog runs on this one.
+    unsigned long owner = 0, editor = 0;
+    std::thread user([&] {
+        const command_result found = run_command("timeout 60 xdotool search --sync --name '^Vexmora - Huedial$'");
+        if (found.status != 0)
+            return;
+        editor = std::stoul(found.output);
+        Window transient_for = 0;
+        if (XGetTransientForHint(observer.display(), editor, &transient_for))
+            owner = transient_for;
+        observer.send_delete_window(editor);
+    });
+    EXPECT_EQ(host.run_from_menu(), noErr);
+    user.join();
+    ASSERT_NE(editor, 0u) << "the editor window was shown";
+    EXPECT_EQ(owner, main_window);
+}
