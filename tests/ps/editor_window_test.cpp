@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -89,17 +90,41 @@ std::vector<std::uint32_t> preview_part(const std::vector<std::uint32_t>& pixels
 
 } // namespace
 
-TEST(EditorWindow, GuiGradesByHandInARealWindow)
+// A screen of its own with xdotool's pointer on it, and no scripted user.
+class EditorWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (vx1::posix::find_program("xdotool").empty())
+            GTEST_SKIP() << "no xdotool";
+        server_.emplace(1920, 1080);
+        if (!server_->ok())
+            GTEST_SKIP() << "cannot start a private Xvfb";
+        display_.emplace("DISPLAY", server_->name());
+        no_script_.emplace(VSTGUI::kEditorScriptVariable, std::nullopt);
+        observer_.emplace();
+        ASSERT_TRUE(observer_->ok());
+    }
+
+    // The editor's window once it is shown; 0 when it is not within a minute.
+    static unsigned long wait_for_editor()
+    {
+        const command_result found = run_command("timeout 60 xdotool search --sync --name '^Vexmora - Huedial$'");
+        return found.status == 0 ? std::stoul(found.output) : 0;
+    }
+
+    window_test::x_observer& observer() { return *observer_; }
+
+private:
+    std::optional<window_test::private_xvfb> server_;
+    std::optional<huedial_test::scoped_env> display_;
+    std::optional<huedial_test::scoped_env> no_script_;
+    std::optional<window_test::x_observer> observer_;
+};
+
+TEST_F(EditorWindow, GuiGradesByHandInARealWindow)
 {
-    if (vx1::posix::find_program("xdotool").empty())
-        GTEST_SKIP() << "no xdotool";
-    window_test::private_xvfb server(1920, 1080);
-    if (!server.ok())
-        GTEST_SKIP() << "cannot start a private Xvfb";
-    huedial_test::scoped_env display("DISPLAY", server.name());
-    huedial_test::scoped_env no_script(VSTGUI::kEditorScriptVariable, std::nullopt);
-    window_test::x_observer observer;
-    ASSERT_TRUE(observer.ok());
+    window_test::x_observer& observer = this->observer();
 
     const std::string input = test_png("window-in.png", 240, 160, 8);
     const std::string by_hand = (scratch_dir() / "window-by-hand.png").string();
@@ -110,13 +135,10 @@ TEST(EditorWindow, GuiGradesByHandInARealWindow)
                           input + " " + by_hand);
     });
 
-    unsigned long id = 0;
-    const command_result found = run_command("timeout 60 xdotool search --sync --name '^Vexmora - Huedial$'");
-    if (found.status == 0)
-        id = std::stoul(found.output);
+    const unsigned long id = wait_for_editor();
     std::optional<window_test::window_geometry> where = id ? observer.geometry(id) : std::nullopt;
     [&] {
-        ASSERT_TRUE(where) << found.output;
+        ASSERT_TRUE(where) << "the editor's window was shown";
         EXPECT_EQ(where->width, editor_width);
         EXPECT_EQ(where->height, editor_height);
         const screen shown(observer);
@@ -155,17 +177,9 @@ TEST(EditorWindow, GuiGradesByHandInARealWindow)
     EXPECT_NE(png_pixels(by_hand), png_pixels(input));
 }
 
-TEST(EditorWindow, TheDialogBelongsToTheHostsMainWindow)
+TEST_F(EditorWindow, TheDialogBelongsToTheHostsMainWindow)
 {
-    if (vx1::posix::find_program("xdotool").empty())
-        GTEST_SKIP() << "no xdotool";
-    window_test::private_xvfb server(1920, 1080);
-    if (!server.ok())
-        GTEST_SKIP() << "cannot start a private Xvfb";
-    huedial_test::scoped_env display("DISPLAY", server.name());
-    huedial_test::scoped_env no_script(VSTGUI::kEditorScriptVariable, std::nullopt);
-    window_test::x_observer observer;
-    ASSERT_TRUE(observer.ok());
+    window_test::x_observer& observer = this->observer();
     const unsigned long main_window = observer.make_window(0, 0, 800, 600);
 
     pshost::ps_document doc = pattern_document(32, 24, 8);
@@ -177,10 +191,9 @@ TEST(EditorWindow, TheDialogBelongsToTheHostsMainWindow)
     // The user, on another thread while the dialog runs on this one.
     unsigned long owner = 0, editor = 0;
     std::thread user([&] {
-        const command_result found = run_command("timeout 60 xdotool search --sync --name '^Vexmora - Huedial$'");
-        if (found.status != 0)
+        editor = wait_for_editor();
+        if (!editor)
             return;
-        editor = std::stoul(found.output);
         Window transient_for = 0;
         if (XGetTransientForHint(observer.display(), editor, &transient_for))
             owner = transient_for;
