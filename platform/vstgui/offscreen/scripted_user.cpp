@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <sstream>
 
 namespace VSTGUI {
@@ -62,47 +64,46 @@ bool parse_line(const std::string& line, ScriptStep& step, std::string& why)
 {
     const std::vector<std::string> words = words_of(line);
     const std::string& command = words.front();
-    auto numbers = [&](std::size_t count, long lo, long hi, std::vector<long>& out) {
-        if (words.size() != count + 1) {
-            why = command + " takes " + std::to_string(count) + (count == 1 ? " number" : " numbers");
+    // The words after the command as whole numbers, each within its range.
+    std::vector<long> n;
+    auto numbers = [&](std::initializer_list<std::pair<long, long>> ranges) {
+        if (words.size() != ranges.size() + 1) {
+            why = command + " takes " + std::to_string(ranges.size()) + (ranges.size() == 1 ? " number" : " numbers");
             return false;
         }
-        for (std::size_t i = 1; i <= count; ++i) {
+        std::size_t i = 1;
+        for (const auto& [lo, hi] : ranges) {
             const auto v = whole_number(words[i], lo, hi);
             if (!v) {
                 why = "\"" + words[i] + "\" is not a whole number from " + std::to_string(lo) + " to " +
                       std::to_string(hi);
                 return false;
             }
-            out.push_back(*v);
+            n.push_back(*v);
+            ++i;
         }
         return true;
     };
-    std::vector<long> n;
+    constexpr std::pair<long, long> coordinate{0, kMaxCoordinate};
     if (command == "wait") {
-        if (!numbers(1, 1, kMaxWait, n))
+        if (!numbers({{1, kMaxWait}}))
             return false;
         step.kind = ScriptStep::Kind::kWait;
         step.count = static_cast<int>(n[0]);
     } else if (command == "click") {
-        if (!numbers(2, 0, kMaxCoordinate, n))
+        if (!numbers({coordinate, coordinate}))
             return false;
         step.kind = ScriptStep::Kind::kClick;
         step.from = CPoint(n[0], n[1]);
     } else if (command == "drag") {
-        if (!numbers(4, 0, kMaxCoordinate, n))
+        if (!numbers({coordinate, coordinate, coordinate, coordinate}))
             return false;
         step.kind = ScriptStep::Kind::kDrag;
         step.from = CPoint(n[0], n[1]);
         step.to = CPoint(n[2], n[3]);
     } else if (command == "wheel") {
-        if (!numbers(3, -kMaxCoordinate, kMaxCoordinate, n))
+        if (!numbers({coordinate, coordinate, {-kMaxWheelSteps, kMaxWheelSteps}}))
             return false;
-        if (n[0] < 0 || n[1] < 0 || n[2] < -kMaxWheelSteps || n[2] > kMaxWheelSteps) {
-            why = "wheel takes X and Y from 0 to " + std::to_string(kMaxCoordinate) + " and steps from " +
-                  std::to_string(-kMaxWheelSteps) + " to " + std::to_string(kMaxWheelSteps);
-            return false;
-        }
         step.kind = ScriptStep::Kind::kWheel;
         step.from = CPoint(n[0], n[1]);
         step.distance = static_cast<float>(n[2]);
