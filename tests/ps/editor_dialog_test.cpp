@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 using namespace pstest;
@@ -111,6 +112,31 @@ TEST(EditorDialog, ResetAndCloseEndsCancelledWithTheImageUnchanged)
     // The cancel was taken by that run: the next run renders again.
     EXPECT_EQ(f.host.play(settings_action(40, 100)), noErr);
     EXPECT_NE(samples_of(doc), before);
+}
+
+TEST(EditorDialog, OnlyRunsWithTheDialogShowTheEditor)
+{
+    loaded_filter f;
+    // A user who cancels whenever the editor shows.
+    scripted_user user("cancel.txt", {"wait 2", reset_and_close, "wait 100"});
+    struct Case {
+        const char* run;
+        std::function<OSErr()> play;
+        OSErr result;
+    } cases[] = {
+        {"action without its dialog", [&] { return f.host.play(settings_action(40, 100)); }, noErr},
+        {"repeat", [&] { return f.host.repeat_last(); }, noErr},
+        {"action with its dialog", [&] { return f.host.play(settings_action(40, 100, true)); }, userCanceledErr},
+        {"menu", [&] { return f.host.run_from_menu(); }, userCanceledErr},
+    };
+    for (const Case& c : cases) {
+        pshost::ps_document doc = pattern_document(16, 12, 8);
+        const std::vector<std::uint32_t> before = samples_of(doc);
+        f.host.set_document(&doc);
+        EXPECT_EQ(c.play(), c.result) << c.run;
+        EXPECT_EQ(samples_of(doc) == before, c.result == userCanceledErr) << c.run;
+        f.host.set_document(nullptr);
+    }
 }
 
 TEST(EditorDialog, ThePreviewIsAtMost1400WideAndShownThroughTheMonitorConversion)
