@@ -5,6 +5,10 @@
 //   huedial-pshost [--module PATH] [--registry FILE] about
 //   huedial-pshost [--module PATH] [--registry FILE] [--record ACTION] [--mask PNG] [--depth 8|16]
 //                  menu|repeat|action ACTION_FILE <input.png> <output.png>
+//
+// menu, and an action recorded with its dialog, open the filter's editor: in
+// a window on the display, else played by the scripted user that
+// HUEDIAL_EDITOR_SCRIPT names.
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/ps_host.h"
 #include "hosts/render/png_file.h"
@@ -83,6 +87,11 @@ int run(int argc, char** argv)
         files_at = 2;
     } else if ((command != "menu" && command != "repeat") || rest.size() != 3) {
         return usage();
+    }
+
+    if (std::string why; (command == "menu" || step.with_dialog) && !pshost::dialog_has_a_user(why)) {
+        std::fprintf(stderr, "huedial-pshost: %s\n", why.c_str());
+        return 2;
     }
 
     aehost::rgba_image input, mask;

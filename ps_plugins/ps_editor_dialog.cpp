@@ -1,10 +1,78 @@
-// The filter's editor dialog. This build carries no editor window yet: a run
-// with the dialog goes on as one without it, so the settings that the
-// registry and the descriptor brought are rendered as they stand.
+// The filter's editor dialog: the effect's view in a popup window over
+// Photoshop's window, and a modal loop on Photoshop's thread that renders the
+// preview whenever something changed, until the user closes the view.
+#include "framework/component.h"
+#include "framework/editor_loop_pacing.h"
+#include "framework/view.h"
+#include "framework/window.h"
+#include "ps_plugins/ps_global_component.h"
+#include "ps_plugins/ps_host_interface.h"
 #include "ps_plugins/ps_selectors.h"
 
 namespace vx1 {
 
-bool ps_run_editor(filter_globals&) { return true; }
+namespace {
+
+// Closes the view on every way out: a view left open by an exception would
+// keep its window and the theme downloads it started.
+class view_closer {
+public:
+    explicit view_closer(std::shared_ptr<iview_v1> view) : view_(std::move(view)) {}
+    ~view_closer() { close(); }
+    view_closer(const view_closer&) = delete;
+    view_closer& operator=(const view_closer&) = delete;
+
+    void close()
+    {
+        if (const std::shared_ptr<iview_v1> view = std::move(view_))
+            view->close();
+    }
+
+private:
+    std::shared_ptr<iview_v1> view_;
+};
+
+} // namespace
+
+bool ps_run_editor(filter_globals& g)
+{
+    icomponent_v1* component = get_component();
+    ps_host_interface* host = component ? photoshop_host(*component) : nullptr;
+    if (!host) {
+        g.set_result(nilHandleErr);
+        return false;
+    }
+    const std::string title = component->get_vendor_name() + " - " + component->get_product_name();
+    const std::shared_ptr<iview_v1> view = component->create_view();
+    view_closer closer(view);
+    native_window_handle parent = nullptr;
+    host->get_parent_window(parent);
+    window_class& popup_class = get_window_class("vx_icon");
+    // A component without an editor gets a window without pixels: the run
+    // goes on as with a view that does not open.
+    const tSize size = view ? view->get_preferred_size() : tSize{0, 0};
+    const std::shared_ptr<window> popup = popup_class.create_window(size, title, parent);
+    if (!popup) {
+        g.set_result(nilHandleErr);
+        return false;
+    }
+    if (view)
+        view->open(popup);
+    popup->show();
+
+    host->read_source_image(g, true);
+    host->request_refresh();
+    host->render_image(g, true);
+    while (view && view->is_open()) {
+        view->idle();
+        host->render_image(g, true);
+        pace_editor_loop(*popup);
+    }
+
+    popup->clear_content();
+    closer.close();
+    g.set_result(noErr);
+    return true;
+}
 
 } // namespace vx1

@@ -19,15 +19,6 @@ std::string version_text(const tVersion& v)
            std::to_string(v.build);
 }
 
-ps_host_interface* photoshop_host(icomponent_v1& component)
-{
-    std::shared_ptr<ihost_v1> host = component.get_host();
-    void* self = nullptr;
-    if (!host || !host->query_interface("ps_host_interface", &self))
-        return nullptr;
-    return static_cast<ps_host_interface*>(self);
-}
-
 // Acquiring the Property suite fails by throwing the host's code.
 const PSPropertySuite1& the_property_suite()
 {
@@ -47,6 +38,15 @@ const PSPropertySuite1& the_property_suite()
 }
 
 } // namespace
+
+ps_host_interface* photoshop_host(icomponent_v1& component)
+{
+    std::shared_ptr<ihost_v1> host = component.get_host();
+    void* self = nullptr;
+    if (!host || !host->query_interface("ps_host_interface", &self))
+        return nullptr;
+    return static_cast<ps_host_interface*>(self);
+}
 
 void init_filter_globals(filter_globals& g)
 {

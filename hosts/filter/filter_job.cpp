@@ -5,6 +5,7 @@
 #include "ps_plugins/ps_descriptor_keys.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pshost {
 namespace {
@@ -89,7 +90,7 @@ aehost::rgba_image image_from_document(const ps_document& document, const aehost
 }
 
 bool filter_image(const filter_settings& settings, const aehost::rgba_image& input, const aehost::rgba_image* mask,
-                  aehost::rgba_image& output, std::string& error)
+                  aehost::rgba_image& output, std::string& error, grade_values* used)
 {
     const int depth = settings.depth ? settings.depth : input.depth;
     ps_document document = document_from_image(input, depth);
@@ -116,6 +117,7 @@ bool filter_image(const filter_settings& settings, const aehost::rgba_image& inp
     // The settings as Photoshop plays them from an action, under the keys of
     // the filter's scripting terminology.
     action step;
+    step.with_dialog = settings.with_dialog;
     const std::pair<const char*, std::optional<double>> values[] = {{"Angle", settings.angle},
                                                                     {"Strength", settings.strength},
                                                                     {"Hue", settings.hue},
@@ -130,6 +132,19 @@ bool filter_image(const filter_settings& settings, const aehost::rgba_image& inp
     }
     if (settings.progress)
         settings.progress(1.0);
+    if (used) {
+        double* const fields[] = {&used->angle, &used->strength, &used->hue, &used->chroma, &used->luminance};
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            const descriptor_item* item =
+                host.recorded() ? find_item(*host.recorded(), vx1::parameter_key(vx1::id_from_name(values[i].first)))
+                                : nullptr;
+            if (!item) {
+                error = std::string("the filter recorded no value for ") + values[i].first;
+                return false;
+            }
+            *fields[i] = item->number;
+        }
+    }
     output = image_from_document(document, input);
     return true;
 }

@@ -18,6 +18,10 @@ struct filter_settings {
     int depth = 0; // 0: the input's depth, else 8 or 16
     // Where the registry persists between runs; empty keeps it in memory.
     std::string registry_file;
+    // The step is played with its dialog: the editor opens on the image with
+    // these values, and the image is rendered with the values the user leaves
+    // in it when the window closes.
+    bool with_dialog = false;
     // Called with the fraction done as rows are rendered.
     std::function<void(double)> progress;
 };
@@ -30,8 +34,15 @@ bool select_from_mask(ps_document& document, const aehost::rgba_image& mask);
 // The document's pixels at the document's depth, alpha taken from alpha_source.
 aehost::rgba_image image_from_document(const ps_document& document, const aehost::rgba_image& alpha_source);
 
-// False with a message when the module, the mask or the filter fails.
+// The five values a run rendered with, as the filter recorded them.
+struct grade_values {
+    double angle = 0, strength = 0, hue = 0, chroma = 0, luminance = 0;
+};
+
+// False with a message when the module, the mask or the filter fails (a
+// cancel in the editor included). used, when given, receives the values the
+// image was rendered with.
 bool filter_image(const filter_settings& settings, const aehost::rgba_image& input, const aehost::rgba_image* mask,
-                  aehost::rgba_image& output, std::string& error);
+                  aehost::rgba_image& output, std::string& error, grade_values* used = nullptr);
 
 } // namespace pshost

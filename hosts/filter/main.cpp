@@ -1,10 +1,13 @@
 // huedial-filter: renders a PNG through the Huedial filter module as
 // Photoshop would, the settings played as a recorded action step, an optional
-// grey PNG as the selection.
+// grey PNG as the selection. With --gui the step plays with its dialog: the
+// user grades the image in the editor, and closing it renders the output.
 #include "hosts/cli/option_reader.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/render/png_file.h"
+#include "hosts/pshost/ps_host.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +29,10 @@ void usage(std::FILE* to)
                  "  --luminance N      0 to 200\n"
                  "  --mask PATH        grey PNG of the image's size: the selection (white selected)\n"
                  "  --depth 8|16       document depth (default: the input's)\n"
+                 "  --gui              grade by hand: the editor opens on the image (starting from the\n"
+                 "                     values above), closing its window renders the output with the\n"
+                 "                     values set there; reset-and-close writes nothing. Needs a display,\n"
+                 "                     or HUEDIAL_EDITOR_SCRIPT naming a scripted user's file\n"
                  "  --module PATH      filter module (default: %s)\n",
                  HUEDIAL_8BF_DEFAULT_PATH);
 }
@@ -38,6 +45,15 @@ void show_progress(double fraction)
     if (fraction >= 1.0)
         std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+// The shortest text that reads back as the same parameter value (the effect
+// keeps single-precision values).
+std::string exact_text(double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    return ec == std::errc() ? std::string(text, end) : std::to_string(value);
 }
 
 int fail(const std::string& message)
@@ -70,6 +86,8 @@ int run(int argc, char** argv)
                 return 2;
             }
             settings.depth = d == "8" ? 8 : 16;
+        } else if (arg == "--gui") {
+            settings.with_dialog = true;
         } else if (arg == "--module") {
             settings.module_path = options.value("--module");
         } else if (!arg.empty() && arg[0] == '-') {
@@ -88,6 +106,11 @@ int run(int argc, char** argv)
         return 2;
     }
 
+    if (std::string why; settings.with_dialog && !pshost::dialog_has_a_user(why)) {
+        std::fprintf(stderr, "huedial-filter: --gui: %s\n", why.c_str());
+        return 2;
+    }
+
     std::string error;
     aehost::rgba_image input, mask, output;
     if (!aehost::read_png(files[0], input, error))
@@ -96,10 +119,16 @@ int run(int argc, char** argv)
         return fail(error);
     if (std::uint64_t(input.width) * input.height >= progress_bar_min_pixels)
         settings.progress = show_progress;
-    if (!pshost::filter_image(settings, input, mask_path.empty() ? nullptr : &mask, output, error))
+    pshost::grade_values used;
+    if (!pshost::filter_image(settings, input, mask_path.empty() ? nullptr : &mask, output, error, &used))
         return fail(error);
     if (!aehost::write_png(files[1], output, error))
         return fail(error);
+    // What the user set by hand, as options that render it again.
+    if (settings.with_dialog)
+        std::printf("graded with --angle %s --strength %s --hue %s --chroma %s --luminance %s\n",
+                    exact_text(used.angle).c_str(), exact_text(used.strength).c_str(), exact_text(used.hue).c_str(),
+                    exact_text(used.chroma).c_str(), exact_text(used.luminance).c_str());
     std::printf("filtered %s (%ux%u, %d-bit%s) to %s\n", files[0].c_str(), output.width, output.height, output.depth,
                 mask_path.empty() ? "" : ", with a selection", files[1].c_str());
     return 0;

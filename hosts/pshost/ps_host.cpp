@@ -2,6 +2,7 @@
 
 #include "hosts/pshost/ps_failures.h"
 #include "hosts/pshost/ps_handles.h"
+#include "platform/vstgui/offscreen/scripted_user.h"
 
 #include <dlfcn.h>
 
@@ -14,8 +15,6 @@ namespace {
 
 ps_host* active_host = nullptr;
 std::atomic<long> outstanding{0};
-// Stands in for Photoshop's main window.
-int main_window_token;
 constexpr SPErr bad_request = -1;
 constexpr SPErr property_undefined = -30901;
 
@@ -118,13 +117,22 @@ OSErr advance_state() { return noErr; }
 
 } // namespace
 
+bool dialog_has_a_user(std::string& why)
+{
+    for (const char* variable : {"DISPLAY", VSTGUI::kEditorScriptVariable})
+        if (const char* value = std::getenv(variable); value && *value)
+            return true;
+    why = std::string("the filter's dialog needs a display (DISPLAY) or a scripted user (") +
+          VSTGUI::kEditorScriptVariable + ")";
+    return false;
+}
+
 ps_host::ps_host(const std::string& module_path, const std::string& registry_file)
     : registry_(registry_file), handle_procs_(pshost::handle_procs()), read_procs_(read_descriptor_procs()),
       write_procs_(write_descriptor_procs())
 {
     active_host = this;
     set_active_registry(&registry_);
-    platform_data_.hwnd = reinterpret_cast<std::intptr_t>(&main_window_token);
     record_.abortProc = test_abort;
     record_.progressProc = progress;
     record_.advanceState = advance_state;

@@ -27,6 +27,11 @@ using monitor_conversion = std::function<SPErr(ColorSpace_T space, const std::ui
 // Photoshop 25.1.0 as the 'vers' property gives it.
 inline constexpr std::uint32_t default_host_version = (25u << 16) | (1u << 8);
 
+// Whether the filter's dialog can have a user: a display to show it on, or a
+// scripted user (HUEDIAL_EDITOR_SCRIPT) where there is none. Without either
+// the editor would wait for a user who is not there; the message says so.
+bool dialog_has_a_user(std::string& why);
+
 class ps_host {
 public:
     // registry_file: where persistent registry entries live between runs;
@@ -59,6 +64,10 @@ public:
     action recorded_action(bool with_dialog = false) const;
 
     void set_host_version(std::uint32_t version) { host_version_ = version; }
+    // The main window the filter's dialogs belong to, as the record's platform
+    // data carries it: under Linux an X11 window id; 0 (the default) for none,
+    // so the editor centres on the primary screen.
+    void set_parent_window(std::intptr_t window) { platform_data_.hwnd = window; }
     // The identity unless a conversion is installed.
     void set_monitor_conversion(monitor_conversion conversion) { conversion_ = std::move(conversion); }
     void set_progress_listener(std::function<void(std::int32_t, std::int32_t)> listener)

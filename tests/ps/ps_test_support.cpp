@@ -31,6 +31,17 @@ const std::filesystem::path& scratch_dir()
         unsetenv("APPDATA");
         // Message boxes go to standard error, never to a screen that would wait for a click.
         unsetenv("DISPLAY");
+        // The editor of a run with its dialog is closed by the scripted user
+        // at once, unless a test gives it a script of its own; its theme
+        // downloads find no server.
+        const std::filesystem::path closing_script = p / "close-at-once.txt";
+        std::FILE* script = std::fopen(closing_script.c_str(), "w");
+        if (script) {
+            std::fputs("close\n", script);
+            std::fclose(script);
+        }
+        setenv("HUEDIAL_EDITOR_SCRIPT", closing_script.c_str(), 1);
+        setenv("HUEDIAL_THEME_SERVER_URL", "http://127.0.0.1:9", 1);
         return p;
     }();
     return dir;

@@ -1,0 +1,208 @@
+// The filter's editor dialog through the real module, headless: a scripted
+// user edits in the offscreen editor and closes it, and the full-size pass
+// renders what was set (or nothing, after reset-and-close).
+#include "ps_test_support.h"
+
+#include "hosts/pshost/ps_handles.h"
+#include "platform/vstgui/offscreen/scripted_user.h"
+#include "ps_plugins/ps_global_component.h"
+#include "ps_plugins/ps_selectors.h"
+#include "tests/support/scoped_env.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <regex>
+
+using namespace pstest;
+
+namespace {
+
+// On this screen the editor is 1728 x 923; the controls' places in it.
+constexpr const char* screen_size = "1920x1080";
+constexpr const char* drag_the_pad = "drag 1474 342 1550 250";
+constexpr const char* drag_the_hue_slider = "drag 1474 576 1560 576";
+constexpr const char* reset_and_close = "click 1641 47";
+
+// A script for the scripted user of every editor opened while this lives.
+class scripted_user {
+public:
+    explicit scripted_user(const std::string& name, const std::vector<std::string>& lines)
+        : path_((scratch_dir() / name).string()), screen_("HUEDIAL_HEADLESS_SCREEN_SIZE", screen_size),
+          script_(VSTGUI::kEditorScriptVariable, path_)
+    {
+        std::ofstream out(path_);
+        for (const std::string& line : lines)
+            out << line << "\n";
+    }
+
+private:
+    std::string path_;
+    huedial_test::scoped_env screen_;
+    huedial_test::scoped_env script_;
+};
+
+std::string filter_command(const std::string& arguments)
+{
+    return std::string("env -u DISPLAY ") + HUEDIAL_FILTER_PATH + " " + arguments;
+}
+
+// The options the --gui run printed for the values it rendered with.
+std::string graded_options(const std::string& output)
+{
+    std::smatch m;
+    if (!std::regex_search(output, m, std::regex("graded with (--angle [^\n]*)\n")))
+        return {};
+    return m[1];
+}
+
+double option_value(const std::string& options, const std::string& name)
+{
+    std::smatch m;
+    if (!std::regex_search(options, m, std::regex("--" + name + " ([-0-9.e]+)")))
+        return -1;
+    return std::stod(m[1]);
+}
+
+struct loaded_filter {
+    pshost::ps_host host;
+    loaded_filter() : host(fresh_module_copy()) { EXPECT_TRUE(host.loaded()) << host.load_error(); }
+};
+
+} // namespace
+
+TEST(EditorDialog, EditThenCloseRendersTheWholeImageWithTheValuesSet)
+{
+    const std::string input = test_png("dialog-in.png", 200, 150, 8);
+    const std::string by_hand = (scratch_dir() / "dialog-by-hand.png").string();
+    const std::string by_options = (scratch_dir() / "dialog-by-options.png").string();
+    command_result r;
+    {
+        scripted_user user("edit.txt", {"wait 3", drag_the_pad, "wait 2", drag_the_hue_slider, "wait 2", "close"});
+        r = run_command(filter_command("--gui --angle 40 --strength 20 " + input + " " + by_hand));
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string options = graded_options(r.output);
+    ASSERT_FALSE(options.empty()) << r.output;
+    EXPECT_NE(option_value(options, "angle"), 40) << options;
+    EXPECT_GT(option_value(options, "strength"), 20) << "the pad's handle moved away from the centre: " << options;
+    EXPECT_GT(option_value(options, "hue"), 100) << options;
+    EXPECT_EQ(option_value(options, "chroma"), 100) << options;
+    EXPECT_EQ(option_value(options, "luminance"), 100) << options;
+
+    r = run_command(filter_command(options + " " + input + " " + by_options));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<std::uint16_t> in = png_pixels(input), hand = png_pixels(by_hand), given = png_pixels(by_options);
+    ASSERT_EQ(hand.size(), in.size());
+    EXPECT_EQ(hand, given) << "the values printed are exactly the values rendered";
+    EXPECT_NE(hand, in);
+}
+
+TEST(EditorDialog, ResetAndCloseEndsCancelledWithTheImageUnchanged)
+{
+    pshost::ps_document doc = pattern_document(64, 48, 16);
+    const std::vector<std::uint32_t> before = samples_of(doc);
+    loaded_filter f;
+    f.host.set_document(&doc);
+    scripted_user user("reset.txt", {"wait 3", drag_the_pad, "wait 2", reset_and_close, "wait 100"});
+    EXPECT_EQ(f.host.run_from_menu(), userCanceledErr);
+    EXPECT_EQ(samples_of(doc), before);
+    EXPECT_EQ(pshost::handle_bytes(f.host.parameters_handle()), std::vector<std::uint8_t>{0});
+
+    // The cancel was taken by that run: the next run renders again.
+    EXPECT_EQ(f.host.play(settings_action(40, 100)), noErr);
+    EXPECT_NE(samples_of(doc), before);
+}
+
+TEST(EditorDialog, OnlyRunsWithTheDialogShowTheEditor)
+{
+    loaded_filter f;
+    // A user who cancels whenever the editor shows.
+    scripted_user user("cancel.txt", {"wait 2", reset_and_close, "wait 100"});
+    struct Case {
+        const char* run;
+        std::function<OSErr()> play;
+        OSErr result;
+    } cases[] = {
+        {"action without its dialog", [&] { return f.host.play(settings_action(40, 100)); }, noErr},
+        {"repeat", [&] { return f.host.repeat_last(); }, noErr},
+        {"action with its dialog", [&] { return f.host.play(settings_action(40, 100, true)); }, userCanceledErr},
+        {"menu", [&] { return f.host.run_from_menu(); }, userCanceledErr},
+    };
+    for (const Case& c : cases) {
+        pshost::ps_document doc = pattern_document(16, 12, 8);
+        const std::vector<std::uint32_t> before = samples_of(doc);
+        f.host.set_document(&doc);
+        EXPECT_EQ(c.play(), c.result) << c.run;
+        EXPECT_EQ(samples_of(doc) == before, c.result == userCanceledErr) << c.run;
+        f.host.set_document(nullptr);
+    }
+}
+
+TEST(EditorDialog, ThePreviewIsAtMost1400WideAndShownThroughTheMonitorConversion)
+{
+    pshost::ps_document doc = pattern_document(2800, 300, 8);
+    loaded_filter f;
+    f.host.set_document(&doc);
+    std::vector<std::int16_t> row_lengths;
+    f.host.set_monitor_conversion([&](ColorSpace_T, const std::uint8_t* in, std::uint8_t* out, std::int16_t count) {
+        row_lengths.push_back(count);
+        std::copy(in, in + 4 * count, out);
+        return SPErr(kSPNoError);
+    });
+    scripted_user user("preview.txt", {"wait 3", "close"});
+    ASSERT_EQ(f.host.run_from_menu(), noErr);
+    // One colour at a time for the wheel's handle, rows of the preview for the picture.
+    ASSERT_FALSE(row_lengths.empty());
+    EXPECT_EQ(*std::max_element(row_lengths.begin(), row_lengths.end()), 1400);
+    EXPECT_EQ(f.host.progress_calls().size(), 300u / 8 + 1) << "the full-size pass followed";
+}
+
+TEST(EditorDialog, AnEditorThatClosesAtOnceGoesOnWithTheFullSizePass)
+{
+    const std::string input = test_png("dialog-refused-in.png", 120, 90, 16);
+    const std::string refused = (scratch_dir() / "dialog-refused.png").string();
+    const std::string plain = (scratch_dir() / "dialog-plain.png").string();
+    command_result r;
+    {
+        scripted_user user("refused.txt", {"wait 3", drag_the_pad, "leave"});
+        r = run_command(filter_command("--gui --angle 40 --strength 100 " + input + " " + refused));
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("unknown command \"leave\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("graded with --angle 40 --strength 100 --hue 100"), std::string::npos) << r.output;
+    r = run_command(filter_command("--angle 40 --strength 100 " + input + " " + plain));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(png_pixels(refused), png_pixels(plain));
+}
+
+TEST(EditorDialog, WithoutAComponentTheDialogEndsWithNilHandle)
+{
+    // This test program holds the adapter but never made the module's component.
+    pshost::ps_document doc = pattern_document(8, 8, 8);
+    const std::vector<std::uint32_t> before = samples_of(doc);
+    in_process_globals call(doc);
+    ASSERT_EQ(vx1::get_component(), nullptr);
+    EXPECT_FALSE(vx1::ps_run_editor(call.g));
+    EXPECT_EQ(call.result, nilHandleErr);
+    EXPECT_EQ(samples_of(doc), before);
+}
+
+TEST(EditorDialog, ToolsRefuseADialogNobodyCouldClose)
+{
+    const std::string input = test_png("dialog-nobody.png", 8, 8, 8);
+    const std::string out = (scratch_dir() / "dialog-nobody-out.png").string();
+    const std::string no_user = std::string("env -u DISPLAY -u ") + VSTGUI::kEditorScriptVariable + " ";
+    const std::string commands[] = {
+        no_user + HUEDIAL_FILTER_PATH + " --gui " + input + " " + out,
+        no_user + HUEDIAL_PSHOST_PATH + " menu " + input + " " + out,
+    };
+    for (const std::string& command : commands) {
+        const command_result r = run_command(command);
+        EXPECT_EQ(r.status, 2) << command << "\n" << r.output;
+        EXPECT_NE(r.output.find("needs a display (DISPLAY) or a scripted user (HUEDIAL_EDITOR_SCRIPT)"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
