@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +33,7 @@ using aetest::scratch_dir;
 using clock_type = std::chrono::steady_clock;
 
 const std::string render_tool = HUEDIAL_RENDER_PATH;
+const std::string aehost_tool = HUEDIAL_AEHOST_PATH;
 constexpr const char* editor_title = "Vexmora - Huedial";
 // The editor's background and the grey of its control panel.
 constexpr std::uint32_t editor_grey = 0x2f2f2f, panel_grey = 0x343434;
@@ -184,21 +186,68 @@ void xdotool(const std::string& args)
     ASSERT_EQ(run_command("xdotool " + args).status, 0) << args;
 }
 
-TEST(GuiWindow, DragOnTheWheelAndCloseBoxRenderTheDraggedValues)
+// The render options that give the values huedial-aehost load prints.
+std::string options_from_project_values(const std::string& listing)
 {
-    window_test::x_observer x;
-    if (!x.ok())
-        GTEST_SKIP() << "no X server (scripts/test.sh starts Xvfb)";
-    ASSERT_EQ(run_command("xdotool version").status, 0) << "xdotool is needed";
+    std::string options;
+    const std::regex line("(Angle|Strength|Hue|Chroma|Luminance)=([0-9.e+-]+)");
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), line); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[1];
+        name[0] = char(std::tolower(static_cast<unsigned char>(name[0])));
+        options += (options.empty() ? "--" : " --") + name + " " + std::string((*it)[2]);
+    }
+    return options;
+}
 
+struct session_files {
+    fs::path input, output, project, log;
+};
+
+// One way a user grades by hand: the command that opens the editor, and how
+// the graded picture and the values set in the editor are read back after it.
+struct gui_session {
+    const char* name;
+    std::vector<std::string> (*command)(const session_files&);
+    // Fills the graded picture's path and the render options of the values.
+    void (*read_back)(const session_files&, const std::string& log, fs::path& graded, std::string& values);
+};
+
+const gui_session sessions[] = {
+    {"render",
+     [](const session_files& f) { return std::vector<std::string>{render_tool, "--gui", f.input.string(), f.output.string()}; },
+     [](const session_files& f, const std::string& log, fs::path& graded, std::string& values) {
+         std::smatch m;
+         ASSERT_TRUE(std::regex_search(log, m, std::regex("values set in the editor: (.*)"))) << log;
+         values = m[1];
+         graded = f.output;
+     }},
+    // The project keeps the values: a later process renders with them.
+    {"aehost project",
+     [](const session_files& f) {
+         return std::vector<std::string>{aehost_tool, "save", f.project.string(), "--gui", f.input.string()};
+     },
+     [](const session_files& f, const std::string&, fs::path& graded, std::string& values) {
+         ASSERT_EQ(run_command(aehost_tool + " render " + f.project.string() + " " + f.input.string() + " " +
+                               f.output.string()).status, 0);
+         aetest::command_result listing = run_command(aehost_tool + " load " + f.project.string());
+         ASSERT_EQ(listing.status, 0) << listing.output;
+         values = options_from_project_values(listing.output);
+         graded = f.output;
+     }},
+};
+
+void drag_and_close(window_test::x_observer& x, const gui_session& session)
+{
     const fs::path dir = scratch_dir() / "gui-window";
     fs::create_directories(dir);
-    const fs::path input = dir / "chart.png", output = dir / "graded.png";
+    const session_files files{dir / "chart.png", dir / "graded.png", dir / "project.hdap", dir / "gui.log"};
+    const fs::path& input = files.input;
     std::string error;
     ASSERT_TRUE(aehost::write_png(input.string(), aehost::make_colour_chart(320, 200), error)) << error;
-    fs::remove(output);
+    fs::remove(files.output);
+    fs::remove(files.project);
 
-    gui_process tool({render_tool, "--gui", input.string(), output.string()}, dir / "gui.log");
+    gui_process tool(session.command(files), files.log);
     const unsigned long window = find_editor_window(tool.pid());
     ASSERT_NE(window, 0u) << "no window titled \"" << editor_title << "\"\n" << tool.output();
     std::optional<window_test::window_geometry> g = x.geometry(window);
@@ -247,9 +296,11 @@ TEST(GuiWindow, DragOnTheWheelAndCloseBoxRenderTheDraggedValues)
     const std::string log = tool.output();
     ASSERT_EQ(*status, 0) << log;
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("values set in the editor: (.*)"))) << log;
-    const std::string chosen = m[1];
+    fs::path output;
+    std::string chosen;
+    session.read_back(files, log, output, chosen);
+    if (::testing::Test::HasFatalFailure())
+        return;
     std::smatch angle, strength;
     ASSERT_TRUE(std::regex_search(chosen, angle, std::regex("--angle ([0-9.e+-]+)"))) << chosen;
     ASSERT_TRUE(std::regex_search(chosen, strength, std::regex("--strength ([0-9.e+-]+)"))) << chosen;
@@ -264,6 +315,20 @@ TEST(GuiWindow, DragOnTheWheelAndCloseBoxRenderTheDraggedValues)
     const aehost::rgba_image graded = read_image(output);
     EXPECT_TRUE(same_pixels(graded, read_image(again)));
     EXPECT_FALSE(same_pixels(graded, read_image(plain)));
+}
+
+TEST(GuiWindow, DragOnTheWheelAndCloseBoxRenderTheDraggedValues)
+{
+    window_test::x_observer x;
+    if (!x.ok())
+        GTEST_SKIP() << "no X server (scripts/test.sh starts Xvfb)";
+    ASSERT_EQ(run_command("xdotool version").status, 0) << "xdotool is needed";
+    for (const gui_session& session : sessions) {
+        SCOPED_TRACE(session.name);
+        drag_and_close(x, session);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace
