@@ -111,8 +111,14 @@ bool window::pump_messages()
 {
     if (current_thread_id() != creator_thread_id_)
         return false;
-    if (!platform_ || !platform_->display)
+    if (!platform_)
         return true;
+    if (!platform_->display) {
+        // The scripted user's close box on an offscreen surface.
+        if (platform_->surface.close_requested)
+            destroy();
+        return true;
+    }
     Display* d = platform_->display;
     const window_atoms& atoms = platform_->atoms;
     while (XPending(d) > 0) {

@@ -42,6 +42,8 @@ public:
     std::shared_ptr<icomponent_v1> component() const { return component_; }
     std::shared_ptr<huedial_ui> view() const { return view_; }
     const std::shared_ptr<image>& source() const { return source_; }
+    // Null until open.
+    const std::shared_ptr<window>& editor_window() const { return window_; }
 
 private:
     class session_host;

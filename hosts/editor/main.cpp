@@ -1,16 +1,13 @@
 // huedial-editor: opens the Huedial editor on a picture, as a host would. The
 // preview shows the picture rendered through the effect while the controls
 // are used. --screenshot draws the editor headless into a PNG instead.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "framework/editor_loop_pacing.h"
 #include "hosts/editor/editor_session.h"
-#include "platform/vstgui/cvstguitimer.h"
 
 namespace {
 
@@ -73,10 +70,8 @@ int run(int argc, char** argv)
         return written ? 0 : fail(error);
     }
 
-    while (session.step()) {
-        const auto wait = std::min<std::int64_t>(10, VSTGUI::CVSTGUITimer::millisecondsUntilNextTimer());
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<std::int64_t>(1, wait)));
-    }
+    while (session.step())
+        vx1::pace_editor_loop(*session.editor_window());
     session.close();
     return 0;
 }

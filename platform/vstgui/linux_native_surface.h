@@ -6,5 +6,8 @@ struct LinuxNativeSurface {
     unsigned long x11_window = 0;  // the X11 Window id; 0 for an offscreen surface
     int width = 0;                 // client size in pixels
     int height = 0;
+    // Set by the scripted user's close box on an offscreen surface; the window
+    // record then ends as after a real window's close box.
+    bool close_requested = false;
 };
 }

@@ -1,11 +1,15 @@
 // The editor's popup window on Linux: an X11 top-level window checked from a
 // second connection as a window manager would see it, and the offscreen
 // record that lets the editor run without a display.
+#include "framework/editor_loop_pacing.h"
 #include "framework/posix/x11_display.h"
 #include "framework/window.h"
+#include "platform/vstgui/cframe.h"
 #include "platform/vstgui/linux_native_surface.h"
+#include "platform/vstgui/offscreen/scripted_user.h"
 #include "private_xvfb.h"
 #include "support/scoped_env.h"
+#include "support/temp_folder.h"
 #include "x_observer.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +18,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -91,6 +97,34 @@ TEST(HeadlessWindow, AnEmptySizeMakesNoWindow)
     EXPECT_FALSE(w->is_valid());
     EXPECT_EQ(w->get_creator_thread_id(), static_cast<std::uint32_t>(::gettid()));
     w->destroy();
+}
+
+TEST(HeadlessWindow, TheScriptedUsersCloseBoxEndsTheRecordAtTheNextPump)
+{
+    scoped_env display("DISPLAY", std::nullopt);
+    huedial_test::temp_folder folder;
+    const std::string script = (folder / "close.txt").string();
+    std::ofstream(script) << "wait 1\nclose\n";
+    scoped_env play(VSTGUI::kEditorScriptVariable, script);
+
+    auto w = vx1::get_window_class("vx_icon").create_window({300, 200}, "scripted", nullptr);
+    auto* frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 300, 200), nullptr);
+    ASSERT_TRUE(frame->open(w->get_native_handle()));
+    int passes = 0;
+    // The loop of an editor dialog: messages, then the frame's idle.
+    while (w->is_valid() && passes < 100) {
+        EXPECT_TRUE(w->pump_messages());
+        frame->idle();
+        ++passes;
+    }
+    frame->close();
+    EXPECT_EQ(passes, 3) << "wait, close, then the pump that ends the window";
+    EXPECT_FALSE(w->is_valid());
+    EXPECT_EQ(w->get_window_handle(), nullptr);
+    EXPECT_NE(w->get_native_handle(), nullptr) << "the native handle outlives the close box";
+    w->destroy();
+    // Gone: the pause of an editor loop returns at once instead of waiting.
+    vx1::wait_for_window_messages(*w, std::chrono::hours(1));
 }
 
 class X11Window : public ::testing::Test {
@@ -193,6 +227,21 @@ TEST_F(X11Window, TheCloseBoxDestroysItAtTheNextPump)
     EXPECT_TRUE(observer.gone_soon(id)) << "the X window is gone";
     w->destroy();
     EXPECT_TRUE(w->pump_messages());
+}
+
+TEST_F(X11Window, TheLoopsPauseEndsWhenAMessageArrives)
+{
+    auto w = make({200, 100}, "waiting");
+    EXPECT_TRUE(w->pump_messages());
+    // From another client while the window's thread waits.
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        observer.send_delete_window(surface_of(*w).x11_window);
+    });
+    vx1::wait_for_window_messages(*w, std::chrono::hours(1));
+    sender.join();
+    EXPECT_TRUE(w->pump_messages());
+    EXPECT_FALSE(w->is_valid()) << "what ended the pause was the close request";
 }
 
 TEST_F(X11Window, DestroyAndTheRecordsEndRemoveTheXWindow)

@@ -1,6 +1,7 @@
 #include "platform/vstgui/offscreen/offscreen_platform_frame.h"
 
 #include "platform/vstgui/cairo/cairo_draw_context.h"
+#include "platform/vstgui/cframe.h"
 
 #include <cairo.h>
 
@@ -10,9 +11,12 @@ namespace {
 cairo_surface_t* surface_of(void* s) { return static_cast<cairo_surface_t*>(s); }
 } // namespace
 
-OffscreenPlatformFrame::OffscreenPlatformFrame(IPlatformFrameCallback* callback, int width, int height)
-    : callback_(callback), width_(width), height_(height)
+OffscreenPlatformFrame::OffscreenPlatformFrame(IPlatformFrameCallback* callback, int width, int height,
+                                               LinuxNativeSurface* surface)
+    : callback_(callback), width_(width), height_(height), surface_record_(surface)
 {
+    if (surface_record_)
+        user_ = ScriptedUser::fromEnvironment();
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     pending_ = CRect(0, 0, width_, height_);
 }
@@ -83,6 +87,12 @@ void OffscreenPlatformFrame::doPendingDraws()
     context->setClipRect(r);
     callback_->platformDrawRect(context, r);
     context->endDraw();
+}
+
+void OffscreenPlatformFrame::processEvents()
+{
+    if (user_)
+        user_->step(dynamic_cast<CFrame*>(callback_), surface_record_);
 }
 
 const std::uint32_t* OffscreenPlatformFrame::pixels()

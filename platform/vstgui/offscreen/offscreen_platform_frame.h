@@ -1,16 +1,21 @@
 #pragma once
 // The headless platform frame: draws into an in-memory ARGB image of the
 // surface's size; tests and tools read the image back and inject events.
+#include "platform/vstgui/offscreen/scripted_user.h"
 #include "platform/vstgui/platform/iplatformframe.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace VSTGUI {
 
 class OffscreenPlatformFrame : public IPlatformFrame {
 public:
-    OffscreenPlatformFrame(IPlatformFrameCallback* callback, int width, int height);
+    // surface: what the frame was opened on, when it was a window's; such a
+    // frame plays the scripted user named by the environment.
+    OffscreenPlatformFrame(IPlatformFrameCallback* callback, int width, int height,
+                           LinuxNativeSurface* surface = nullptr);
     ~OffscreenPlatformFrame() noexcept override;
 
     bool getSize(CRect& size) const override;
@@ -20,6 +25,8 @@ public:
     bool setMouseCursor(CCursorType type) override;
     bool invalidRect(const CRect& rect) override;
     void doPendingDraws() override;
+    // One step of the scripted user, when there is one.
+    void processEvents() override;
     PlatformType getPlatformType() const override { return PlatformType::kDefaultNative; }
     void* getPlatformRepresentation() const override { return nullptr; }
 
@@ -42,6 +49,8 @@ private:
     CPoint mouse_;
     CButtonState buttons_;
     CCursorType cursor_ = kCursorDefault;
+    LinuxNativeSurface* surface_record_ = nullptr;
+    std::optional<ScriptedUser> user_;
 };
 
 } // namespace VSTGUI

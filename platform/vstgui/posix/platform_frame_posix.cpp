@@ -13,13 +13,13 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(IPlatformFrameCallback* call
         return nullptr;
     if (parentType != PlatformType::kDefaultNative && parentType != PlatformType::kX11EmbedWindowID)
         return nullptr;
-    const auto* surface = static_cast<const LinuxNativeSurface*>(parent);
+    auto* surface = static_cast<LinuxNativeSurface*>(parent);
     if (!surface->x11_display) {
         int w = surface->width > 0 ? surface->width : static_cast<int>(size.getWidth());
         int h = surface->height > 0 ? surface->height : static_cast<int>(size.getHeight());
         if (w <= 0 || h <= 0)
             return nullptr;
-        return std::make_unique<OffscreenPlatformFrame>(callback, w, h);
+        return std::make_unique<OffscreenPlatformFrame>(callback, w, h, surface);
     }
     if (!surface->x11_window)
         return nullptr;

@@ -1,0 +1,266 @@
+#include "platform/vstgui/offscreen/scripted_user.h"
+
+#include "platform/vstgui/cframe.h"
+#include "platform/vstgui/linux_native_surface.h"
+#include "platform/vstgui/testing/frame_probe.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace VSTGUI {
+
+namespace {
+
+constexpr long kMaxWait = 100000;
+constexpr long kMaxCoordinate = 65535;
+constexpr long kMaxWheelSteps = 100;
+
+struct KeyName {
+    const char* name;
+    unsigned char virt;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"Return", VKEY_RETURN}, {"Escape", VKEY_ESCAPE}, {"Tab", VKEY_TAB},       {"Space", VKEY_SPACE},
+    {"Backspace", VKEY_BACK}, {"Delete", VKEY_DELETE}, {"Left", VKEY_LEFT},     {"Right", VKEY_RIGHT},
+    {"Up", VKEY_UP},          {"Down", VKEY_DOWN},     {"Home", VKEY_HOME},     {"End", VKEY_END},
+    {"PageUp", VKEY_PAGEUP},  {"PageDown", VKEY_PAGEDOWN},
+};
+
+std::vector<std::string> words_of(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+// The whole word as a decimal integer within [lo, hi].
+std::optional<long> whole_number(const std::string& word, long lo, long hi)
+{
+    long value = 0;
+    const char* end = word.data() + word.size();
+    const auto [last, ec] = std::from_chars(word.data(), end, value);
+    if (ec != std::errc() || last != end || value < lo || value > hi)
+        return std::nullopt;
+    return value;
+}
+
+// The text after the command word and one separating space, kept as typed.
+std::string rest_of_line(const std::string& line, const std::string& command)
+{
+    const std::size_t start = line.find(command) + command.size();
+    return start < line.size() ? line.substr(start + 1) : std::string();
+}
+
+// One line as a step; false with the reason when it is none.
+bool parse_line(const std::string& line, ScriptStep& step, std::string& why)
+{
+    const std::vector<std::string> words = words_of(line);
+    const std::string& command = words.front();
+    auto numbers = [&](std::size_t count, long lo, long hi, std::vector<long>& out) {
+        if (words.size() != count + 1) {
+            why = command + " takes " + std::to_string(count) + (count == 1 ? " number" : " numbers");
+            return false;
+        }
+        for (std::size_t i = 1; i <= count; ++i) {
+            const auto v = whole_number(words[i], lo, hi);
+            if (!v) {
+                why = "\"" + words[i] + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                      std::to_string(hi);
+                return false;
+            }
+            out.push_back(*v);
+        }
+        return true;
+    };
+    std::vector<long> n;
+    if (command == "wait") {
+        if (!numbers(1, 1, kMaxWait, n))
+            return false;
+        step.kind = ScriptStep::Kind::kWait;
+        step.count = static_cast<int>(n[0]);
+    } else if (command == "click") {
+        if (!numbers(2, 0, kMaxCoordinate, n))
+            return false;
+        step.kind = ScriptStep::Kind::kClick;
+        step.from = CPoint(n[0], n[1]);
+    } else if (command == "drag") {
+        if (!numbers(4, 0, kMaxCoordinate, n))
+            return false;
+        step.kind = ScriptStep::Kind::kDrag;
+        step.from = CPoint(n[0], n[1]);
+        step.to = CPoint(n[2], n[3]);
+    } else if (command == "wheel") {
+        if (!numbers(3, -kMaxCoordinate, kMaxCoordinate, n))
+            return false;
+        if (n[0] < 0 || n[1] < 0 || n[2] < -kMaxWheelSteps || n[2] > kMaxWheelSteps) {
+            why = "wheel takes X and Y from 0 to " + std::to_string(kMaxCoordinate) + " and steps from " +
+                  std::to_string(-kMaxWheelSteps) + " to " + std::to_string(kMaxWheelSteps);
+            return false;
+        }
+        step.kind = ScriptStep::Kind::kWheel;
+        step.from = CPoint(n[0], n[1]);
+        step.distance = static_cast<float>(n[2]);
+    } else if (command == "key") {
+        if (words.size() != 2) {
+            why = "key takes one key name";
+            return false;
+        }
+        step.kind = ScriptStep::Kind::kKey;
+        const std::string& name = words[1];
+        for (const KeyName& k : kKeyNames)
+            if (name == k.name)
+                step.key = Testing::virtualKey(k.virt);
+        if (!step.key.virt) {
+            if (name.size() != 1 || static_cast<unsigned char>(name[0]) >= 0x80) {
+                why = "unknown key \"" + name + "\"";
+                return false;
+            }
+            step.key = Testing::character(static_cast<unsigned char>(name[0]));
+        }
+    } else if (command == "type") {
+        step.kind = ScriptStep::Kind::kType;
+        step.text = rest_of_line(line, command);
+        if (step.text.empty()) {
+            why = "type takes a text";
+            return false;
+        }
+    } else if (command == "screenshot") {
+        step.kind = ScriptStep::Kind::kScreenshot;
+        step.text = rest_of_line(line, command);
+        if (words.size() < 2) {
+            why = "screenshot takes a file name";
+            return false;
+        }
+    } else if (command == "close") {
+        if (words.size() != 1) {
+            why = "close takes nothing";
+            return false;
+        }
+        step.kind = ScriptStep::Kind::kClose;
+    } else {
+        why = "unknown command \"" + command + "\"";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ParsedScript parseEditorScript(std::istream& in, const std::string& name)
+{
+    ParsedScript script;
+    std::size_t line_number = 0;
+    auto refuse = [&](const std::string& why) {
+        script.steps.clear();
+        script.error = name + " line " + std::to_string(line_number) + ": " + why;
+        return script;
+    };
+    std::string line;
+    for (int c = in.get();; c = in.get()) {
+        if (c != '\n' && c != std::char_traits<char>::eof()) {
+            if (line.size() >= kScriptMaxLineBytes) {
+                ++line_number;
+                return refuse("longer than " + std::to_string(kScriptMaxLineBytes) + " bytes");
+            }
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c == std::char_traits<char>::eof() && line.empty())
+            break;
+        if (++line_number > kScriptMaxLines)
+            return refuse("more than " + std::to_string(kScriptMaxLines) + " lines");
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] != '#') {
+            ScriptStep step;
+            std::string why;
+            if (!parse_line(line.substr(first), step, why))
+                return refuse(why);
+            script.steps.push_back(std::move(step));
+        }
+        line.clear();
+        if (c == std::char_traits<char>::eof())
+            break;
+    }
+    if (in.bad())
+        return refuse("cannot be read");
+    return script;
+}
+
+std::optional<ScriptedUser> ScriptedUser::fromEnvironment()
+{
+    const char* path = std::getenv(kEditorScriptVariable);
+    if (!path || !*path)
+        return std::nullopt;
+    ParsedScript script;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        script.error = std::string(path) + ": cannot be opened";
+    else
+        script = parseEditorScript(in, path);
+    if (!script.error.empty())
+        std::fprintf(stderr, "%s refused, the editor closes: %s\n", kEditorScriptVariable, script.error.c_str());
+    return ScriptedUser(std::move(script));
+}
+
+ScriptedUser::ScriptedUser(ParsedScript script) : steps_(std::move(script.steps)), error_(std::move(script.error))
+{
+}
+
+void ScriptedUser::close(LinuxNativeSurface* surface)
+{
+    closed_ = true;
+    if (surface)
+        surface->close_requested = true;
+}
+
+void ScriptedUser::step(CFrame* frame, LinuxNativeSurface* surface)
+{
+    if (closed_ || !frame)
+        return;
+    if (next_ >= steps_.size()) {
+        close(surface);
+        return;
+    }
+    const ScriptStep& s = steps_[next_];
+    if (s.kind == ScriptStep::Kind::kWait && ++waited_ < s.count)
+        return;
+    waited_ = 0;
+    ++next_;
+    switch (s.kind) {
+    case ScriptStep::Kind::kWait:
+        break;
+    case ScriptStep::Kind::kClick:
+        Testing::click(frame, s.from);
+        break;
+    case ScriptStep::Kind::kDrag:
+        Testing::drag(frame, s.from, s.to);
+        break;
+    case ScriptStep::Kind::kWheel:
+        Testing::wheel(frame, s.from, s.distance);
+        break;
+    case ScriptStep::Kind::kKey:
+        Testing::keyDown(frame, s.key);
+        Testing::keyUp(frame, s.key);
+        break;
+    case ScriptStep::Kind::kType:
+        Testing::typeText(frame, s.text);
+        break;
+    case ScriptStep::Kind::kScreenshot:
+        if (!Testing::writePNG(Testing::offscreenImage(frame), s.text))
+            std::fprintf(stderr, "%s: cannot write the screenshot %s\n", kEditorScriptVariable, s.text.c_str());
+        break;
+    case ScriptStep::Kind::kClose:
+        close(surface);
+        break;
+    }
+}
+
+} // namespace VSTGUI
