@@ -12,11 +12,10 @@
 #include "aex_plugins/image_downscale.h"
 #include "aex_plugins/layer_frame_grabber.h"
 #include "framework/color_argb.h"
+#include "framework/editor_loop_pacing.h"
 #include "framework/view.h"
 #include "framework/window.h"
 
-#include <chrono>
-#include <thread>
 
 namespace vx1 {
 namespace {
@@ -50,13 +49,6 @@ const tColorARGB* logical_row(const image& img, std::uint64_t y)
 {
     std::uint64_t r = img.bottom_up ? img.height - 1 - y : y;
     return reinterpret_cast<const tColorARGB*>(img.data + r * img.row_bytes);
-}
-
-// The loop would otherwise spin a core while the user only looks.
-void pace_editor_loop(bool rendered)
-{
-    if (!rendered)
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
 }
 
 } // namespace
@@ -118,9 +110,10 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
             std::shared_ptr<image> source = preview_image_of(grabber.source_frame());
             std::shared_ptr<image> result = preview_image_of(grabber.scratch_frame());
             while (view->is_open()) {
-                bool rendered = render_editor_preview(in_data, *component, source, result);
+                render_editor_preview(in_data, *component, source, result);
                 view->idle();
-                pace_editor_loop(rendered);
+                // Without it the loop would spin a core while the user only looks.
+                pace_editor_loop(*editor_window);
             }
             editor_window->clear_content();
             view->close();
