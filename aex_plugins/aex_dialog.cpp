@@ -112,8 +112,9 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
             while (view->is_open()) {
                 render_editor_preview(in_data, *component, source, result);
                 view->idle();
-                // Without it the loop would spin a core while the user only looks.
-                pace_editor_loop(*editor_window);
+                // Without it the loop would spin a core while the user only
+                // looks. Toolkit timers fire from idle, at most one pause late.
+                wait_for_window_messages(*editor_window, editor_loop_longest_pause);
             }
             editor_window->clear_content();
             view->close();

@@ -4,6 +4,8 @@
 // and every frame it handed out checked in.
 #include "aex_test_support.h"
 #include "hosts/aehost/host_failures.h"
+#include "hosts/aehost/host_viewer.h"
+#include "hosts/aehost/suite_registry.h"
 #include "hosts/aehost/host_world.h"
 #include "hosts/render/png_file.h"
 #include "tests/support/scoped_env.h"
@@ -147,6 +149,38 @@ TEST_F(EditorDialog, PremiereShowsTheInputLayerAtTheCurrentTime)
     m.host->sequence_setdown(*inst);
 }
 
+// After Effects: the preview goes through the active viewer's colour
+// transform, and only when the viewer has one.
+TEST_F(EditorDialog, PreviewShowsTheViewersColours)
+{
+    struct viewer_case {
+        const char* name;
+        aehost::viewer_transform transform;
+        std::array<int, 3> shown;
+    };
+    const viewer_case cases[] = {
+        {"no transform", nullptr, {20, 180, 60}},
+        {"inverting viewer",
+         [](const PF_PixelFloat& p) { return PF_PixelFloat{p.alpha, 1 - p.red, 1 - p.green, 1 - p.blue}; },
+         {235, 75, 195}},
+    };
+    for (const viewer_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aehost::reset_viewer();
+        aehost::viewer().transform = c.transform;
+        loaded_module m;
+        auto inst = m.new_applied_instance();
+        time_coloured_layer(*inst);
+        play("wait 3\nscreenshot " + shot().string() + "\nclose\n");
+        ASSERT_EQ(m.host->do_dialog(*inst), PF_Err_NONE);
+        const std::array<int, 3> seen = rgb_at(read_shot(shot()), preview_x, preview_y);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(seen[std::size_t(k)], c.shown[std::size_t(k)], 3) << k;
+        m.host->sequence_setdown(*inst);
+    }
+    aehost::reset_viewer();
+}
+
 // What becomes of the dialog when the host has no instance behind the
 // command, or cannot deliver the frame.
 TEST_F(EditorDialog, MissingInstanceRefusesAndMissingFrameShowsNoPreview)
@@ -202,6 +236,43 @@ TEST_F(EditorDialog, MissingInstanceRefusesAndMissingFrameShowsNoPreview)
         inst->sequence_data = kept;
         m.host->sequence_setdown(*inst);
         EXPECT_EQ(aehost::live_world_count(), worlds_before);
+    }
+}
+
+// A suite the host does not offer ends the dialog with 516 before anything
+// opens, and whatever the grabber had taken goes back.
+TEST_F(EditorDialog, MissingSuiteEndsTheDialogAndGivesBackWhatWasTaken)
+{
+    struct suite_case {
+        const char* name;
+        int version;
+    };
+    const suite_case cases[] = {
+        {kAEGPEffectSuite, kAEGPEffectSuiteVersion1},
+        {kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1},
+        {kAEGPItemSuite, kAEGPItemSuiteVersion13},
+        {kPFColorSettingsSuite, kPFColorSettingsSuiteVersion3},
+        {kAEGPLayerRenderOptionsSuite, kAEGPLayerRenderOptionsSuiteVersion2},
+        {kAEGPRenderSuite, kAEGPRenderSuiteVersion8},
+        {kAEGPRenderSuite, kAEGPRenderSuiteVersion5},
+    };
+    for (const suite_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version));
+        fs::remove(shot());
+        loaded_module m;
+        auto inst = m.new_applied_instance();
+        time_coloured_layer(*inst);
+        const long worlds_before = aehost::live_world_count(), suites_before = aehost::outstanding_suite_count();
+        play("screenshot " + shot().string() + "\nclose\n");
+        aehost::withdraw_suite(c.name, c.version);
+        EXPECT_EQ(m.host->do_dialog(*inst), PF_Err_BAD_CALLBACK_PARAM);
+        aehost::restore_withdrawn_suites();
+        EXPECT_FALSE(fs::exists(shot()));
+        EXPECT_EQ(inst->frames_checked_out, 0);
+        EXPECT_EQ(inst->open_effect_refs, 0);
+        EXPECT_EQ(aehost::live_world_count(), worlds_before);
+        EXPECT_EQ(aehost::outstanding_suite_count(), suites_before);
+        m.host->sequence_setdown(*inst);
     }
 }
 
