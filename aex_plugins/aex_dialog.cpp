@@ -16,6 +16,7 @@
 #include "framework/view.h"
 #include "framework/window.h"
 
+#include <algorithm>
 
 namespace vx1 {
 namespace {
@@ -45,10 +46,10 @@ std::shared_ptr<image> preview_image_of(const PF_EffectWorld& frame)
     return preview;
 }
 
-const tColorARGB* logical_row(const image& img, std::uint64_t y)
+tColorARGB* logical_row(const image& img, std::uint64_t y)
 {
     std::uint64_t r = img.bottom_up ? img.height - 1 - y : y;
-    return reinterpret_cast<const tColorARGB*>(img.data + r * img.row_bytes);
+    return reinterpret_cast<tColorARGB*>(img.data + r * img.row_bytes);
 }
 
 } // namespace
@@ -76,7 +77,7 @@ bool render_editor_preview(PF_InData*, icomponent_v1& component, const std::shar
     const std::uint64_t width = std::min(source->width, result->width);
     for (std::uint64_t y = 0; y < height; ++y) {
         const tColorARGB* in = logical_row(*source, y);
-        auto* out = const_cast<tColorARGB*>(logical_row(*result, y));
+        tColorARGB* out = logical_row(*result, y);
         for (std::uint64_t x = 0; x < width; ++x)
             component.process_pixel(std::int32_t(x), std::int32_t(y), in[x], out[x]);
     }
@@ -96,29 +97,29 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     aex_host_interface* host = instance.host().get();
     layer_frame_grabber grabber(in_data, host);
-    {
-        const std::string title = component->get_vendor_name() + " - " + component->get_product_name();
-        std::shared_ptr<iview_v1> view = component->create_view();
-        native_window_handle parent = get_main_window(in_data);
-        if (view) {
-            std::shared_ptr<window> editor_window =
-                get_window_class("vx_icon").create_window(view->get_preferred_size(), title, parent);
-            view->open(editor_window);
-            editor_window->show();
-            if (host)
-                host->request_refresh();
-            std::shared_ptr<image> source = preview_image_of(grabber.source_frame());
-            std::shared_ptr<image> result = preview_image_of(grabber.scratch_frame());
-            while (view->is_open()) {
-                render_editor_preview(in_data, *component, source, result);
-                view->idle();
-                // Without it the loop would spin a core while the user only
-                // looks. Toolkit timers fire from idle, at most one pause late.
-                wait_for_window_messages(*editor_window, editor_loop_longest_pause);
-            }
-            editor_window->clear_content();
-            view->close();
+    const std::string title = component->get_vendor_name() + " - " + component->get_product_name();
+    // A build without an editor makes no view: the dialog only does its
+    // closing steps, as after a view that did not open.
+    std::shared_ptr<iview_v1> view = component->create_view();
+    native_window_handle parent = get_main_window(in_data);
+    if (view) {
+        std::shared_ptr<window> editor_window =
+            get_window_class("vx_icon").create_window(view->get_preferred_size(), title, parent);
+        view->open(editor_window);
+        editor_window->show();
+        if (host)
+            host->request_refresh();
+        std::shared_ptr<image> source = preview_image_of(grabber.source_frame());
+        std::shared_ptr<image> result = preview_image_of(grabber.scratch_frame());
+        while (view->is_open()) {
+            render_editor_preview(in_data, *component, source, result);
+            view->idle();
+            // Without it the loop would spin a core while the user only
+            // looks. Toolkit timers fire from idle, at most one pause late.
+            wait_for_window_messages(*editor_window, editor_loop_longest_pause);
         }
+        editor_window->clear_content();
+        view->close();
     }
     sync_params_to_host(in_data, out_data, params);
     aex_sequence_flatten(in_data, out_data);

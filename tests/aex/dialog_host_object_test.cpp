@@ -1,7 +1,9 @@
-// The host object's colour conversions while a frame grabber is registered:
-// colours and images carried through the active viewer's transform of the
-// simulated host, in this process (the adapter's pieces called directly).
+// What the editor dialog gives the host object, in this process (the
+// adapter's pieces called directly): the host's main window as the parent of
+// later editors, and, while a frame grabber is registered, colours and images
+// carried through the active viewer's transform.
 #include "aex_test_support.h"
+#include "aex_plugins/aex_dialog.h"
 #include "aex_plugins/aex_handlers.h"
 #include "aex_plugins/aex_host_interface.h"
 #include "aex_plugins/layer_frame_grabber.h"
@@ -41,6 +43,18 @@ struct adapter_in_process {
         aehost::reset_viewer();
     }
 };
+
+TEST(DialogHostObject, ParentWindowIsTheHostsMainWindowOnceAskedFor)
+{
+    int main_window;
+    adapter_in_process a;
+    a.host.set_main_window(&main_window);
+    vx1::native_window_handle parent = nullptr;
+    EXPECT_FALSE(a.object->get_parent_window(parent));
+    EXPECT_EQ(vx1::get_main_window(&a.in), &main_window);
+    ASSERT_TRUE(a.object->get_parent_window(parent));
+    EXPECT_EQ(parent, &main_window);
+}
 
 TEST(ViewerColours, ConvertedOnlyWhileTheGrabberIsRegistered)
 {
@@ -107,7 +121,7 @@ TEST(ViewerColours, ImagesOfEveryHostFormatGoThroughTheViewer)
         for (std::uint64_t y = 0; y < img.height; ++y)
             for (std::uint64_t x = 0; x < img.width; ++x) {
                 std::uint8_t* p = img.data + y * img.row_bytes + x * vx1::image_pixel_size(c.format);
-                if (c.format == vx1::image_format::argb8)
+                if (c.format == vx1::image_format::argb8 || c.format == vx1::image_format::rgba8)
                     p[0] = p[1] = 255;
                 else if (c.format == vx1::image_format::argb16_host)
                     reinterpret_cast<std::uint16_t*>(p)[0] = reinterpret_cast<std::uint16_t*>(p)[1] = 32768;
