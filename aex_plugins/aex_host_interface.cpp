@@ -82,14 +82,14 @@ bool aex_host_interface::get_parent_window(native_window_handle& out)
 
 bool aex_host_interface::has_color_management()
 {
-    return grabber_ && grabber_->viewer_has_color_transform;
+    return grabber_ && grabber_->viewer_has_color_transform();
 }
 
 bool aex_host_interface::convert_color(tColorARGB& colour)
 {
-    if (!grabber_ || !grabber_->display_grid_pixels)
+    if (!grabber_ || !grabber_->display_grid_pixels())
         return false;
-    convert_colour_on_grid(grabber_->display_grid_pixels, colour);
+    convert_colour_on_grid(grabber_->display_grid_pixels(), colour);
     return true;
 }
 

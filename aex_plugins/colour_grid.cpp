@@ -37,24 +37,45 @@ void convert_colour_on_grid(const PF_PixelFloat* display_grid, tColorARGB& colou
     colour.b = float(b * colour_grid_step) * byte_to_unit;
 }
 
+namespace {
+
+// The host world that holds pixels of the image's format unchanged: 8-bit
+// and host 16-bit ARGB, and float ARGB (the preview's format) in a 32-bit
+// world, whose pixels are the same four floats.
+bool world_type_for(image_format format, AEGP_WorldType& type, std::size_t& pixel_size)
+{
+    switch (format) {
+    case image_format::argb8: type = AEGP_WorldType_8, pixel_size = sizeof(PF_Pixel8); return true;
+    case image_format::argb16_host: type = AEGP_WorldType_16, pixel_size = sizeof(PF_Pixel16); return true;
+    case image_format::argb_float: type = AEGP_WorldType_32, pixel_size = sizeof(PF_PixelFloat); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 bool convert_image_through_viewer(layer_frame_grabber& grabber, image& img)
 {
-    if (!grabber.suites || !img.data)
+    AEGP_WorldType type = AEGP_WorldType_NONE;
+    std::size_t pixel_size = 0;
+    if (!img.data || !world_type_for(img.format, type, pixel_size))
         return false;
-    const AEGP_WorldSuite3* worlds = grabber.suites->WorldSuite3();
-    const PF_ColorSettingsSuite3* colours = grabber.suites->ColorSettingsSuite3();
-    bool deep = img.format == image_format::argb16_host;
+    const AEGP_WorldSuite3* worlds = grabber.suites().WorldSuite3();
+    const PF_ColorSettingsSuite3* colours = grabber.suites().ColorSettingsSuite3();
     AEGP_WorldH world = nullptr;
-    if (worlds->AEGP_New(0, deep ? AEGP_WorldType_16 : AEGP_WorldType_8, A_long(img.width),
-                         A_long(img.height), &world) != A_Err_NONE || !world)
+    if (worlds->AEGP_New(0, type, A_long(img.width), A_long(img.height), &world) != A_Err_NONE || !world)
         return false;
     A_u_long row_bytes = 0;
     std::uint8_t* base = nullptr;
     A_Err err = worlds->AEGP_GetRowBytes(world, &row_bytes);
     if (!err) {
-        if (deep) {
+        if (type == AEGP_WorldType_16) {
             PF_Pixel16* p = nullptr;
             err = worlds->AEGP_GetBaseAddr16(world, &p);
+            base = reinterpret_cast<std::uint8_t*>(p);
+        } else if (type == AEGP_WorldType_32) {
+            PF_PixelFloat* p = nullptr;
+            err = worlds->AEGP_GetBaseAddr32(world, &p);
             base = reinterpret_cast<std::uint8_t*>(p);
         } else {
             PF_Pixel8* p = nullptr;
@@ -62,18 +83,18 @@ bool convert_image_through_viewer(layer_frame_grabber& grabber, image& img)
             base = reinterpret_cast<std::uint8_t*>(p);
         }
     }
-    if (err || !base) {
+    std::size_t copy_bytes = std::size_t(img.width) * pixel_size;
+    if (err || !base || row_bytes < copy_bytes) {
         worlds->AEGP_Dispose(world);
         return false;
     }
-    std::size_t copy_bytes = std::size_t(img.width) * (deep ? sizeof(PF_Pixel16) : sizeof(PF_Pixel8));
     auto image_row = [&](std::uint64_t i) {
         std::uint64_t r = img.bottom_up ? img.height - 1 - i : i;
         return img.data + r * img.row_bytes;
     };
     for (std::uint64_t i = 0; i < img.height; ++i)
         std::memcpy(base + i * row_bytes, image_row(i), copy_bytes);
-    PF_Err xform = colours->PF_XformWorkingToViewColorSpace(grabber.viewer, world, world);
+    PF_Err xform = colours->PF_XformWorkingToViewColorSpace(grabber.viewer(), world, world);
     for (std::uint64_t i = 0; i < img.height; ++i)
         std::memcpy(image_row(i), base + i * row_bytes, copy_bytes);
     worlds->AEGP_Dispose(world);

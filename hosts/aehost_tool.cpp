@@ -1,5 +1,8 @@
 // huedial-aehost: plays a session of the simulated host in its own process.
-//   save PROJECT [--angle N ...]  applies the effect, sets controls, saves the project
+//   save PROJECT [--angle N ...] [--gui IMAGE]
+//                                 applies the effect, sets controls (by hand in the
+//                                 effect's editor on IMAGE with --gui), saves the project
+//   render PROJECT IN OUT         renders IN through the project's effect into OUT
 //   load PROJECT                  restarts from the project (sequence resetup) and
 //                                 prints the restored parameter values
 //   about                         prints the effect's about text
@@ -7,9 +10,11 @@
 #include "hosts/cli/strict_number.h"
 #include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/project_file.h"
+#include "hosts/render/render_job.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -29,10 +34,18 @@ int fail(const std::string& message)
     return 1;
 }
 
+bool environment_set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: huedial-aehost [--host ae|premiere] [--module PATH] save PROJECT [--NAME VALUE ...]\n"
+    std::fprintf(stderr, "usage: huedial-aehost [--host ae|premiere] [--module PATH] save PROJECT [--NAME VALUE ...] "
+                         "[--gui IMAGE.png]\n"
                          "       huedial-aehost [--host ae|premiere] [--module PATH] load PROJECT\n"
+                         "       huedial-aehost [--host ae|premiere] [--module PATH] render PROJECT IN.png OUT.png\n"
                          "       huedial-aehost [--host ae|premiere] [--module PATH] about\n");
     return 2;
 }
@@ -51,7 +64,7 @@ void print_state(const aehost::effect_instance& inst)
         std::memcpy(&type, bytes.data() + at, sizeof type);
         std::memcpy(&value, bytes.data() + at + 4, sizeof value);
         if (type == 0)
-            std::printf("%s=%g\n", inst.params[i].name, double(value));
+            std::printf("%s=%.9g\n", inst.params[i].name, double(value));
         else if (type == 2)
             std::printf("%s=%d\n", inst.params[i].name, int(bytes[at + 4]));
     }
@@ -74,9 +87,16 @@ int save(aehost::ae_host& host, const std::string& project, int argc, char** arg
         aehost::effect_instance& inst;
         ~sequence_setdown_on_return() { host.sequence_setdown(inst); }
     } sequence_setdown{host, *inst};
+    std::string gui_image;
     for (; i < argc; i += 2) {
         if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc)
             return usage();
+        if (std::strcmp(argv[i], "--gui") == 0) {
+            if (!gui_image.empty())
+                return usage();
+            gui_image = argv[i + 1];
+            continue;
+        }
         std::string name = argv[i] + 2;
         if (!name.empty())
             name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
@@ -90,11 +110,47 @@ int save(aehost::ae_host& host, const std::string& project, int argc, char** arg
         host.user_changed_param(*inst, index);
     }
     std::string error;
+    if (!gui_image.empty()) {
+        // Offscreen, only a script can close the editor: without one the
+        // tool would wait for ever.
+        if (!environment_set("DISPLAY") && !environment_set("HUEDIAL_EDITOR_SCRIPT")) {
+            std::fprintf(stderr, "huedial-aehost: --gui needs an X display (DISPLAY) or an editor script "
+                                 "(HUEDIAL_EDITOR_SCRIPT)\n");
+            return 2;
+        }
+        aehost::rgba_image picture;
+        if (!aehost::read_png(gui_image, picture, error) ||
+            !aehost::run_editor_dialog(host, *inst, picture, picture.depth, error))
+            return fail(error);
+    }
     if (host.sequence_flatten(*inst))
         return fail("flatten failed");
     if (!aehost::save_project(project, host, *inst, error))
         return fail(error);
     std::printf("saved %s\n", project.c_str());
+    return 0;
+}
+
+// The project's instance brought back (sequence resetup) renders one frame.
+int render(aehost::ae_host& host, const std::string& project, const std::string& in, const std::string& out)
+{
+    std::string error;
+    aehost::rgba_image picture, output;
+    if (!aehost::read_png(in, picture, error))
+        return fail(error);
+    auto inst = aehost::load_project(project, host, error);
+    if (!inst)
+        return fail(error);
+    PF_Err err = host.sequence_resetup(*inst);
+    bool rendered = err == PF_Err_NONE && aehost::render_instance(host, *inst, picture, picture.depth, output, error);
+    host.sequence_setdown(*inst);
+    if (inst->sequence_data)
+        aehost::dispose_handle(inst->sequence_data);
+    if (err != PF_Err_NONE)
+        return fail("the plug-in refused the project (error " + std::to_string(err) + ")");
+    if (!rendered || !aehost::write_png(out, output, error))
+        return fail(error);
+    std::printf("rendered %s through %s to %s\n", in.c_str(), project.c_str(), out.c_str());
     return 0;
 }
 
@@ -135,7 +191,8 @@ int run(int argc, char** argv)
         return usage();
     std::string command = argv[i];
     bool about = command == "about" && i + 1 == argc;
-    bool known = (command == "save" && i + 2 <= argc) || (command == "load" && i + 2 == argc);
+    bool known = (command == "save" && i + 2 <= argc) || (command == "load" && i + 2 == argc) ||
+                 (command == "render" && i + 4 == argc);
     if (!about && !known)
         return usage();
 
@@ -153,6 +210,8 @@ int run(int argc, char** argv)
         return fail("the plug-in failed to set up");
     if (command == "save")
         return save(host, argv[i + 1], argc, argv, i + 2);
+    if (command == "render")
+        return render(host, argv[i + 1], argv[i + 2], argv[i + 3]);
     return load(host, argv[i + 1]);
 }
 

@@ -1,6 +1,10 @@
 #include "hosts/aehost/ae_host.h"
 
+#include "hosts/aehost/effect_refs.h"
+#include "hosts/aehost/host_failures.h"
 #include "hosts/aehost/host_iterate.h"
+#include "hosts/aehost/host_viewer.h"
+#include "hosts/aehost/layer_frames.h"
 #include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/host_world.h"
 #include "hosts/aehost/suite_registry.h"
@@ -15,13 +19,6 @@
 
 namespace aehost {
 namespace {
-
-// Stands in for the host's main window when the plug-in asks for it.
-int main_window_token;
-
-struct effect_ref_record {
-    effect_instance* inst;
-};
 
 struct stream_ref_record {
     effect_instance* inst;
@@ -64,6 +61,8 @@ PF_Err iterate16(PF_InData* in_data, A_long progress_base, A_long progress_final
 
 PF_Err new_world(PF_ProgPtr, A_long width, A_long height, A_long flags, PF_EffectWorld* world)
 {
+    if (call_fails("new_world"))
+        return PF_Err_OUT_OF_MEMORY;
     return new_effect_world(width, height, flags, world);
 }
 
@@ -75,7 +74,7 @@ PF_Err get_platform_data(PF_ProgPtr effect_ref, PF_PlatDataID which, void* data)
     if (!inst || !data)
         return PF_Err_BAD_CALLBACK_PARAM;
     switch (which) {
-    case PF_PlatData_MAIN_WND: *static_cast<void**>(data) = &main_window_token; return PF_Err_NONE;
+    case PF_PlatData_MAIN_WND: *static_cast<void**>(data) = inst->host->main_window(); return PF_Err_NONE;
     case PF_PlatData_RES_DLLINSTANCE: *static_cast<void**>(data) = inst->host->module_handle(); return PF_Err_NONE;
     }
     return PF_Err_BAD_CALLBACK_PARAM;
@@ -111,18 +110,24 @@ PF_Err register_ui(PF_ProgPtr effect_ref, PF_CustomUIInfo* info)
     return PF_Err_NONE;
 }
 
-PF_Err checkout_param(PF_ProgPtr effect_ref, A_long index, A_long, A_long, A_u_long, PF_ParamDef* param)
+PF_Err checkout_param(PF_ProgPtr effect_ref, A_long index, A_long what_time, A_long, A_u_long, PF_ParamDef* param)
 {
     effect_instance* inst = instance_of(effect_ref);
     if (!inst || !param || index < 0 || index >= A_long(inst->params.size()))
         return PF_Err_BAD_CALLBACK_PARAM;
+    if (index == 0)
+        return checkout_layer_param(*inst, what_time, param);
     *param = inst->params[std::size_t(index)];
-    if (index == 0 && inst->input)
-        param->u.ld = *inst->input;
     return PF_Err_NONE;
 }
 
-PF_Err checkin_param(PF_ProgPtr, PF_ParamDef* param) { return param ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM; }
+PF_Err checkin_param(PF_ProgPtr effect_ref, PF_ParamDef* param)
+{
+    effect_instance* inst = instance_of(effect_ref);
+    if (!inst || !param)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    return param->param_type == PF_Param_LAYER ? checkin_layer_param(*inst, param) : PF_Err_NONE;
+}
 
 PF_Err set_options_button_name(PF_ProgPtr effect_ref, const A_char* name)
 {
@@ -138,6 +143,8 @@ A_Err get_new_effect_for_effect(AEGP_PluginID, PF_ProgPtr effect_ref, AEGP_Effec
     effect_instance* inst = instance_of(effect_ref);
     if (!inst || !effect)
         return A_Err_PARAMETER;
+    if (call_fails("AEGP_GetNewEffectForEffect"))
+        return A_Err_GENERIC;
     *effect = reinterpret_cast<AEGP_EffectRefH>(new effect_ref_record{inst});
     ++inst->open_effect_refs;
     return A_Err_NONE;
@@ -158,7 +165,7 @@ A_Err get_new_effect_stream_by_index(AEGP_PluginID, AEGP_EffectRefH effect, A_lo
 {
     if (!effect || !stream)
         return A_Err_PARAMETER;
-    effect_instance* inst = reinterpret_cast<effect_ref_record*>(effect)->inst;
+    effect_instance* inst = instance_of_effect(effect);
     if (index < 1 || index >= A_long(inst->params.size()))
         return A_Err_PARAMETER;
     *stream = reinterpret_cast<AEGP_StreamRefH>(new stream_ref_record{inst, index});
@@ -245,6 +252,11 @@ void offer_host_suites()
     offer_suite(kAEGPEffectSuite, kAEGPEffectSuiteVersion1, &effect);
     offer_suite(kAEGPEffectSuite, kAEGPEffectSuiteVersion2, &effect);
     offer_suite(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion3, &param_utils);
+    offer_suite(kAEGPItemSuite, kAEGPItemSuiteVersion13, &item_suite());
+    offer_suite(kPFColorSettingsSuite, kPFColorSettingsSuiteVersion3, &color_settings_suite());
+    offer_suite(kAEGPLayerRenderOptionsSuite, kAEGPLayerRenderOptionsSuiteVersion2, &layer_render_options_suite());
+    offer_suite(kAEGPRenderSuite, kAEGPRenderSuiteVersion8, &render_suite8());
+    offer_suite(kAEGPRenderSuite, kAEGPRenderSuiteVersion5, &render_suite5());
 }
 
 } // namespace
@@ -302,7 +314,7 @@ PF_InData ae_host::make_in_data(effect_instance* inst)
     in.effect_ref = &target;
     in.appl_id = appl_id_;
     in.num_params = A_long(target.params.size());
-    in.current_time = 0;
+    in.current_time = target.current_time;
     in.time_step = 1;
     in.time_scale = 30;
     in.sequence_data = inst ? inst->sequence_data : nullptr;

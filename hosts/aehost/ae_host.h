@@ -3,9 +3,11 @@
 // it the commands the real hosts send, with host memory, worlds, parameter
 // streams and iterate callbacks of its own. One call makes a working host.
 #include "hosts/aehost/host_iterate.h"
+#include "hosts/aehost/host_world.h"
 #include "platform/ae/ae_suites.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +36,17 @@ struct effect_instance {
     PF_CustomUIInfo custom_ui{};
     std::vector<A_long> updated_param_ui;
     PF_EffectWorld* input = nullptr;
+    // The layer the effect is applied to, as it arrives at the effect: its
+    // frame at a time (in time_scale units). Unset: the frame of the last
+    // frame command.
+    std::function<bool(A_long time, owned_world& frame)> layer;
+    // The host's current time, handed to every command.
+    A_long current_time = 0;
     long open_effect_refs = 0;
     long open_streams = 0;
+    // Layer frames checked out (render receipts, layer parameters) and not
+    // yet checked in.
+    long frames_checked_out = 0;
 
     int find_param(const std::string& name) const;
 };
@@ -52,6 +63,10 @@ public:
     void* module_handle() const { return module_; }
     A_u_long appl_id() const { return appl_id_; }
     bool is_premiere() const { return appl_id_ == PF_APPL_ID_PREMIERE_PRO; }
+
+    // What the host answers for PF_PlatData_MAIN_WND; null: no main window.
+    void set_main_window(void* handle) { main_window_ = handle; }
+    void* main_window() const { return main_window_; }
 
     void set_render_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
     int render_threads() const { return threads_; }
@@ -120,6 +135,7 @@ private:
     PF_OutData out_{};
     PF_OutData global_out_{};
     PF_EffectWorld* input_for_command_ = nullptr;
+    void* main_window_ = nullptr;
 };
 
 } // namespace aehost

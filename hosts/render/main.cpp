@@ -6,6 +6,7 @@
 #include "hosts/render/png_file.h"
 #include "hosts/render/render_job.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,9 @@ void usage(std::FILE* to)
                  "  --chroma N         0 to 200\n"
                  "  --luminance N      0 to 200\n"
                  "  --bypass           render with Global Bypass on\n"
+                 "  --gui              grade by hand: open the effect's editor on the input\n"
+                 "                     first (needs DISPLAY, or HUEDIAL_EDITOR_SCRIPT without\n"
+                 "                     one) and render with the values set there\n"
                  "  --depth 8|16       render depth (default: the input's)\n"
                  "  --host ae|premiere host to play (default ae)\n"
                  "  --threads N        render threads (default: all)\n"
@@ -77,6 +81,32 @@ int fail(const std::string& message)
     return 1;
 }
 
+bool environment_set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The values the editor left, as the options that render the same again.
+void print_chosen_values(const aehost::grade_values& chosen)
+{
+    std::string line;
+    char number[32];
+    for (const auto& [name, value] : chosen.values) {
+        std::string option = "--";
+        for (char c : name)
+            option += c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
+        if (option == "--global-bypass") {
+            if (value != 0)
+                line += " --bypass";
+            continue;
+        }
+        std::snprintf(number, sizeof number, "%.9g", value);
+        line += " " + option + " " + number;
+    }
+    std::printf("values set in the editor:%s\n", line.c_str());
+}
+
 } // namespace
 
 int run(int argc, char** argv)
@@ -97,6 +127,8 @@ int run(int argc, char** argv)
         } else if (cli::read_grade_option(options, settings)) {
         } else if (arg == "--bypass") {
             settings.bypass = true;
+        } else if (arg == "--gui") {
+            settings.gui = true;
         } else if (arg == "--depth") {
             std::string d = options.value("--depth");
             if (d != "8" && d != "16") {
@@ -160,13 +192,24 @@ int run(int argc, char** argv)
         return 2;
     }
 
+    // Offscreen, only a script can close the editor: without one the tool
+    // would wait for ever.
+    if (settings.gui && !environment_set("DISPLAY") && !environment_set("HUEDIAL_EDITOR_SCRIPT")) {
+        std::fprintf(stderr, "huedial-render: --gui needs an X display (DISPLAY) or an editor script "
+                             "(HUEDIAL_EDITOR_SCRIPT)\n");
+        return 2;
+    }
+
     aehost::rgba_image input, output;
     if (!aehost::read_png(files[0], input, error))
         return fail(error);
     if (std::uint64_t(input.width) * input.height >= progress_bar_min_pixels)
         settings.progress = show_progress;
-    if (!aehost::render_image(settings, input, output, error))
+    aehost::grade_values chosen;
+    if (!aehost::render_image(settings, input, output, error, &chosen))
         return fail(error);
+    if (settings.gui)
+        print_chosen_values(chosen);
     if (!aehost::write_png(files[1], output, error))
         return fail(error);
     std::printf("rendered %s (%ux%u, %d-bit) to %s\n", files[0].c_str(), output.width, output.height, output.depth,

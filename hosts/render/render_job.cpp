@@ -67,6 +67,19 @@ rgba_image read_output(owned_world& world)
     return out;
 }
 
+} // namespace
+
+owned_world world_from_image(const rgba_image& picture, int depth)
+{
+    owned_world world(A_long(picture.width), A_long(picture.height), depth == 16);
+    fill_input(picture, world);
+    return world;
+}
+
+rgba_image image_from_world(owned_world& world) { return read_output(world); }
+
+namespace {
+
 std::string command_failure(const char* what, PF_Err err, const ae_host& host)
 {
     std::string text = std::string("the plug-in failed ") + what + " (error " + std::to_string(err) + ")";
@@ -78,7 +91,7 @@ std::string command_failure(const char* what, PF_Err err, const ae_host& host)
 } // namespace
 
 bool render_image(const render_settings& settings, const rgba_image& input, rgba_image& output,
-                  std::string& error)
+                  std::string& error, grade_values* chosen)
 {
     ae_host host(settings.module_path, settings.appl_id);
     if (!host.loaded()) {
@@ -126,21 +139,66 @@ bool render_image(const render_settings& settings, const rgba_image& input, rgba
     }
 
     int depth = settings.depth ? settings.depth : input.depth;
-    A_long width = A_long(input.width), height = A_long(input.height);
-    owned_world in_world(width, height, depth == 16);
-    owned_world out_world(width, height, depth == 16);
-    fill_input(input, in_world);
+    if (settings.gui) {
+        if (!run_editor_dialog(host, *inst, input, depth, error))
+            return false;
+        if (chosen)
+            *chosen = control_values(*inst);
+    }
     if (settings.progress)
         host.set_progress([&](A_long current, A_long total) {
             if (total > 0)
                 settings.progress(double(current) / double(total));
         });
-    if (PF_Err err = host.render_frame(*inst, in_world.world, out_world.world)) {
+    return render_instance(host, *inst, input, depth, output, error);
+}
+
+bool run_editor_dialog(ae_host& host, effect_instance& inst, const rgba_image& picture, int depth,
+                       std::string& error)
+{
+    const owned_world layer = world_from_image(picture, depth);
+    inst.layer = [&layer](A_long, owned_world& frame) {
+        frame = owned_world(layer.world.width, layer.world.height, layer.deep());
+        frame.pixels = layer.pixels;
+        frame.world.data = frame.pixels.data();
+        return true;
+    };
+    PF_Err err = host.do_dialog(inst);
+    inst.layer = nullptr;
+    if (err) {
+        error = command_failure("in the editor dialog", err, host);
+        return false;
+    }
+    return true;
+}
+
+bool render_instance(ae_host& host, effect_instance& inst, const rgba_image& picture, int depth,
+                     rgba_image& output, std::string& error)
+{
+    owned_world in_world = world_from_image(picture, depth);
+    owned_world out_world(in_world.world.width, in_world.world.height, depth == 16);
+    if (PF_Err err = host.render_frame(inst, in_world.world, out_world.world)) {
         error = command_failure("to render", err, host);
         return false;
     }
     output = read_output(out_world);
     return true;
+}
+
+grade_values control_values(const effect_instance& inst)
+{
+    grade_values out;
+    for (std::size_t i = 1; i < inst.params.size(); ++i) {
+        const PF_ParamDef& def = inst.params[i];
+        switch (def.param_type) {
+        case PF_Param_FLOAT_SLIDER: out.values.emplace_back(def.name, def.u.fs_d.value); break;
+        case PF_Param_SLIDER: out.values.emplace_back(def.name, double(def.u.sd.value)); break;
+        case PF_Param_POPUP: out.values.emplace_back(def.name, double(def.u.pd.value)); break;
+        case PF_Param_CHECKBOX: out.values.emplace_back(def.name, double(def.u.bd.value)); break;
+        default: break;
+        }
+    }
+    return out;
 }
 
 } // namespace aehost

@@ -2,12 +2,15 @@
 // Renders an RGBA image through an effect module as the host would: global
 // setup, parameter setup, one instance, the parameter values applied, then
 // one frame: frame setup, render and frame setdown.
+#include "hosts/aehost/ae_host.h"
 #include "hosts/render/png_file.h"
 #include "platform/ae/pf_basic.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace aehost {
 
@@ -20,10 +23,36 @@ struct render_settings {
     int threads = 0; // 0: all hardware threads
     // Called with the fraction done as the host's iterate reports it.
     std::function<void(double)> progress;
+    // Open the effect's editor on the input first and render with the values
+    // the user leaves in it.
+    bool gui = false;
 };
 
-// False with a message when the module or a command fails.
+// The grade values an instance's controls hold, by control name.
+struct grade_values {
+    std::vector<std::pair<std::string, double>> values;
+};
+
+// False with a message when the module or a command fails. With gui, the
+// values the editor left are put in chosen (when given).
 bool render_image(const render_settings& settings, const rgba_image& input, rgba_image& output,
-                  std::string& error);
+                  std::string& error, grade_values* chosen = nullptr);
+
+// The picture as a host world of the given depth (8 or 16), and back.
+owned_world world_from_image(const rgba_image& picture, int depth);
+rgba_image image_from_world(owned_world& world);
+
+// Opens the editor (the options button) of inst on the picture as the layer
+// the effect is applied to; returns when the user closed it. False with a
+// message when the dialog fails.
+bool run_editor_dialog(ae_host& host, effect_instance& inst, const rgba_image& picture, int depth,
+                       std::string& error);
+
+// One frame of inst rendered from the picture; false with a message.
+bool render_instance(ae_host& host, effect_instance& inst, const rgba_image& picture, int depth,
+                     rgba_image& output, std::string& error);
+
+// The values of the number controls of inst, in control order.
+grade_values control_values(const effect_instance& inst);
 
 } // namespace aehost

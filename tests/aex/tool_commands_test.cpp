@@ -66,6 +66,7 @@ TEST(ToolOptions, NumbersAreReadWholeAndWithinTheirRange)
     };
     const std::string a = (scratch_dir() / "a.png").string(), b = (scratch_dir() / "b.png").string();
     const std::string project = (scratch_dir() / "never.hdap").string();
+    const std::string headless = "env -u DISPLAY -u HUEDIAL_EDITOR_SCRIPT ";
     const option_case cases[] = {
         {render_tool + " --angle 0x10 " + a + " " + b, "--angle takes a number from 0 to 360, not \"0x10\""},
         {render_tool + " --angle nan " + a + " " + b, "--angle takes a number from 0 to 360, not \"nan\""},
@@ -84,6 +85,13 @@ TEST(ToolOptions, NumbersAreReadWholeAndWithinTheirRange)
         {aehost_tool + " save " + project + " --strength -1", "--strength takes a number from 0 to 100, not \"-1\""},
         {aehost_tool + " save " + project + " --angle", "usage:"},
         {aehost_tool + " save " + project + " --sharpness 3", "no control named Sharpness"},
+        // Offscreen only a script can close the editor: no waiting for ever.
+        {headless + render_tool + " --gui " + a + " " + b, "--gui needs an X display (DISPLAY) or an editor script"},
+        {headless + aehost_tool + " save " + project + " --gui " + a,
+         "--gui needs an X display (DISPLAY) or an editor script"},
+        {aehost_tool + " save " + project + " --gui", "usage:"},
+        {aehost_tool + " save " + project + " --gui " + a + " --gui " + a, "usage:"},
+        {aehost_tool + " render " + project + " " + a, "usage:"},
     };
     for (const option_case& c : cases) {
         command_result r = run_command(c.arguments);
