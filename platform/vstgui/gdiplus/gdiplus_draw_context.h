@@ -53,7 +53,7 @@ protected:
     void onStateChanged() override { clip_dirty_ = true; }
 
 private:
-    bool prepare();
+    bool prepare(bool image = false);
     Gdiplus::Color color(const CColor& c) const;
     std::unique_ptr<Gdiplus::Pen> makePen() const;
     void finishShape(const Gdiplus::GraphicsPath& shape, CDrawStyle style);
