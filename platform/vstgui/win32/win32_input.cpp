@@ -70,6 +70,15 @@ HeldModifiers currentModifiers()
     return held;
 }
 
+HeldModifiers mouseModifiers(unsigned keyFlags)
+{
+    HeldModifiers held;
+    held.shift = (keyFlags & MK_SHIFT) != 0;
+    held.control = (keyFlags & MK_CONTROL) != 0;
+    held.alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    return held;
+}
+
 std::int32_t modifierButtons(const HeldModifiers& held)
 {
     std::int32_t modifiers = 0;

@@ -19,6 +19,10 @@ struct HeldModifiers {
 // What GetKeyState says of the calling thread's modifier keys.
 HeldModifiers currentModifiers();
 
+// The modifiers of a mouse message: Shift and Control from its key flags
+// (MK_SHIFT, MK_CONTROL), Alt, which the flags do not carry, from GetKeyState.
+HeldModifiers mouseModifiers(unsigned keyFlags);
+
 // kShift, kControl, kAlt of held.
 std::int32_t modifierButtons(const HeldModifiers& held);
 // The buttons of a mouse message's key flags (MK_LBUTTON, MK_MBUTTON, MK_RBUTTON).

@@ -2,7 +2,6 @@
 
 #include "framework/win32/activation_context.h"
 #include "framework/win32/module_win32.h"
-#include "platform/vstgui/win32/back_buffer_paint.h"
 
 #include <windowsx.h>
 
@@ -20,6 +19,7 @@ constexpr DWORD childStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 // with the last, so an unloading module leaves no class behind.
 std::uint64_t classUsers = 0;
 char classNameBuffer[32] = {};
+wchar_t wideClassName[32] = {};
 
 LPCSTR systemCursorFor(CCursorType type)
 {
@@ -44,21 +44,24 @@ CPoint pointOf(LPARAM position)
     return CPoint(static_cast<CCoord>(GET_X_LPARAM(position)), static_cast<CCoord>(GET_Y_LPARAM(position)));
 }
 
-bool registerClass(HINSTANCE module)
+bool registerClass(HINSTANCE module, WNDPROC procedure)
 {
     if (classUsers++ != 0)
         return true;
     std::snprintf(classNameBuffer, sizeof classNameBuffer, "vx_frame%016llX",
                   static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(module)));
-    WNDCLASSA registration{};
+    for (std::size_t i = 0; i < sizeof classNameBuffer; ++i)
+        wideClassName[i] = static_cast<wchar_t>(classNameBuffer[i]);
+    // A Unicode class: typed characters arrive as UTF-16, not in the ANSI code page.
+    WNDCLASSW registration{};
     // Double clicks arrive as messages of their own.
     registration.style = CS_DBLCLKS;
-    registration.lpfnWndProc = DefWindowProcA;
+    registration.lpfnWndProc = procedure;
     registration.hInstance = module;
-    registration.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    registration.lpszClassName = classNameBuffer;
+    registration.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    registration.lpszClassName = wideClassName;
     const vx1::win32::module_activation_scope context;
-    if (::RegisterClassA(&registration) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
+    if (::RegisterClassW(&registration) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
         return true;
     classUsers = 0;
     return false;
@@ -69,7 +72,7 @@ void unregisterClass(HINSTANCE module)
     if (classUsers == 0 || --classUsers != 0)
         return;
     const vx1::win32::module_activation_scope context;
-    ::UnregisterClassA(classNameBuffer, module);
+    ::UnregisterClassW(wideClassName, module);
 }
 
 } // namespace
@@ -95,18 +98,18 @@ std::unique_ptr<Win32PlatformFrame> Win32PlatformFrame::make(IPlatformFrameCallb
     if (width <= 0 || height <= 0)
         return nullptr;
     const HINSTANCE module = vx1::win32::plugin_module();
-    if (!registerClass(module))
+    if (!registerClass(module, &Win32PlatformFrame::windowProc))
         return nullptr;
     std::unique_ptr<Win32PlatformFrame> frame(new Win32PlatformFrame(callback, width, height));
     {
         const vx1::win32::module_activation_scope context;
-        frame->window_ = ::CreateWindowExA(0, classNameBuffer, "", childStyle, 0, 0, width, height, parent,
+        frame->window_ = ::CreateWindowExW(0, wideClassName, L"", childStyle, 0, 0, width, height, parent,
                                            nullptr, module, nullptr);
     }
     if (!frame->window_ || !frame->makeBackBuffer())
         return nullptr;
-    ::SetWindowLongPtrA(frame->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame.get()));
-    ::SetWindowLongPtrA(frame->window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32PlatformFrame::windowProc));
+    // Messages before this one (creation) take the default handling.
+    ::SetWindowLongPtrW(frame->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame.get()));
     // The popup took the focus when it was made; keys are for the views.
     if (::GetFocus() == parent)
         ::SetFocus(frame->window_);
@@ -122,7 +125,7 @@ Win32PlatformFrame::~Win32PlatformFrame() noexcept
 {
     *alive_ = false;
     if (window_ && ::IsWindow(window_)) {
-        ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         if (::GetCapture() == window_)
             ::ReleaseCapture();
         const vx1::win32::module_activation_scope context;
@@ -161,11 +164,16 @@ bool Win32PlatformFrame::makeBackBuffer()
     pixels_ = static_cast<std::uint32_t*>(bits);
     backDrawn_ = false;
     pending_ = CRect(0, 0, width_, height_);
+    if (!canvas_.attach(pixels_, width_, height_)) {
+        dropBackBuffer();
+        return false;
+    }
     return true;
 }
 
 void Win32PlatformFrame::dropBackBuffer()
 {
+    canvas_.detach();
     if (backDC_) {
         ::SelectObject(backDC_, previousBitmap_);
         ::DeleteDC(backDC_);
@@ -267,7 +275,7 @@ void Win32PlatformFrame::doPendingDraws()
     if (rect.isEmpty())
         return;
     const auto alive = alive_;
-    const bool drawn = paintBackBuffer(rect);
+    const bool drawn = canvas_.paint(callback_, rect);
     if (!*alive || !drawn)
         return;
     backDrawn_ = true;
@@ -293,11 +301,6 @@ void Win32PlatformFrame::present(const CRect& rect, HDC dc)
         ::ReleaseDC(window_, target);
 }
 
-bool Win32PlatformFrame::paintBackBuffer(const CRect& rect)
-{
-    return paintIntoBackBuffer(callback_, backDC_, pixels_, width_, height_, rect);
-}
-
 void Win32PlatformFrame::onPaint()
 {
     PAINTSTRUCT paint{};
@@ -318,14 +321,14 @@ void Win32PlatformFrame::onPaint()
     ::EndPaint(window_, &paint);
 }
 
-void Win32PlatformFrame::onButtonDown(std::int32_t button, bool isDouble, LPARAM position)
+void Win32PlatformFrame::onButtonDown(std::int32_t button, bool isDouble, WPARAM keyFlags, LPARAM position)
 {
     // Keys and the wheel go to the focused window: a click makes it this one.
     if (::GetFocus() != window_)
         ::SetFocus(window_);
     ::SetCapture(window_);
     CPoint where = pointOf(position);
-    const std::int32_t modifiers = Win32::modifierButtons(Win32::currentModifiers());
+    const std::int32_t modifiers = Win32::modifierButtons(Win32::mouseModifiers(static_cast<unsigned>(keyFlags)));
     callback_->platformOnMouseDown(where, CButtonState(button | modifiers | (isDouble ? kDoubleClick : 0)));
 }
 
@@ -335,7 +338,8 @@ void Win32PlatformFrame::onButtonUp(std::int32_t button, WPARAM keyFlags, LPARAM
     if (Win32::buttonsFromKeyFlags(static_cast<unsigned>(keyFlags)) == 0 && ::GetCapture() == window_)
         ::ReleaseCapture();
     CPoint where = pointOf(position);
-    callback_->platformOnMouseUp(where, CButtonState(button | Win32::modifierButtons(Win32::currentModifiers())));
+    const std::int32_t modifiers = Win32::modifierButtons(Win32::mouseModifiers(static_cast<unsigned>(keyFlags)));
+    callback_->platformOnMouseUp(where, CButtonState(button | modifiers));
 }
 
 void Win32PlatformFrame::onMouseMove(WPARAM keyFlags, LPARAM position)
@@ -348,7 +352,8 @@ void Win32PlatformFrame::onMouseMove(WPARAM keyFlags, LPARAM position)
         trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
     }
     CPoint where = pointOf(position);
-    callback_->platformOnMouseMoved(where, Win32::heldState(static_cast<unsigned>(keyFlags), Win32::currentModifiers()));
+    const auto flags = static_cast<unsigned>(keyFlags);
+    callback_->platformOnMouseMoved(where, Win32::heldState(flags, Win32::mouseModifiers(flags)));
 }
 
 void Win32PlatformFrame::onMouseLeave()
@@ -367,7 +372,8 @@ void Win32PlatformFrame::onWheel(CMouseWheelAxis axis, WPARAM wParam, LPARAM scr
     POINT p{GET_X_LPARAM(screenPosition), GET_Y_LPARAM(screenPosition)};
     ::ScreenToClient(window_, &p);
     const float distance = Win32::wheelSteps(GET_WHEEL_DELTA_WPARAM(wParam));
-    const CButtonState buttons(Win32::heldState(GET_KEYSTATE_WPARAM(wParam), Win32::currentModifiers()));
+    const auto flags = static_cast<unsigned>(GET_KEYSTATE_WPARAM(wParam));
+    const CButtonState buttons(Win32::heldState(flags, Win32::mouseModifiers(flags)));
     callback_->platformOnMouseWheel(CPoint(p.x, p.y), axis, distance, buttons);
 }
 
@@ -399,9 +405,9 @@ bool Win32PlatformFrame::onCharacter(WPARAM unit)
 
 LRESULT CALLBACK Win32PlatformFrame::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* frame = reinterpret_cast<Win32PlatformFrame*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* frame = reinterpret_cast<Win32PlatformFrame*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!frame || frame->window_ != window)
-        return ::DefWindowProcA(window, message, wParam, lParam);
+        return ::DefWindowProcW(window, message, wParam, lParam);
     return frame->handle(message, wParam, lParam);
 }
 
@@ -424,15 +430,15 @@ LRESULT Win32PlatformFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        onButtonDown(kLButton, message == WM_LBUTTONDBLCLK, lParam);
+        onButtonDown(kLButton, message == WM_LBUTTONDBLCLK, wParam, lParam);
         return 0;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-        onButtonDown(kMButton, message == WM_MBUTTONDBLCLK, lParam);
+        onButtonDown(kMButton, message == WM_MBUTTONDBLCLK, wParam, lParam);
         return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-        onButtonDown(kRButton, message == WM_RBUTTONDBLCLK, lParam);
+        onButtonDown(kRButton, message == WM_RBUTTONDBLCLK, wParam, lParam);
         return 0;
     case WM_LBUTTONUP:
         onButtonUp(kLButton, wParam, lParam);
@@ -490,14 +496,14 @@ LRESULT Win32PlatformFrame::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         // Destroyed from outside (the popup closed): the frame learns of it
         // and draws nothing more.
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         window_ = nullptr;
         callback_->platformOnWindowClosed();
         return 0;
     default:
         break;
     }
-    return ::DefWindowProcA(window, message, wParam, lParam);
+    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 } // namespace VSTGUI

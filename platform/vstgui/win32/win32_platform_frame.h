@@ -7,6 +7,7 @@
 // toolkit's events as they are dispatched by the owner's message pump;
 // timers fire from the frame's idle, as under Linux.
 #include "platform/vstgui/platform/iplatformframe.h"
+#include "platform/vstgui/win32/back_buffer_paint.h"
 #include "platform/vstgui/win32/win32_input.h"
 
 #include <windows.h>
@@ -50,13 +51,10 @@ private:
 
     bool makeBackBuffer();
     void dropBackBuffer();
-    // Draws the rect (whole pixels inside the buffer) into the back buffer
-    // through the draw device; false when nothing could be drawn.
-    bool paintBackBuffer(const CRect& rect);
     // Copies the rect from the back buffer onto dc (the window's when null).
     void present(const CRect& rect, HDC dc = nullptr);
     void onPaint();
-    void onButtonDown(std::int32_t button, bool isDouble, LPARAM position);
+    void onButtonDown(std::int32_t button, bool isDouble, WPARAM keyFlags, LPARAM position);
     void onButtonUp(std::int32_t button, WPARAM keyFlags, LPARAM position);
     void onMouseMove(WPARAM keyFlags, LPARAM position);
     void onMouseLeave();
@@ -71,6 +69,8 @@ private:
     HWND window_ = nullptr;
     int width_;
     int height_;
+    // Before the buffer it draws on, so it goes after it.
+    BackBufferCanvas canvas_;
     HDC backDC_ = nullptr;
     HBITMAP backBitmap_ = nullptr;
     HGDIOBJ previousBitmap_ = nullptr;
