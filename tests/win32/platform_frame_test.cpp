@@ -425,13 +425,21 @@ TEST_F(frame_test, KeyUpsAndFocus)
         EXPECT_EQ(callback.events[0].key.modifier, c.expected.modifier) << c.key;
     }
 
+    // Another window takes the focus; activating the popup again gives it
+    // back to the views.
     callback.events.clear();
+    const auto other = vx1::get_window_class("vx_icon").create_window({64, 64}, "other", nullptr);
+    ::SetFocus(static_cast<HWND>(other->get_window_handle()));
+    EXPECT_NE(::GetFocus(), child);
+    ::SetActiveWindow(static_cast<HWND>(popup->get_window_handle()));
+    EXPECT_EQ(::GetFocus(), child);
     ::SetFocus(static_cast<HWND>(popup->get_window_handle()));
-    ::SetFocus(child);
-    ASSERT_EQ(callback.events.size(), 2u);
-    EXPECT_EQ(callback.events[0].what, kind::activate);
-    EXPECT_FALSE(callback.events[0].state);
-    EXPECT_TRUE(callback.events[1].state);
+    EXPECT_EQ(::GetFocus(), child);
+    ASSERT_GE(callback.events.size(), 2u);
+    for (const event& e : callback.events)
+        EXPECT_EQ(e.what, kind::activate);
+    EXPECT_FALSE(callback.events.front().state);
+    EXPECT_TRUE(callback.events.back().state);
     EXPECT_EQ(send(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS) << "Tab and Return are the views'";
 }
 

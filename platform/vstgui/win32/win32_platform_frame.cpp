@@ -3,6 +3,7 @@
 #include "framework/win32/activation_context.h"
 #include "framework/win32/module_win32.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <cmath>
@@ -20,6 +21,21 @@ constexpr DWORD childStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 std::uint64_t classUsers = 0;
 char classNameBuffer[32] = {};
 wchar_t wideClassName[32] = {};
+
+// The subclass of the parent that passes its keyboard focus on to the frame.
+constexpr UINT_PTR focusForwarding = 0x76786672;
+
+LRESULT CALLBACK forwardFocus(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                              DWORD_PTR child)
+{
+    if (message == WM_SETFOCUS && ::IsWindow(reinterpret_cast<HWND>(child))) {
+        ::SetFocus(reinterpret_cast<HWND>(child));
+        return 0;
+    }
+    if (message == WM_NCDESTROY)
+        ::RemoveWindowSubclass(window, forwardFocus, id);
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
 
 LPCSTR systemCursorFor(CCursorType type)
 {
@@ -110,7 +126,10 @@ std::unique_ptr<Win32PlatformFrame> Win32PlatformFrame::make(IPlatformFrameCallb
         return nullptr;
     // Messages before this one (creation) take the default handling.
     ::SetWindowLongPtrW(frame->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame.get()));
-    // The popup took the focus when it was made; keys are for the views.
+    // The popup takes the focus when it is made and whenever it is
+    // activated again; keys and the wheel are for the views.
+    if (::SetWindowSubclass(parent, forwardFocus, focusForwarding, reinterpret_cast<DWORD_PTR>(frame->window_)))
+        frame->parent_ = parent;
     if (::GetFocus() == parent)
         ::SetFocus(frame->window_);
     return frame;
@@ -124,6 +143,8 @@ Win32PlatformFrame::Win32PlatformFrame(IPlatformFrameCallback* callback, int wid
 Win32PlatformFrame::~Win32PlatformFrame() noexcept
 {
     *alive_ = false;
+    if (parent_ && ::IsWindow(parent_))
+        ::RemoveWindowSubclass(parent_, forwardFocus, focusForwarding);
     if (window_ && ::IsWindow(window_)) {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         if (::GetCapture() == window_)

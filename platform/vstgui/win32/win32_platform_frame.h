@@ -67,6 +67,8 @@ private:
 
     IPlatformFrameCallback* callback_;
     HWND window_ = nullptr;
+    // The window the frame lives in, while its focus is passed on to the frame.
+    HWND parent_ = nullptr;
     int width_;
     int height_;
     // Before the buffer it draws on, so it goes after it.
