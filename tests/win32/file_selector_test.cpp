@@ -160,4 +160,25 @@ TEST(FileSelectorDialog, SaveReportsTheFileAndThePatternOfTheChosenType)
     }
 }
 
+// The editor's theme import: a folder, no types.
+TEST(FileSelectorDialog, FolderChoiceReportsTheFolder)
+{
+    const huedial_test::temp_folder folder;
+    std::filesystem::create_directory(folder.path() / "Theme A");
+    const std::string title = "Select Folder with Theme";
+    auto* selector = CNewFileSelector::create(nullptr, CNewFileSelector::kSelectDirectory);
+    selector->setTitle(title);
+    selector->setInitialDirectory(folder.str());
+    bool chosen = false;
+    {
+        dialog_answerer answerer(::GetCurrentThreadId(), std::wstring(title.begin(), title.end()), {-1, L"Theme A"});
+        chosen = selector->runModal();
+    }
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(selector->getNumSelectedFiles(), 1u);
+    EXPECT_EQ(std::filesystem::path(selector->getSelectedFile(0)), folder.path() / "Theme A");
+    EXPECT_EQ(selector->getSelectedFilterPattern(), "");
+    selector->forget();
+}
+
 } // namespace
