@@ -2,6 +2,9 @@
 
 #include "platform/vstgui/platform/iplatformfont.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace VSTGUI {
 
 const CLineStyle kLineSolid;
@@ -140,6 +143,43 @@ void CDrawContext::popTransform()
     if (transforms_.size() > 1)
         transforms_.pop_back();
     onStateChanged();
+}
+
+double CDrawContext::deviceLineWidth() const
+{
+    return getLineWidth() * getScaleFactor() * std::fabs(getCurrentTransform().m11);
+}
+
+CPoint CDrawContext::alignPoint(const CPoint& p, bool stroke) const
+{
+    if (!getDrawMode().integralMode())
+        return p;
+    const CGraphicsTransform& t = getCurrentTransform();
+    const double sx = t.m11 * getScaleFactor(), sy = t.m22 * getScaleFactor();
+    if (sx == 0 || sy == 0 || t.m12 != 0 || t.m21 != 0)
+        return p;
+    const double ox = t.dx * getScaleFactor(), oy = t.dy * getScaleFactor();
+    double dx = std::round(p.x * sx + ox), dy = std::round(p.y * sy + oy);
+    if (stroke && static_cast<long>(std::lround(deviceLineWidth())) % 2 == 1) {
+        dx += 0.5;
+        dy += 0.5;
+    }
+    return {(dx - ox) / sx, (dy - oy) / sy};
+}
+
+CRect CDrawContext::alignRect(const CRect& r, bool stroke) const
+{
+    if (!getDrawMode().integralMode())
+        return r;
+    CPoint a = alignPoint(r.getTopLeft(), false), b = alignPoint(r.getBottomRight(), false);
+    CRect out(a.x, a.y, b.x, b.y);
+    if (stroke) {
+        const CGraphicsTransform& t = getCurrentTransform();
+        double half_px = 0.5 / (std::fabs(t.m11) * getScaleFactor());
+        double half_lw = std::max(getLineWidth() / 2., half_px);
+        out.inset(half_lw, half_lw);
+    }
+    return out;
 }
 
 CDrawContext::Transform::Transform(CDrawContext& context, const CGraphicsTransform& t)

@@ -169,6 +169,13 @@ protected:
     void pushTransform(const CGraphicsTransform& t);
     void popTransform();
     const State& current() const { return current_; }
+    // In integral mode every draw device snaps shapes to whole device pixels
+    // (pixel centres at .5); an odd-width stroke sits on pixel centres so that
+    // it stays one crisp pixel row, and a stroked rectangle lies inside it.
+    CPoint alignPoint(const CPoint& p, bool stroke) const;
+    CRect alignRect(const CRect& r, bool stroke) const;
+    // The line width in device pixels.
+    double deviceLineWidth() const;
 
 private:
     State current_;

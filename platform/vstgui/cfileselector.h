@@ -1,7 +1,7 @@
 #pragma once
 // File and folder choosers. Under Linux the dialog is zenity's when there is a
-// display and zenity is installed; a test hook, when set, answers instead;
-// without either every run reports cancel.
+// display and zenity is installed (without either every run reports cancel);
+// under Windows the common item dialog. A test hook, when set, answers instead.
 #include "platform/vstgui/vstguibase.h"
 
 #include <functional>
@@ -59,9 +59,10 @@ public:
     std::uint32_t getNumSelectedFiles() const { return static_cast<std::uint32_t>(result_.size()); }
     UTF8StringPtr getSelectedFile(std::uint32_t index) const;
     // The filter pattern of the file type chosen in the dialog: "*.ext", or for
-    // the entry of all supported types each pattern joined by ";". When the
-    // dialog does not say (zenity), the type whose extension ends the chosen
-    // name, else the default type, else the all-types entry. Empty without types.
+    // the entry of all supported types each pattern joined by ";", as the
+    // Windows dialog reports the type it shows. When the dialog does not say
+    // (zenity), the type whose extension ends the chosen name, else the
+    // default type, else the all-types entry. Empty without types.
     const std::string& getSelectedFilterPattern() const { return selected_pattern_; }
 
     Style getStyle() const { return style_; }
@@ -85,7 +86,8 @@ public:
 
 private:
     CNewFileSelector(CFrame* frame, Style style);
-    bool runZenity();
+    // The platform's dialog; true when something was chosen.
+    bool runNative();
     std::string patternForChosenFile(const std::string& path) const;
 
     CFrame* frame_;

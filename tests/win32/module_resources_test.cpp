@@ -1,10 +1,12 @@
 // The cross-built Huedial.aex carries exactly the resources the Linux module
-// embeds, under the Windows types, names and ids, with the same bytes; and it
-// loads and exports its entry points.
+// embeds, under the Windows types, names and ids, with the same bytes, and the
+// window icon as an icon group; and it loads and exports its entry points.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -66,11 +68,36 @@ protected:
     HMODULE module = nullptr;
 };
 
-TEST_F(AexModuleFile, HoldsTheThemeThePiplAndAVersionAndNothingElse)
+// The editor's images, as the native build drew them: file names are resource names.
+std::vector<std::string> artwork_pngs()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(WIN32_NATIVE_RESOURCES_DIR) + "/artwork"))
+        if (entry.path().extension() == ".png")
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_F(AexModuleFile, HoldsTheThemeThePiplTheEditorImagesTheWindowIconAndAVersion)
 {
     std::set<std::string> keys;
     ASSERT_TRUE(::EnumResourceTypesA(module, add_names_of_type, reinterpret_cast<LONG_PTR>(&keys)));
-    EXPECT_EQ(keys, (std::set<std::string>{"10/THEME_00000001.HDX", "PIPL/16000", "16/1"}));
+    std::set<std::string> expected{"10/THEME_00000001.HDX", "PIPL/16000", "16/1", "14/VX_ICON.ICO"};
+    const auto pngs = artwork_pngs();
+    ASSERT_EQ(pngs.size(), 27u);
+    for (const std::string& name : pngs)
+        expected.insert("10/" + upper(name));
+    // The icon group's five images are numbered icons of their own.
+    for (int image = 1; image <= 5; ++image)
+        expected.insert("3/" + std::to_string(image));
+    EXPECT_EQ(keys, expected);
 }
 
 TEST_F(AexModuleFile, ResourceBytesEqualWhatTheLinuxModuleEmbeds)
@@ -82,6 +109,11 @@ TEST_F(AexModuleFile, ResourceBytesEqualWhatTheLinuxModuleEmbeds)
     ASSERT_FALSE(pipl.empty());
     EXPECT_EQ(resource_bytes(module, MAKEINTRESOURCEA(10), "theme_00000001.hdx"), theme);
     EXPECT_EQ(resource_bytes(module, "PiPL", MAKEINTRESOURCEA(16000)), pipl);
+    for (const std::string& name : artwork_pngs()) {
+        const bytes png = file_bytes(native + "/artwork/" + name);
+        ASSERT_FALSE(png.empty()) << name;
+        EXPECT_EQ(resource_bytes(module, MAKEINTRESOURCEA(10), name.c_str()), png) << name;
+    }
 }
 
 TEST_F(AexModuleFile, VersionResourceCarriesTheProductVersion)

@@ -6,10 +6,6 @@
 
 namespace VSTGUI {
 
-// Decoded images larger than this are refused (outside input is capped).
-constexpr int kMaxBitmapSide = 16384;
-constexpr std::int64_t kMaxBitmapPixels = std::int64_t(64) << 20;
-
 class CairoBitmap : public IPlatformBitmap {
 public:
     // Takes over the surface's reference.

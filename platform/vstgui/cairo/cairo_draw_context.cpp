@@ -83,12 +83,6 @@ void CairoContextImpl<Base>::setSourceColor(const CColor& c)
 }
 
 template <class Base>
-double CairoContextImpl<Base>::deviceLineWidth() const
-{
-    return this->getLineWidth() * this->getScaleFactor() * std::fabs(this->getCurrentTransform().m11);
-}
-
-template <class Base>
 void CairoContextImpl<Base>::setupStroke()
 {
     const CLineStyle& ls = this->getLineStyle();
@@ -108,43 +102,6 @@ void CairoContextImpl<Base>::setupStroke()
         cairo_set_dash(cr_, d.data(), static_cast<int>(d.size()), ls.getDashPhase());
     }
     setSourceColor(this->getFrameColor());
-}
-
-// In integral mode shapes snap to whole device pixels; an odd-width stroke
-// sits on pixel centres so that it stays one crisp pixel row.
-template <class Base>
-CPoint CairoContextImpl<Base>::alignPoint(const CPoint& p, bool stroke) const
-{
-    if (!this->getDrawMode().integralMode())
-        return p;
-    const CGraphicsTransform& t = this->getCurrentTransform();
-    const double sx = t.m11 * this->getScaleFactor(), sy = t.m22 * this->getScaleFactor();
-    if (sx == 0 || sy == 0 || t.m12 != 0 || t.m21 != 0)
-        return p;
-    const double ox = t.dx * this->getScaleFactor(), oy = t.dy * this->getScaleFactor();
-    double dx = std::round(p.x * sx + ox), dy = std::round(p.y * sy + oy);
-    if (stroke && static_cast<long>(std::lround(deviceLineWidth())) % 2 == 1) {
-        dx += 0.5;
-        dy += 0.5;
-    }
-    return {(dx - ox) / sx, (dy - oy) / sy};
-}
-
-template <class Base>
-CRect CairoContextImpl<Base>::alignRect(const CRect& r, bool stroke) const
-{
-    if (!this->getDrawMode().integralMode())
-        return r;
-    CPoint a = alignPoint(r.getTopLeft(), false), b = alignPoint(r.getBottomRight(), false);
-    CRect out(a.x, a.y, b.x, b.y);
-    if (stroke) {
-        // The stroke lies inside the rectangle.
-        const CGraphicsTransform& t = this->getCurrentTransform();
-        double half_px = 0.5 / (std::fabs(t.m11) * this->getScaleFactor());
-        double half_lw = std::max(this->getLineWidth() / 2., half_px);
-        out.inset(half_lw, half_lw);
-    }
-    return out;
 }
 
 template <class Base>
@@ -167,7 +124,7 @@ template <class Base>
 void CairoContextImpl<Base>::drawLine(const CPoint& start, const CPoint& end)
 {
     prepare();
-    CPoint a = alignPoint(start, true), b = alignPoint(end, true);
+    CPoint a = this->alignPoint(start, true), b = this->alignPoint(end, true);
     cairo_move_to(cr_, a.x, a.y);
     cairo_line_to(cr_, b.x, b.y);
     setupStroke();
@@ -181,10 +138,10 @@ void CairoContextImpl<Base>::drawPolygon(const CDrawContext::PointList& list, co
         return;
     prepare();
     bool stroke = drawStyle == kDrawStroked;
-    CPoint p = alignPoint(list[0], stroke);
+    CPoint p = this->alignPoint(list[0], stroke);
     cairo_move_to(cr_, p.x, p.y);
     for (std::size_t i = 1; i < list.size(); ++i) {
-        p = alignPoint(list[i], stroke);
+        p = this->alignPoint(list[i], stroke);
         cairo_line_to(cr_, p.x, p.y);
     }
     if (drawStyle != kDrawStroked)
@@ -199,17 +156,17 @@ void CairoContextImpl<Base>::drawRect(const CRect& rect, const CDrawStyle drawSt
     CRect r(rect);
     r.normalize();
     if (drawStyle == kDrawStroked) {
-        r = alignRect(r, true);
+        r = this->alignRect(r, true);
         cairo_rectangle(cr_, r.left, r.top, r.getWidth(), r.getHeight());
         finishShape(drawStyle);
         return;
     }
-    r = alignRect(r, false);
+    r = this->alignRect(r, false);
     cairo_rectangle(cr_, r.left, r.top, r.getWidth(), r.getHeight());
     if (drawStyle == kDrawFilledAndStroked) {
         setSourceColor(this->getFillColor());
         cairo_fill(cr_);
-        r = alignRect(rect, true);
+        r = this->alignRect(rect, true);
         cairo_rectangle(cr_, r.left, r.top, r.getWidth(), r.getHeight());
         setupStroke();
         cairo_stroke(cr_);
@@ -223,7 +180,7 @@ void CairoContextImpl<Base>::drawArc(const CRect& rect, const float startAngle, 
                                      const CDrawStyle drawStyle)
 {
     prepare();
-    CRect r = alignRect(rect, drawStyle == kDrawStroked);
+    CRect r = this->alignRect(rect, drawStyle == kDrawStroked);
     if (r.getWidth() <= 0 || r.getHeight() <= 0)
         return;
     cairo_save(cr_);
@@ -244,7 +201,7 @@ template <class Base>
 void CairoContextImpl<Base>::drawEllipse(const CRect& rect, const CDrawStyle drawStyle)
 {
     prepare();
-    CRect r = alignRect(rect, drawStyle == kDrawStroked);
+    CRect r = this->alignRect(rect, drawStyle == kDrawStroked);
     r.normalize();
     if (r.getWidth() <= 0 || r.getHeight() <= 0)
         return;
@@ -262,7 +219,7 @@ template <class Base>
 void CairoContextImpl<Base>::drawPoint(const CPoint& point, const CColor& color)
 {
     prepare();
-    CPoint p = alignPoint(point, false);
+    CPoint p = this->alignPoint(point, false);
     const CGraphicsTransform& t = this->getCurrentTransform();
     double px = 1. / (std::fabs(t.m11) * this->getScaleFactor());
     cairo_rectangle(cr_, p.x, p.y, px, px);
@@ -274,7 +231,7 @@ template <class Base>
 void CairoContextImpl<Base>::clearRect(const CRect& rect)
 {
     prepare();
-    CRect r = alignRect(rect, false);
+    CRect r = this->alignRect(rect, false);
     cairo_save(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
     cairo_rectangle(cr_, r.left, r.top, r.getWidth(), r.getHeight());
@@ -422,7 +379,7 @@ void CairoContextImpl<Base>::drawGraphicsPath(CGraphicsPath* path, CDrawContext:
     cairo_save(cr_);
     const bool stroke = mode == CDrawContext::kPathStroked;
     if (stroke && this->getDrawMode().integralMode() &&
-        static_cast<long>(std::lround(deviceLineWidth())) % 2 == 1) {
+        static_cast<long>(std::lround(this->deviceLineWidth())) % 2 == 1) {
         // Odd-width strokes on pixel centres, as for lines.
         const double px = 0.5 / (std::fabs(this->getCurrentTransform().m11) * this->getScaleFactor());
         cairo_translate(cr_, px, px);

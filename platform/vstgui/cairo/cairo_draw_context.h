@@ -42,9 +42,6 @@ private:
     void prepare();
     void setSourceColor(const CColor& c);
     void setupStroke();
-    double deviceLineWidth() const;
-    CRect alignRect(const CRect& r, bool stroke) const;
-    CPoint alignPoint(const CPoint& p, bool stroke) const;
     void addPath(const CGraphicsPath& path);
     void finishShape(CDrawStyle style);
 

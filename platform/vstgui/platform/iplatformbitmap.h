@@ -1,12 +1,17 @@
 #pragma once
 // The draw device's bitmap: pixels in memory with a scale factor (pixels per
-// logical unit). The backend (platform/vstgui/cairo) implements it.
+// logical unit). The draw device (cairo/ or gdiplus/) implements it.
 #include "platform/vstgui/cpoint.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace VSTGUI {
+
+// Bitmaps larger than this are refused, decoded ones from their header
+// before any pixel memory is taken (outside input is capped).
+constexpr int kMaxBitmapSide = 16384;
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t(64) << 20;
 
 class IPlatformBitmap;
 using PlatformBitmapPtr = SharedPointer<IPlatformBitmap>;
