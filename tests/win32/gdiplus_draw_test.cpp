@@ -91,6 +91,32 @@ void fill(CDrawContext& c, const CRect& r, const CColor& colour)
     c.drawRect(r, kDrawFilled);
 }
 
+// width x height pixels at scale: left half red, right half blue.
+SharedPointer<CBitmap> halves(int width, int height, double scale = 1.)
+{
+    auto bitmap = owned(new CBitmap(CPoint(width / scale, height / scale), scale));
+    auto access = CBitmapPixelAccess::create(bitmap);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            access->setPosition(x, y);
+            access->setColor(x < width / 2 ? kRedCColor : kBlueCColor);
+        }
+    return bitmap;
+}
+
+// 2 x 2 units of red and blue squares, each unit scale x scale pixels.
+SharedPointer<CBitmap> checker(int scale = 1)
+{
+    auto bitmap = owned(new CBitmap(CPoint(2, 2), scale));
+    auto access = CBitmapPixelAccess::create(bitmap);
+    for (int y = 0; y < 2 * scale; ++y)
+        for (int x = 0; x < 2 * scale; ++x) {
+            access->setPosition(x, y);
+            access->setColor((x / scale + y / scale) % 2 ? kBlueCColor : kRedCColor);
+        }
+    return bitmap;
+}
+
 TEST(GdiplusDraw, ShapesClipsTransformsAndAlphaLandOnTheirPixels)
 {
     const CColor half_red(255, 0, 0, 128);
@@ -165,6 +191,13 @@ TEST(GdiplusDraw, ShapesClipsTransformsAndAlphaLandOnTheirPixels)
              fill(c, CRect(0, 0, 40, 40), kRedCColor);
          },
          {{10, 10, kRed}, {19, 19, kRed}, {20, 20, kClear}, {9, 15, kClear}, {15, 9, kClear}}},
+        {"clip set after an image still holds whole pixels",
+         [](CDrawContext& c) {
+             checker()->draw(&c, CRect(0, 0, 2, 2));
+             c.setClipRect(CRect(10, 10, 20, 20));
+             fill(c, CRect(0, 0, 40, 40), kGreenCColor);
+         },
+         {{0, 0, kRed}, {10, 10, kGreen}, {19, 19, kGreen}, {20, 20, kClear}, {9, 15, kClear}}},
         {"restored state gives the whole surface back",
          [](CDrawContext& c) {
              c.saveGlobalState();
@@ -243,36 +276,12 @@ TEST(GdiplusDraw, ShapesClipsTransformsAndAlphaLandOnTheirPixels)
         run(c);
 }
 
-// width x height pixels at scale: left half red, right half blue.
-SharedPointer<CBitmap> halves(int width, int height, double scale = 1.)
-{
-    auto bitmap = owned(new CBitmap(CPoint(width / scale, height / scale), scale));
-    auto access = CBitmapPixelAccess::create(bitmap);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            access->setPosition(x, y);
-            access->setColor(x < width / 2 ? kRedCColor : kBlueCColor);
-        }
-    return bitmap;
-}
-
-SharedPointer<CBitmap> checker()
-{
-    auto bitmap = owned(new CBitmap(CPoint(2, 2), 1.));
-    auto access = CBitmapPixelAccess::create(bitmap);
-    for (std::uint32_t y = 0; y < 2; ++y)
-        for (std::uint32_t x = 0; x < 2; ++x) {
-            access->setPosition(x, y);
-            access->setColor((x + y) % 2 ? kBlueCColor : kRedCColor);
-        }
-    return bitmap;
-}
-
 TEST(GdiplusDraw, BitmapsLandAtTheirOffsetsScalesAndTiles)
 {
     const auto four_by_two = halves(4, 2);
     const auto half_scale = halves(8, 4, 2.);
     const auto tile = checker();
+    const auto fine_tile = checker(2);
     auto translucent = owned(new CBitmap(CPoint(1, 1), 1.));
     {
         auto access = CBitmapPixelAccess::create(translucent, false);
@@ -322,6 +331,9 @@ TEST(GdiplusDraw, BitmapsLandAtTheirOffsetsScalesAndTiles)
          [&](CDrawContext& c) { c.fillRectWithBitmap(tile, CRect(0, 0, 2, 2), CRect(10, 10, 20, 20), 1.f); },
          {{10, 10, kRed}, {11, 10, kBlue}, {12, 10, kRed}, {12, 11, kBlue}, {19, 19, kRed}, {20, 20, kClear},
           {9, 10, kClear}}},
+        {"tiles of a bitmap of scale factor 2 are one unit per square",
+         [&](CDrawContext& c) { c.fillRectWithBitmap(fine_tile, CRect(0, 0, 2, 2), CRect(10, 10, 20, 20), 1.f); },
+         {{10, 10, kRed}, {11, 10, kBlue}, {12, 10, kRed}, {11, 11, kRed}, {19, 18, kBlue}, {20, 10, kClear}}},
         {"nine parts: corners as they are, the rest tiled",
          [&](CDrawContext& c) { nine->draw(&c, CRect(5, 5, 35, 25)); },
          {{5, 5, kRed}, {7, 7, kRed}, {34, 24, kRed}, {32, 22, kRed}, {31, 21, kGreen}, {20, 15, kGreen},
@@ -557,6 +569,7 @@ TEST(GdiplusText, FontsResolveToAnInstalledFamilyAndMeasureGrowingStrings)
         GdiplusFont font(c.name, 12, c.style);
         GdiplusFont twice(c.name, 24, c.style);
         SCOPED_TRACE(std::string(c.name) + " -> " + font.resolvedFamily());
+        RecordProperty(std::string(c.name) + (c.style ? " bold" : ""), font.resolvedFamily());
         EXPECT_FALSE(font.resolvedFamily().empty());
         const CCoord short_width = font.getStringWidth("Hue:");
         EXPECT_GT(short_width, 10.);

@@ -4,6 +4,10 @@
 
 namespace VSTGUI {
 
+BackBufferCanvas::BackBufferCanvas() = default;
+
+BackBufferCanvas::~BackBufferCanvas() = default;
+
 bool BackBufferCanvas::attach(std::uint32_t* pixels, int width, int height)
 {
     detach();

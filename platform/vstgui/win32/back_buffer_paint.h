@@ -4,12 +4,12 @@
 #include "platform/vstgui/gdiplus/gdiplus_session.h"
 #include "platform/vstgui/platform/iplatformframe.h"
 
-#include <windows.h>
-
-#include <gdiplus.h>
-
 #include <cstdint>
 #include <memory>
+
+namespace Gdiplus {
+class Bitmap;
+}
 
 namespace VSTGUI {
 
@@ -18,7 +18,10 @@ namespace VSTGUI {
 // while the frame lives.
 class BackBufferCanvas {
 public:
-    BackBufferCanvas() = default;
+    BackBufferCanvas();
+    ~BackBufferCanvas();
+    BackBufferCanvas(const BackBufferCanvas&) = delete;
+    BackBufferCanvas& operator=(const BackBufferCanvas&) = delete;
     // Wraps the buffer's pixels (width x height words, rows top first); the
     // pixels outlive the canvas or the next attach.
     bool attach(std::uint32_t* pixels, int width, int height);

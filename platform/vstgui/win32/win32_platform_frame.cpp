@@ -19,6 +19,7 @@ constexpr DWORD childStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 // The child class of this module: registered with the first frame, removed
 // with the last, so an unloading module leaves no class behind.
 std::uint64_t classUsers = 0;
+HINSTANCE classModule = nullptr;
 char classNameBuffer[32] = {};
 wchar_t wideClassName[32] = {};
 
@@ -74,8 +75,9 @@ bool registerClass(HINSTANCE module, WNDPROC procedure)
     registration.style = CS_DBLCLKS;
     registration.lpfnWndProc = procedure;
     registration.hInstance = module;
-    registration.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    registration.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
     registration.lpszClassName = wideClassName;
+    classModule = module;
     const vx1::win32::module_activation_scope context;
     if (::RegisterClassW(&registration) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
         return true;
@@ -83,12 +85,12 @@ bool registerClass(HINSTANCE module, WNDPROC procedure)
     return false;
 }
 
-void unregisterClass(HINSTANCE module)
+void unregisterClass()
 {
     if (classUsers == 0 || --classUsers != 0)
         return;
     const vx1::win32::module_activation_scope context;
-    ::UnregisterClassW(wideClassName, module);
+    ::UnregisterClassW(wideClassName, classModule);
 }
 
 } // namespace
@@ -154,7 +156,7 @@ Win32PlatformFrame::~Win32PlatformFrame() noexcept
     }
     window_ = nullptr;
     dropBackBuffer();
-    unregisterClass(vx1::win32::plugin_module());
+    unregisterClass();
 }
 
 bool Win32PlatformFrame::makeBackBuffer()
