@@ -178,11 +178,13 @@ TEST(EditorDialog, AnEditorThatClosesAtOnceGoesOnWithTheFullSizePass)
 
 TEST(EditorDialog, WithoutAComponentTheDialogEndsWithNilHandle)
 {
-    // This test program holds the adapter but never made the module's component.
+    // This test program holds the adapter; its component is made only by the
+    // tests that ask for it (ctest runs every test in a process of its own).
+    if (vx1::get_component())
+        GTEST_SKIP() << "an earlier test in this process made the adapter's component";
     pshost::ps_document doc = pattern_document(8, 8, 8);
     const std::vector<std::uint32_t> before = samples_of(doc);
     in_process_globals call(doc);
-    ASSERT_EQ(vx1::get_component(), nullptr);
     EXPECT_FALSE(vx1::ps_run_editor(call.g));
     EXPECT_EQ(call.result, nilHandleErr);
     EXPECT_EQ(samples_of(doc), before);
