@@ -64,6 +64,17 @@ double option_value(const std::string& options, const std::string& name)
     return std::stod(m[1]);
 }
 
+// The left of the editor, where the preview is, from an editor screenshot.
+std::vector<std::uint16_t> preview_part(const std::vector<std::uint16_t>& rgba)
+{
+    constexpr std::size_t editor_width = 1728, preview_right = 1100;
+    std::vector<std::uint16_t> out;
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        if (i / 4 % editor_width < preview_right)
+            out.push_back(rgba[i]);
+    return out;
+}
+
 struct loaded_filter {
     pshost::ps_host host;
     loaded_filter() : host(fresh_module_copy()) { EXPECT_TRUE(host.loaded()) << host.load_error(); }
@@ -76,12 +87,17 @@ TEST(EditorDialog, EditThenCloseRendersTheWholeImageWithTheValuesSet)
     const std::string input = test_png("dialog-in.png", 200, 150, 8);
     const std::string by_hand = (scratch_dir() / "dialog-by-hand.png").string();
     const std::string by_options = (scratch_dir() / "dialog-by-options.png").string();
+    const std::string shown_before = (scratch_dir() / "dialog-before.png").string();
+    const std::string shown_after = (scratch_dir() / "dialog-after.png").string();
     command_result r;
     {
-        scripted_user user("edit.txt", {"wait 3", drag_the_pad, "wait 2", drag_the_hue_slider, "wait 2", "close"});
+        scripted_user user("edit.txt", {"wait 3", "screenshot " + shown_before, drag_the_pad, "wait 2",
+                                        drag_the_hue_slider, "wait 2", "screenshot " + shown_after, "close"});
         r = run_command(filter_command("--gui --angle 40 --strength 20 " + input + " " + by_hand));
     }
     ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(preview_part(png_pixels(shown_before)), preview_part(png_pixels(shown_after)))
+        << "the preview was rendered again while the user edited";
     const std::string options = graded_options(r.output);
     ASSERT_FALSE(options.empty()) << r.output;
     EXPECT_NE(option_value(options, "angle"), 40) << options;
