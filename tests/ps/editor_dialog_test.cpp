@@ -128,6 +128,14 @@ TEST(EditorDialog, ResetAndCloseEndsCancelledWithTheImageUnchanged)
     // The cancel was taken by that run: the next run renders again.
     EXPECT_EQ(f.host.play(settings_action(40, 100)), noErr);
     EXPECT_NE(samples_of(doc), before);
+
+    // The command writes nothing.
+    const std::string input = test_png("dialog-cancel-in.png", 40, 30, 8);
+    const std::string out = (scratch_dir() / "dialog-cancel-out.png").string();
+    const command_result r = run_command(filter_command("--gui " + input + " " + out));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("huedial-filter: the filter was cancelled"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(EditorDialog, OnlyRunsWithTheDialogShowTheEditor)
