@@ -64,6 +64,17 @@ double option_value(const std::string& options, const std::string& name)
     return std::stod(m[1]);
 }
 
+// The left of the editor, where the preview is, from an editor screenshot.
+std::vector<std::uint16_t> preview_part(const std::vector<std::uint16_t>& rgba)
+{
+    constexpr std::size_t editor_width = 1728, preview_right = 1100;
+    std::vector<std::uint16_t> out;
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        if (i / 4 % editor_width < preview_right)
+            out.push_back(rgba[i]);
+    return out;
+}
+
 struct loaded_filter {
     pshost::ps_host host;
     loaded_filter() : host(fresh_module_copy()) { EXPECT_TRUE(host.loaded()) << host.load_error(); }
@@ -76,12 +87,17 @@ TEST(EditorDialog, EditThenCloseRendersTheWholeImageWithTheValuesSet)
     const std::string input = test_png("dialog-in.png", 200, 150, 8);
     const std::string by_hand = (scratch_dir() / "dialog-by-hand.png").string();
     const std::string by_options = (scratch_dir() / "dialog-by-options.png").string();
+    const std::string shown_before = (scratch_dir() / "dialog-before.png").string();
+    const std::string shown_after = (scratch_dir() / "dialog-after.png").string();
     command_result r;
     {
-        scripted_user user("edit.txt", {"wait 3", drag_the_pad, "wait 2", drag_the_hue_slider, "wait 2", "close"});
+        scripted_user user("edit.txt", {"wait 3", "screenshot " + shown_before, drag_the_pad, "wait 2",
+                                        drag_the_hue_slider, "wait 2", "screenshot " + shown_after, "close"});
         r = run_command(filter_command("--gui --angle 40 --strength 20 " + input + " " + by_hand));
     }
     ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(preview_part(png_pixels(shown_before)), preview_part(png_pixels(shown_after)))
+        << "the preview was rendered again while the user edited";
     const std::string options = graded_options(r.output);
     ASSERT_FALSE(options.empty()) << r.output;
     EXPECT_NE(option_value(options, "angle"), 40) << options;
@@ -112,6 +128,14 @@ TEST(EditorDialog, ResetAndCloseEndsCancelledWithTheImageUnchanged)
     // The cancel was taken by that run: the next run renders again.
     EXPECT_EQ(f.host.play(settings_action(40, 100)), noErr);
     EXPECT_NE(samples_of(doc), before);
+
+    // The command writes nothing.
+    const std::string input = test_png("dialog-cancel-in.png", 40, 30, 8);
+    const std::string out = (scratch_dir() / "dialog-cancel-out.png").string();
+    const command_result r = run_command(filter_command("--gui " + input + " " + out));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("huedial-filter: the filter was cancelled"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(EditorDialog, OnlyRunsWithTheDialogShowTheEditor)
@@ -178,11 +202,13 @@ TEST(EditorDialog, AnEditorThatClosesAtOnceGoesOnWithTheFullSizePass)
 
 TEST(EditorDialog, WithoutAComponentTheDialogEndsWithNilHandle)
 {
-    // This test program holds the adapter but never made the module's component.
+    // This test program holds the adapter; its component is made only by the
+    // tests that ask for it (ctest runs every test in a process of its own).
+    if (vx1::get_component())
+        GTEST_SKIP() << "an earlier test in this process made the adapter's component";
     pshost::ps_document doc = pattern_document(8, 8, 8);
     const std::vector<std::uint32_t> before = samples_of(doc);
     in_process_globals call(doc);
-    ASSERT_EQ(vx1::get_component(), nullptr);
     EXPECT_FALSE(vx1::ps_run_editor(call.g));
     EXPECT_EQ(call.result, nilHandleErr);
     EXPECT_EQ(samples_of(doc), before);

@@ -201,6 +201,13 @@ TEST_F(EditorWindow, TheDialogBelongsToTheHostsMainWindow)
     });
     EXPECT_EQ(host.run_from_menu(), noErr);
     user.join();
-    ASSERT_NE(editor, 0u) << "the editor window was shown";
+    EXPECT_NE(editor, 0u) << "the editor window was shown";
     EXPECT_EQ(owner, main_window);
+
+    // The component keeps its last view, and the view its window record with
+    // the record's X connection, until the next editor opens: a headless run
+    // replaces them while this server still answers.
+    huedial_test::scoped_env headless("DISPLAY", std::nullopt);
+    huedial_test::scoped_env closing(VSTGUI::kEditorScriptVariable, closing_script());
+    EXPECT_EQ(host.run_from_menu(), noErr);
 }

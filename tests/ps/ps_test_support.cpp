@@ -13,6 +13,8 @@
 namespace pstest {
 namespace {
 
+constexpr const char* closing_script_name = "close-at-once.txt";
+
 // Runs before any test: the module's theme store looks at these folders.
 const bool environment_ready = [] {
     scratch_dir();
@@ -34,18 +36,19 @@ const std::filesystem::path& scratch_dir()
         // The editor of a run with its dialog is closed by the scripted user
         // at once, unless a test gives it a script of its own; its theme
         // downloads find no server.
-        const std::filesystem::path closing_script = p / "close-at-once.txt";
-        std::FILE* script = std::fopen(closing_script.c_str(), "w");
-        if (script) {
+        const std::filesystem::path closing = p / closing_script_name;
+        if (std::FILE* script = std::fopen(closing.c_str(), "w")) {
             std::fputs("close\n", script);
             std::fclose(script);
         }
-        setenv("HUEDIAL_EDITOR_SCRIPT", closing_script.c_str(), 1);
+        setenv("HUEDIAL_EDITOR_SCRIPT", closing.c_str(), 1);
         setenv("HUEDIAL_THEME_SERVER_URL", "http://127.0.0.1:9", 1);
         return p;
     }();
     return dir;
 }
+
+std::string closing_script() { return (scratch_dir() / closing_script_name).string(); }
 
 std::string fresh_module_copy()
 {

@@ -17,6 +17,10 @@ namespace pstest {
 // HOME and the XDG folders point into it, so no test touches the user's theme folder.
 const std::filesystem::path& scratch_dir();
 
+// The scripted user's script that closes the editor at once; every editor
+// opened without a script of the test's own plays it.
+std::string closing_script();
+
 // A copy of the module under a new file name: loading it gives a module with
 // globals of its own, as in a fresh Photoshop.
 std::string fresh_module_copy();
