@@ -89,6 +89,10 @@ public:
     PF_Err user_changed_param_without_extra(effect_instance& inst);
     PF_Err update_params_ui(effect_instance& inst);
     PF_Err do_dialog(effect_instance& inst);
+    // The user presses the effect's options button ("Open GUI" once the
+    // effect named it): the host sends the dialog command, but only to an
+    // effect that said at global setup that it has a dialog.
+    PF_Err press_options_button(effect_instance& inst);
     PF_Err frame_setup(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
     PF_Err render(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
     PF_Err frame_setdown(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);

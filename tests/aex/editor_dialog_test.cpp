@@ -90,8 +90,12 @@ TEST_F(EditorDialog, DragAndSliderPushExactlyThoseParametersAndFlattenTheState)
     auto inst = m.new_applied_instance();
     time_coloured_layer(*inst);
     const long worlds_before = aehost::live_world_count();
-    play("wait 3\ndrag 1474 342 1420 290\nwait 2\ndrag 1474 576 1560 576\nwait 2\nclose\n");
-    ASSERT_EQ(m.host->do_dialog(*inst), PF_Err_NONE);
+    // Up and left from the wheel's centre (angle 45), the Hue handle to the right.
+    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    play("wait 3\ndrag " + at(wheel_x, wheel_y) + " " + at(wheel_x - 54, wheel_y - 52) + "\nwait 2\ndrag " +
+         at(hue_x, hue_y) + " " + at(hue_x + 86, hue_y) + "\nwait 2\nclose\n");
+    EXPECT_EQ(m.host->setup_record().options_button_name, "Open GUI");
+    ASSERT_EQ(m.host->press_options_button(*inst), PF_Err_NONE);
 
     for (int p : {angle, strength, hue})
         EXPECT_EQ(inst->streams[std::size_t(p)].set_count, 1) << "parameter " << p;
