@@ -68,6 +68,12 @@ public:
     void set_main_window(void* handle) { main_window_ = handle; }
     void* main_window() const { return main_window_; }
 
+    // The project's colour depth for layer frames the effect renders and
+    // checks out (After Effects): 32 gives float worlds; otherwise a frame
+    // keeps the layer's own depth.
+    void set_project_bit_depth(int bits) { project_bit_depth_ = bits; }
+    int project_bit_depth() const { return project_bit_depth_; }
+
     void set_render_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
     int render_threads() const { return threads_; }
     // The host's progress display for the iterate callbacks; empty: none.
@@ -140,6 +146,7 @@ private:
     PF_OutData global_out_{};
     PF_EffectWorld* input_for_command_ = nullptr;
     void* main_window_ = nullptr;
+    int project_bit_depth_ = 0;
 };
 
 } // namespace aehost

@@ -153,30 +153,36 @@ TEST_F(EditorDialog, PremiereShowsTheInputLayerAtTheCurrentTime)
     m.host->sequence_setdown(*inst);
 }
 
-// After Effects: the preview goes through the active viewer's colour
-// transform, and only when the viewer has one.
-TEST_F(EditorDialog, PreviewShowsTheViewersColours)
+// After Effects: the preview shows the frame in any project depth, through
+// the active viewer's colour transform when the viewer has one.
+TEST_F(EditorDialog, PreviewShowsTheFrameInTheViewersColours)
 {
     struct viewer_case {
         const char* name;
+        int project_bits;
         aehost::viewer_transform transform;
         std::array<int, 3> shown;
     };
+    const auto inverting = [](const PF_PixelFloat& p) {
+        return PF_PixelFloat{p.alpha, 1 - p.red, 1 - p.green, 1 - p.blue};
+    };
     const viewer_case cases[] = {
-        {"no transform", nullptr, {20, 180, 60}},
-        {"inverting viewer",
-         [](const PF_PixelFloat& p) { return PF_PixelFloat{p.alpha, 1 - p.red, 1 - p.green, 1 - p.blue}; },
-         {235, 75, 195}},
+        {"no transform", 8, nullptr, {20, 180, 60}},
+        {"inverting viewer", 8, inverting, {235, 75, 195}},
+        {"float project", 32, nullptr, {20, 180, 60}},
+        {"float project, inverting viewer", 32, inverting, {235, 75, 195}},
     };
     for (const viewer_case& c : cases) {
         SCOPED_TRACE(c.name);
         aehost::reset_viewer();
         aehost::viewer().transform = c.transform;
         loaded_module m;
+        m.host->set_project_bit_depth(c.project_bits);
         auto inst = m.new_applied_instance();
         time_coloured_layer(*inst);
         play("wait 3\nscreenshot " + shot().string() + "\nclose\n");
         ASSERT_EQ(m.host->do_dialog(*inst), PF_Err_NONE);
+        EXPECT_EQ(inst->frames_checked_out, 0);
         const std::array<int, 3> seen = rgb_at(read_shot(shot()), preview_x, preview_y);
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(seen[std::size_t(k)], c.shown[std::size_t(k)], 3) << k;
