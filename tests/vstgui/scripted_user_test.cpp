@@ -177,7 +177,12 @@ TEST_F(ScriptedFrame, PlaysOneStepPerIdlePassThenCloses)
     rec.clear();
     for (int i = 0; i < 3; ++i)
         frame->idle();
-    EXPECT_TRUE(rec.events.empty()) << "nothing after the close box";
+    // (The wheel's gesture may still end here: it ends on a timer.)
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "value"), 0) << "no input after the close box";
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "begin"), 0);
+    // The wheel's gesture ends when the frame goes; its listener must still be there.
+    frame->close();
+    frame = nullptr;
 }
 
 TEST_F(ScriptedFrame, ARefusedScriptOnlyClosesAndSaysWhy)
