@@ -124,11 +124,15 @@ PF_Err checkout_layer_param(effect_instance& inst, A_long time, PF_ParamDef* par
     owned_world frame;
     if (call_fails("checkout_param") || !layer_frame_at(inst, time, frame))
         return PF_Err_BAD_CALLBACK_PARAM;
+    // A layer without pixels (an empty frame) is checked out all the same,
+    // with an empty world, and must come back like any other.
     PF_EffectWorld world{};
-    if (PF_Err err = new_effect_world(frame.world.width, frame.world.height,
-                                      frame.deep() ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world))
-        return err;
-    copy_rows(frame.world, static_cast<std::uint8_t*>(world.data), std::size_t(world.rowbytes));
+    if (frame.world.width > 0 && frame.world.height > 0) {
+        if (PF_Err err = new_effect_world(frame.world.width, frame.world.height,
+                                          frame.deep() ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world))
+            return err;
+        copy_rows(frame.world, static_cast<std::uint8_t*>(world.data), std::size_t(world.rowbytes));
+    }
     *param = inst.params[0];
     param->u.ld = world;
     ++inst.frames_checked_out;
@@ -137,9 +141,8 @@ PF_Err checkout_layer_param(effect_instance& inst, A_long time, PF_ParamDef* par
 
 PF_Err checkin_layer_param(effect_instance& inst, PF_ParamDef* param)
 {
-    if (!param->u.ld.data)
-        return PF_Err_BAD_CALLBACK_PARAM;
-    dispose_effect_world(&param->u.ld);
+    if (param->u.ld.data)
+        dispose_effect_world(&param->u.ld);
     --inst.frames_checked_out;
     return PF_Err_NONE;
 }

@@ -203,6 +203,7 @@ TEST_F(EditorDialog, MissingInstanceRefusesAndMissingFrameShowsNoPreview)
         bool foreign_id;
         PF_Err result;
         bool opens;
+        bool empty_layer = false;
     };
     const failure_case cases[] = {
         {"no sequence data", PF_APPL_ID_AFTER_EFFECTS, nullptr, true, false, PF_Err_INTERNAL_STRUCT_DAMAGED, false},
@@ -211,6 +212,8 @@ TEST_F(EditorDialog, MissingInstanceRefusesAndMissingFrameShowsNoPreview)
          PF_Err_NONE, true},
         {"no receipt world", PF_APPL_ID_AFTER_EFFECTS, "AEGP_GetReceiptWorld", false, false, PF_Err_NONE, true},
         {"layer not checked out", PF_APPL_ID_PREMIERE_PRO, "checkout_param", false, false, PF_Err_NONE, true},
+        // Checked out, but without pixels: it goes back all the same.
+        {"empty layer", PF_APPL_ID_PREMIERE_PRO, nullptr, false, false, PF_Err_NONE, true, true},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +224,11 @@ TEST_F(EditorDialog, MissingInstanceRefusesAndMissingFrameShowsNoPreview)
         loaded_module m(c.appl_id);
         auto inst = m.new_applied_instance();
         time_coloured_layer(*inst);
+        if (c.empty_layer)
+            inst->layer = [](A_long, aehost::owned_world& frame) {
+                frame = aehost::owned_world(0, 0, false);
+                return true;
+            };
         const long worlds_before = aehost::live_world_count();
         PF_Handle kept = inst->sequence_data;
         std::vector<std::uint8_t> foreign;
