@@ -12,15 +12,6 @@
 
 namespace huedial_fuzz {
 
-inline void use_scratch_app_data()
-{
-    const auto home = scratch_folder() / "home";
-    std::filesystem::create_directories(home / "appdata");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    setenv("APPDATA", (home / "appdata").c_str(), 1);
-}
-
 class aex_module {
 public:
     explicit aex_module(const std::string& path = HUEDIAL_AEX_PATH)

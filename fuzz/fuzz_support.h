@@ -112,6 +112,17 @@ inline const std::filesystem::path& scratch_folder()
     return folder.path();
 }
 
+// HOME and the app-data folders point into the scratch folder, so no run
+// touches the user's themes or presets.
+inline void use_scratch_app_data()
+{
+    const auto home = scratch_folder() / "home";
+    std::filesystem::create_directories(home / "appdata");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    setenv("APPDATA", (home / "appdata").c_str(), 1);
+}
+
 inline void write_file(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -3,16 +3,22 @@
 // data and projects saved through the real module, PNG files. Run by hand
 // after a format changes (build-asan/fuzz/fuzz_seed_writer fuzz/corpus); the
 // seeds are kept in the repository, beside hand-written edge cases of the tests.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "editor/preset_manager.h"
 #include "framework/host.h"
+#include "framework/ids.h"
 #include "fuzz/aex_module.h"
 #include "hosts/aehost/project_file.h"
+#include "hosts/pshost/ps_host.h"
 #include "hosts/render/png_file.h"
+#include "ps_plugins/ps_descriptor_keys.h"
 #include "store/lut_files.h"
+#include "tests/framework/test_support.h"
 #include "theme/effect/create_component.h"
 #include "theme/effect/huedial.h"
 #include "theme/tintset_file_serializer.h"
@@ -232,6 +238,89 @@ void png_seeds()
     fs::remove_all(folder);
 }
 
+void filter_seeds()
+{
+    // A run of the real filter: what it records, without the state text (some
+    // eight million digits), and its parameters under wrong kinds.
+    pshost::descriptor recorded;
+    {
+        pshost::ps_host host(HUEDIAL_8BF_PATH);
+        pshost::ps_document document(2, 2, 8);
+        host.set_document(&document);
+        pshost::action step;
+        step.values.push_back(pshost::float_item(parameter_key(id_from_name("Angle")), 75.5));
+        host.play(step);
+        host.set_document(nullptr);
+        if (host.recorded())
+            recorded = *host.recorded();
+    }
+    std::erase_if(recorded, [](const pshost::descriptor_item& item) { return item.key == state_text_key; });
+    const auto descriptor_seed = [](const std::string& name, const pshost::descriptor& d) {
+        seed("ps_descriptor_fuzz", name, std::string(1, '\0') + from_bytes(pshost::descriptor_to_bytes(d)));
+    };
+    descriptor_seed("recorded-values", recorded);
+    const std::uint32_t angle = parameter_key(id_from_name("Angle"));
+    pshost::descriptor with_text = recorded;
+    with_text.push_back(pshost::text_item(state_text_key, "73317663"));
+    descriptor_seed("short-state-text", with_text);
+    with_text.back().text = "00ab1";
+    descriptor_seed("odd-state-text", with_text);
+    descriptor_seed("angle-as-integer", {pshost::integer_item(angle, 90)});
+    descriptor_seed("angle-as-enumeration", {pshost::enumerated_item(angle, angle, enumeration_code(3))});
+    descriptor_seed("angle-nan", {pshost::float_item(angle, std::nan(""))});
+    descriptor_seed("bypass-on", {pshost::boolean_item(parameter_key(id_from_name("Global Bypass")), true)});
+    pshost::descriptor_item colour;
+    colour.key = angle;
+    colour.type = typeObject;
+    colour.object_class = colour_object_class;
+    colour.object = {pshost::integer_item(colour_red_key, 300), pshost::integer_item(colour_blue_key, -1)};
+    descriptor_seed("angle-as-colour", {colour});
+    descriptor_seed("unknown-keys", {pshost::float_item(0x58585858, 1.0), pshost::text_item(0x59595959, "x")});
+    // Flags, offset, then bytes over the registry's state (see ps_descriptor_fuzz.cpp).
+    seed("ps_descriptor_fuzz", "registry-magic", std::string(1, '\1') + u32_le(0) + "s1vx");
+    seed("ps_descriptor_fuzz", "registry-count", std::string(1, '\1') + u32_le(4) + u32_le(0x7fffffff));
+    seed("ps_descriptor_fuzz", "registry-bypass", std::string(1, '\1') + u32_le(8 + 4) + "\1");
+    seed("ps_descriptor_fuzz", "registry-cut", std::string(1, '\3') + u32_le(8 + 48 * 2) + "x");
+
+    seed("ps_state_text_fuzz", "written", to_hex_text({0x73, 0x31, 0x76, 0x63, 0x00, 0xff, 0x10}));
+    seed("ps_state_text_fuzz", "upper-case", "7331766300FF10");
+    seed("ps_state_text_fuzz", "odd", "00ab1");
+    seed("ps_state_text_fuzz", "not-digits", "zz#\xff 9G");
+    seed("ps_state_text_fuzz", "with-zero", std::string("ab\0cd\0", 6));
+}
+
+void preset_seeds()
+{
+    // Presets saved by the preset manager from a component with one parameter
+    // of every kind, and the broken forms the preset tests load.
+    test::attached_component attached;
+    preset_manager presets(attached.component);
+    std::string written;
+    if (presets.save_preset_file("seed", true) == preset_saved)
+        written = read_text(presets.get_preset_path("seed"));
+    presets.delete_preset_file("seed");
+    seed("preset_fuzz", "written.json", written);
+    const auto replaced = [&written](const std::string& from, const std::string& to) {
+        std::string text = written;
+        if (const std::size_t at = text.find(from); at != std::string::npos)
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    seed("preset_fuzz", "state-byte-256.json", replaced("\"plugin_state\":[", "\"plugin_state\":[256,"));
+    seed("preset_fuzz", "state-size-above.json", replaced("\"plugin_state_size\":", "\"plugin_state_size\":1"));
+    seed("preset_fuzz", "count-as-text.json", replaced("\"parameter_count\":5", "\"parameter_count\":\"5\""));
+    seed("preset_fuzz", "other-product.json", replaced("\"plugin_name\":\"", "\"plugin_name\":\"Other"));
+    seed("preset_fuzz", "integral-as-float.json", replaced("\"param_value\":2\n", "\"param_value\":2.5\n"));
+    seed("preset_fuzz", "colour-of-three.json", replaced("\"param_value\":[", "\"param_value\":[1e40, "));
+    seed("preset_fuzz", "unescaped-quote.json", replaced("\"param_name\":\"Angle\"", "\"param_name\":\"An\"gle\""));
+    seed("preset_fuzz", "truncated.json", written.substr(0, written.size() / 2));
+    seed("preset_fuzz", "small.json",
+         "{\"plugin_name\":\"Huedial\",\"parameter_count\":1,\"parameters\":[{\"param_name\":\"Steps\","
+         "\"param_id\":" + std::to_string(std::uint32_t(id_from_name("Steps"))) +
+         ",\"param_type\":\"integral\",\"param_value\":-2147483648}],\"plugin_state_size\":3,"
+         "\"plugin_state\":[1,2,3]}");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -249,5 +338,7 @@ int main(int argc, char** argv)
     effect_seeds();
     module_seeds();
     png_seeds();
+    filter_seeds();
+    preset_seeds();
     return 0;
 }

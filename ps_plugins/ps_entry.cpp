@@ -7,7 +7,9 @@
 #include "ps_plugins/ps_selectors.h"
 
 #include <exception>
+#include <memory>
 #include <new>
+#include <vector>
 
 #if defined(_WIN32)
 #define HUEDIAL_ENTRY_EXPORT __declspec(dllexport)
@@ -21,13 +23,23 @@ namespace {
 // The module's one component is made while the module loads.
 const bool component_made_at_load = (init_global_component(), true);
 
+// Photoshop keeps only the pointer in its data slot and never frees it: the
+// blocks belong to the module and go when it is unloaded.
+std::vector<std::unique_ptr<filter_globals>>& globals_blocks()
+{
+    static std::vector<std::unique_ptr<filter_globals>> blocks;
+    return blocks;
+}
+
 filter_globals* obtain_globals(std::intptr_t* data, FilterRecord* record, std::int16_t* result)
 {
     auto* g = reinterpret_cast<filter_globals*>(*data);
     if (!g) {
-        g = new (std::nothrow) filter_globals{};
-        if (!g)
+        try {
+            g = globals_blocks().emplace_back(std::make_unique<filter_globals>()).get();
+        } catch (const std::bad_alloc&) {
             return nullptr;
+        }
         g->result = result;
         g->record = record;
         init_filter_globals(*g);

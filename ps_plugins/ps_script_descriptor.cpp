@@ -246,8 +246,11 @@ std::int16_t write_script_descriptor(filter_globals& g)
         default: break;
         }
     }
-    if (Handle text = to_hex_handle(g, component->get_state()))
+    // The host copies the text; the handle stays ours.
+    if (Handle text = to_hex_handle(g, component->get_state())) {
         w.putTextProc(writer, state_text_key, text);
+        dispose(g, text);
+    }
 
     dispose(g, params.descriptor);
     params.descriptor = nullptr;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Huedial and runs every test.
-# Usage: scripts/test.sh            (build dirs: build/, build-tsan/, build-win32/)
-#        BUILD_DIR=/tmp/b scripts/test.sh   (and /tmp/b-tsan, /tmp/b-win32)
+# Usage: scripts/test.sh            (build dirs: build/, build-tsan/, build-asan/, build-win32/)
+#        BUILD_DIR=/tmp/b scripts/test.sh   (and /tmp/b-tsan, /tmp/b-asan, /tmp/b-win32)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -32,8 +32,12 @@ fi
 # collection) also run under ThreadSanitizer, in a build of their own.
 TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$build-tsan} bash "$root/scripts/test-tsan.sh"
 
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# The whole suite again under AddressSanitizer (leaks on) and
+# UndefinedBehaviorSanitizer, then every fuzz target for 20 s on its corpus,
+# all from one clang build.
+ASAN_BUILD_DIR=${ASAN_BUILD_DIR:-$build-asan} bash "$root/scripts/test-asan.sh"
 
 # The Windows side: cross-built with mingw-w64 and tested under Wine, on the
 # same display.

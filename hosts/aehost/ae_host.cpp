@@ -8,6 +8,7 @@
 #include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/host_world.h"
 #include "hosts/aehost/suite_registry.h"
+#include "hosts/module_unload.h"
 
 #include <dlfcn.h>
 
@@ -302,7 +303,7 @@ ae_host::ae_host(const std::string& module_path, A_u_long appl_id)
 ae_host::~ae_host()
 {
     if (module_)
-        dlclose(module_);
+        hosts::unload_module(module_);
 }
 
 PF_InData ae_host::make_in_data(effect_instance* inst)

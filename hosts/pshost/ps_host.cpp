@@ -1,5 +1,6 @@
 #include "hosts/pshost/ps_host.h"
 
+#include "hosts/module_unload.h"
 #include "hosts/pshost/ps_failures.h"
 #include "hosts/pshost/ps_handles.h"
 #include "platform/vstgui/offscreen/scripted_user.h"
@@ -158,7 +159,7 @@ ps_host::~ps_host()
     if (descriptor_parameters_.descriptor)
         dispose_handle(descriptor_parameters_.descriptor);
     if (module_)
-        dlclose(module_);
+        hosts::unload_module(module_);
     set_active_document(nullptr);
     set_active_registry(nullptr);
     if (active_host == this)

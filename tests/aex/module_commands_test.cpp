@@ -4,6 +4,7 @@
 
 #include "hosts/aehost/host_world.h"
 #include "hosts/aehost/suite_registry.h"
+#include "hosts/module_unload.h"
 
 #include <dlfcn.h>
 
@@ -48,7 +49,7 @@ TEST(ModuleFile, ExportsTheEntryPointAndTheComponentFactory)
     ASSERT_NE(module, nullptr) << dlerror();
     EXPECT_NE(dlsym(module, "EntryPointFunc"), nullptr);
     EXPECT_NE(dlsym(module, "create_ccomponent"), nullptr);
-    dlclose(module);
+    hosts::unload_module(module);
     EXPECT_EQ(std::filesystem::path(HUEDIAL_AEX_PATH).filename(), "Huedial.aex");
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/host.h"
+#include "hosts/module_unload.h"
 #include "tests/editor/preset_fixture.h"
 
 namespace vx1::test {
@@ -38,7 +39,7 @@ public:
         component_.reset();
         host_.reset();
         if (module_)
-            dlclose(module_);
+            hosts::unload_module(module_);
     }
     module_effect(const module_effect&) = delete;
     module_effect& operator=(const module_effect&) = delete;

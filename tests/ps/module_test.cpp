@@ -5,6 +5,7 @@
 #include "framework/component.h"
 #include "framework/host.h"
 #include "framework/parameter.h"
+#include "hosts/module_unload.h"
 #include "ps_plugins/ps_global_component.h"
 #include "ps_plugins/ps_host_interface.h"
 #include "ps_plugins/ps_selectors.h"
@@ -19,7 +20,7 @@ TEST(ModuleFile, ExportsTheEntryPointAndTheComponentFactory)
     ASSERT_NE(module, nullptr) << dlerror();
     EXPECT_NE(dlsym(module, "PluginMain"), nullptr);
     EXPECT_NE(dlsym(module, "create_ccomponent"), nullptr);
-    dlclose(module);
+    hosts::unload_module(module);
     EXPECT_EQ(std::filesystem::path(HUEDIAL_8BF_PATH).filename(), "Huedial.8bf");
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/ids.h"
 #include "hosts/pshost/ps_failures.h"
+#include "hosts/pshost/ps_handles.h"
 #include "ps_plugins/ps_descriptor_keys.h"
 #include "theme/tintset.h"
 #include "theme/tintset_state_serializer.h"
@@ -210,6 +211,31 @@ TEST(StoredState, WithoutDescriptorProceduresTheRegistryStillCarriesTheState)
     EXPECT_EQ(f.host.run_from_menu(), noErr);
     EXPECT_FALSE(f.host.recorded().has_value());
     EXPECT_TRUE(f.host.registry().contains(vx1::ps_registry_key));
+}
+
+// The state text handle (millions of digits) is copied by the host; a run
+// that keeps it alive loses it at every finish.
+TEST(StoredState, EveryKindOfRunGivesBackEveryHostHandle)
+{
+    struct run_case {
+        const char* what;
+        OSErr (*run)(pshost::ps_host&);
+    };
+    const run_case cases[] = {
+        {"menu", [](pshost::ps_host& h) { return h.run_from_menu(); }},
+        {"repeat", [](pshost::ps_host& h) { return h.repeat_last(); }},
+        {"action", [](pshost::ps_host& h) { return h.play(settings_action(30, 60)); }},
+        {"action with a state text", [](pshost::ps_host& h) { return h.play(h.recorded_action()); }},
+    };
+    pshost::ps_document doc = pattern_document(8, 8, 8);
+    loaded_filter f;
+    f.host.set_document(&doc);
+    ASSERT_EQ(f.host.play(settings_action(10, 20)), noErr);
+    for (const run_case& c : cases) {
+        const long before = pshost::live_handle_count();
+        ASSERT_EQ(c.run(f.host), noErr) << c.what;
+        EXPECT_EQ(pshost::live_handle_count(), before) << c.what;
+    }
 }
 
 TEST(HostFiles, DamagedActionAndRegistryFilesAreRefusedWithAReason)
