@@ -18,7 +18,7 @@ OffscreenPlatformFrame::OffscreenPlatformFrame(IPlatformFrameCallback* callback,
     if (surface_record_)
         user_ = ScriptedUser::fromEnvironment();
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-    pending_ = CRect(0, 0, width_, height_);
+    pending_.setWhole(width_, height_);
 }
 
 OffscreenPlatformFrame::~OffscreenPlatformFrame() noexcept { cairo_surface_destroy(surface_of(surface_)); }
@@ -40,7 +40,7 @@ bool OffscreenPlatformFrame::setSize(const CRect& size)
     width_ = w;
     height_ = h;
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-    pending_ = CRect(0, 0, width_, height_);
+    pending_.setWhole(width_, height_);
     return true;
 }
 
@@ -64,15 +64,7 @@ bool OffscreenPlatformFrame::setMouseCursor(CCursorType type)
 
 bool OffscreenPlatformFrame::invalidRect(const CRect& rect)
 {
-    CRect r(rect);
-    // Whole pixels, so partial redraws leave no seams.
-    r.left = std::floor(r.left);
-    r.top = std::floor(r.top);
-    r.right = std::ceil(r.right);
-    r.bottom = std::ceil(r.bottom);
-    r.bound(CRect(0, 0, width_, height_));
-    if (!r.isEmpty())
-        pending_.unite(r);
+    pending_.add(rect, width_, height_);
     return true;
 }
 
@@ -80,8 +72,7 @@ void OffscreenPlatformFrame::doPendingDraws()
 {
     if (pending_.isEmpty())
         return;
-    CRect r = pending_;
-    pending_ = CRect();
+    const CRect r = pending_.take();
     auto context = owned(new CairoDrawContext(surface_of(surface_), CRect(0, 0, width_, height_), 1.));
     context->beginDraw();
     context->setClipRect(r);

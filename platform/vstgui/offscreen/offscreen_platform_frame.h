@@ -3,6 +3,7 @@
 // surface's size; tests and tools read the image back and inject events.
 #include "platform/vstgui/offscreen/scripted_user.h"
 #include "platform/vstgui/platform/iplatformframe.h"
+#include "platform/vstgui/platform/pending_draw_area.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,7 +37,7 @@ public:
     int height() const { return height_; }
     int stride() const; // bytes per row
     CCursorType cursor() const { return cursor_; }
-    const CRect& pendingRect() const { return pending_; }
+    const CRect& pendingRect() const { return pending_.rect(); }
     // Where injected events last put the mouse (platform pixels), for the frame's queries.
     void setMouseState(const CPoint& where, const CButtonState& buttons);
 
@@ -45,7 +46,7 @@ private:
     int width_;
     int height_;
     void* surface_ = nullptr; // cairo_surface_t
-    CRect pending_;
+    PendingDrawArea pending_;
     CPoint mouse_;
     CButtonState buttons_;
     CCursorType cursor_ = kCursorDefault;

@@ -138,8 +138,9 @@ std::unique_ptr<Win32PlatformFrame> Win32PlatformFrame::make(IPlatformFrameCallb
 }
 
 Win32PlatformFrame::Win32PlatformFrame(IPlatformFrameCallback* callback, int width, int height)
-    : callback_(callback), width_(width), height_(height), pending_(0, 0, width, height)
+    : callback_(callback), width_(width), height_(height)
 {
+    pending_.setWhole(width, height);
 }
 
 Win32PlatformFrame::~Win32PlatformFrame() noexcept
@@ -186,7 +187,7 @@ bool Win32PlatformFrame::makeBackBuffer()
     previousBitmap_ = ::SelectObject(backDC_, backBitmap_);
     pixels_ = static_cast<std::uint32_t*>(bits);
     backDrawn_ = false;
-    pending_ = CRect(0, 0, width_, height_);
+    pending_.setWhole(width_, height_);
     if (!canvas_.attach(pixels_, width_, height_)) {
         dropBackBuffer();
         return false;
@@ -274,14 +275,7 @@ bool Win32PlatformFrame::setMouseCursor(CCursorType type)
 
 bool Win32PlatformFrame::invalidRect(const CRect& rect)
 {
-    CRect r = rect;
-    r.bound(CRect(0, 0, width_, height_));
-    if (r.isEmpty())
-        return true;
-    if (pending_.isEmpty())
-        pending_ = r;
-    else
-        pending_.unite(r);
+    pending_.add(rect, width_, height_);
     return true;
 }
 
@@ -289,14 +283,7 @@ void Win32PlatformFrame::doPendingDraws()
 {
     if (!window_ || !pixels_ || pending_.isEmpty())
         return;
-    // Whole pixels, rounded outward: a fractional edge would leave a seam of
-    // old pixels.
-    CRect rect(std::floor(pending_.left), std::floor(pending_.top), std::ceil(pending_.right),
-               std::ceil(pending_.bottom));
-    rect.bound(CRect(0, 0, width_, height_));
-    pending_ = CRect();
-    if (rect.isEmpty())
-        return;
+    const CRect rect = pending_.take();
     const auto alive = alive_;
     const bool drawn = canvas_.paint(callback_, rect);
     if (!*alive || !drawn)

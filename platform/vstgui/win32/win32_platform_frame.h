@@ -7,6 +7,7 @@
 // toolkit's events as they are dispatched by the owner's message pump;
 // timers fire from the frame's idle, as under Linux.
 #include "platform/vstgui/platform/iplatformframe.h"
+#include "platform/vstgui/platform/pending_draw_area.h"
 #include "platform/vstgui/win32/back_buffer_paint.h"
 #include "platform/vstgui/win32/win32_input.h"
 
@@ -80,7 +81,7 @@ private:
     // Whether the back buffer holds the whole frame as last drawn (outside
     // the pending rect), so WM_PAINT is answered by copying.
     bool backDrawn_ = false;
-    CRect pending_;
+    PendingDrawArea pending_;
     CCursorType cursor_ = kCursorDefault;
     bool trackingLeave_ = false;
     Win32::KeyTranslator keys_;

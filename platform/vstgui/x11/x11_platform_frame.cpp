@@ -103,7 +103,7 @@ X11PlatformFrame::X11PlatformFrame(IPlatformFrameCallback* callback, Display* di
     copyGC_ = XCreateGC(display_, window_, 0, nullptr);
     XSetGraphicsExposures(display_, copyGC_, False);
     vx1::posix::add_x11_event_sink(display_, window_, this);
-    pending_ = CRect(0, 0, width_, height_);
+    pending_.setWhole(width_, height_);
 }
 
 X11PlatformFrame::~X11PlatformFrame() noexcept
@@ -146,7 +146,7 @@ bool X11PlatformFrame::makeBackBuffer()
                                 static_cast<unsigned>(height_), static_cast<unsigned>(depth_));
     backSurface_ = cairo_xlib_surface_create(display_, backPixmap_, visual_, width_, height_);
     backBufferDrawn_ = false;
-    pending_ = CRect(0, 0, width_, height_);
+    pending_.setWhole(width_, height_);
     return cairo_surface_status(backSurface_) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -234,14 +234,7 @@ bool X11PlatformFrame::setMouseCursor(CCursorType type)
 
 bool X11PlatformFrame::invalidRect(const CRect& rect)
 {
-    CRect r = rect;
-    r.bound(CRect(0, 0, width_, height_));
-    if (r.isEmpty())
-        return true;
-    if (pending_.isEmpty())
-        pending_ = r;
-    else
-        pending_.unite(r);
+    pending_.add(rect, width_, height_);
     return true;
 }
 
@@ -249,14 +242,7 @@ void X11PlatformFrame::doPendingDraws()
 {
     if (!display_ || !backSurface_ || pending_.isEmpty())
         return;
-    // Whole pixels, rounded outward: a fractional edge would leave a seam of
-    // old pixels.
-    CRect rect(std::floor(pending_.left), std::floor(pending_.top), std::ceil(pending_.right),
-               std::ceil(pending_.bottom));
-    rect.bound(CRect(0, 0, width_, height_));
-    pending_ = CRect();
-    if (rect.isEmpty())
-        return;
+    const CRect rect = pending_.take();
     const auto alive = alive_;
     auto* context = new CairoDrawContext(backSurface_, CRect(0, 0, width_, height_));
     context->beginDraw();

@@ -8,6 +8,7 @@
 #include "framework/posix/x11_display.h"
 #include "framework/posix/x11_events.h"
 #include "platform/vstgui/platform/iplatformframe.h"
+#include "platform/vstgui/platform/pending_draw_area.h"
 
 #include <X11/Xlib.h>
 
@@ -78,7 +79,7 @@ private:
     // Whether the back buffer holds the whole frame as last drawn (outside
     // the pending rect), so exposes are answered by copying.
     bool backBufferDrawn_ = false;
-    CRect pending_;
+    PendingDrawArea pending_;
     std::map<CCursorType, Cursor> cursors_;
     CCursorType cursor_ = kCursorDefault;
 
