@@ -15,7 +15,7 @@ bash "$root/scripts/install-deps.sh"
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$native" -j "$jobs" --target huedial_builtin_theme huedial_aex_pipl
+cmake --build "$native" -j "$jobs" --target huedial_builtin_theme huedial_aex_pipl huedial_ps_resources
 
 cmake -S "$root" -B "$cross" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" \
