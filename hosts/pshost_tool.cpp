@@ -5,6 +5,7 @@
 //   huedial-pshost [--module PATH] [--registry FILE] about
 //   huedial-pshost [--module PATH] [--registry FILE] [--record ACTION] [--mask PNG] [--depth 8|16]
 //                  menu|repeat|action ACTION_FILE <input.png> <output.png>
+#include "hosts/cli/file_system.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/ps_host.h"
 #include "hosts/render/png_file.h"
@@ -109,7 +110,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
-        return run(argc, argv);
+        return run(argc, cli::utf8_arguments(argc, argv));
     } catch (const std::exception& e) {
         return fail(e.what());
     } catch (...) {
