@@ -1,6 +1,7 @@
 #include "hosts/render/png_inflate_reader.h"
 
 #include "hosts/cli/file_system.h"
+#include "hosts/render/png_rows.h"
 
 #include <zlib.h>
 
@@ -190,32 +191,21 @@ private:
     bool ended_ = false;
 };
 
-std::uint8_t paeth(int left, int up, int up_left)
-{
-    const int p = left + up - up_left;
-    const int to_left = std::abs(p - left);
-    const int to_up = std::abs(p - up);
-    const int to_up_left = std::abs(p - up_left);
-    if (to_left <= to_up && to_left <= to_up_left)
-        return std::uint8_t(left);
-    return std::uint8_t(to_up <= to_up_left ? up : up_left);
-}
-
 void unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prior, std::size_t size, std::size_t bpp)
 {
-    if (type > 4)
+    if (type > filter_paeth)
         throw bad_png("bad filter type in a row");
-    if (type == 0)
+    if (type == filter_none)
         return;
     for (std::size_t i = 0; i < size; ++i) {
         const int left = i >= bpp ? row[i - bpp] : 0;
         const int up = prior[i];
         const int up_left = i >= bpp ? prior[i - bpp] : 0;
         switch (type) {
-        case 1: row[i] = std::uint8_t(row[i] + left); break;
-        case 2: row[i] = std::uint8_t(row[i] + up); break;
-        case 3: row[i] = std::uint8_t(row[i] + (left + up) / 2); break;
-        default: row[i] = std::uint8_t(row[i] + paeth(left, up, up_left)); break;
+        case filter_sub: row[i] = std::uint8_t(row[i] + left); break;
+        case filter_up: row[i] = std::uint8_t(row[i] + up); break;
+        case filter_average: row[i] = std::uint8_t(row[i] + (left + up) / 2); break;
+        default: row[i] = std::uint8_t(row[i] + paeth_predictor(left, up, up_left)); break;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "hosts/render/png_file.h"
 
 #include "hosts/cli/file_replacement.h"
+#include "hosts/render/png_rows.h"
 
 #include <zlib.h>
 
@@ -25,8 +26,6 @@ constexpr std::size_t idat_chunk_size = 8192;
 constexpr int colour_type_rgba = 6;
 // Deflate needs this much window beyond the data to see all of it.
 constexpr std::uint64_t deflate_window_margin = 262;
-
-enum row_filter : std::uint8_t { filter_none, filter_sub, filter_up, filter_average, filter_paeth };
 
 void put_u32(std::uint8_t* at, std::uint32_t value)
 {
@@ -109,17 +108,6 @@ void narrow_stream_header(std::uint8_t* header, std::uint64_t data_size)
     header[1] = std::uint8_t(flags);
 }
 
-std::uint8_t paeth(int left, int up, int up_left)
-{
-    const int p = left + up - up_left;
-    const int to_left = std::abs(p - left);
-    const int to_up = std::abs(p - up);
-    const int to_up_left = std::abs(p - up_left);
-    if (to_left <= to_up && to_left <= to_up_left)
-        return std::uint8_t(left);
-    return std::uint8_t(to_up <= to_up_left ? up : up_left);
-}
-
 // A filtered byte weighs as its distance from zero, read as signed.
 std::uint64_t weight(std::uint8_t v)
 {
@@ -164,7 +152,7 @@ void filter_row(const std::uint8_t* row, const std::uint8_t* prior, std::size_t 
             case filter_sub: predicted = std::uint8_t(left); break;
             case filter_up: predicted = std::uint8_t(up); break;
             case filter_average: predicted = std::uint8_t((left + up) / 2); break;
-            default: predicted = paeth(left, up, up_left); break;
+            default: predicted = paeth_predictor(left, up, up_left); break;
             }
             trial[i + 1] = std::uint8_t(row[i] - predicted);
             sum += weight(trial[i + 1]);
