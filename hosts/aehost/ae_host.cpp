@@ -5,7 +5,6 @@
 #include "hosts/aehost/host_world.h"
 #include "hosts/aehost/suite_registry.h"
 
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>

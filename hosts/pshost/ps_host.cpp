@@ -3,7 +3,6 @@
 #include "hosts/pshost/ps_failures.h"
 #include "hosts/pshost/ps_handles.h"
 
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -118,8 +117,8 @@ OSErr advance_state() { return noErr; }
 } // namespace
 
 ps_host::ps_host(const std::string& module_path, const std::string& registry_file)
-    : module_(module_path), registry_(registry_file), handle_procs_(pshost::handle_procs()), read_procs_(read_descriptor_procs()),
-      write_procs_(write_descriptor_procs())
+    : module_(module_path), registry_(registry_file), handle_procs_(pshost::handle_procs()),
+      read_procs_(read_descriptor_procs()), write_procs_(write_descriptor_procs())
 {
     active_host = this;
     set_active_registry(&registry_);
