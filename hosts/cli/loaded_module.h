@@ -17,7 +17,7 @@ public:
     void* handle() const { return handle_; }
     // The exported function, null when the module has none of that name.
     void* symbol(const char* name) const;
-    // Why the module did not load, in the system's words.
+    // Why the module did not load, in the system's words, with its path.
     const std::string& error() const { return error_; }
     // Unloads now, for hosts that must let the module go at a set point.
     void unload();

@@ -2,7 +2,8 @@
 // very bytes the Linux tools wrote for the same input and settings (the cases
 // of data/tool_cases.txt; the Linux side ran before, see
 // linux_tool_outputs.cmake). File names with non-ASCII letters go through the
-// wide command line and the wide file calls.
+// wide command line and the wide file calls. Failures end the tool with an
+// error and leave no output.
 #include "hosts/cli/file_system.h"
 
 #include <windows.h>
@@ -152,6 +153,32 @@ TEST(ToolOutput, WindowsToolsWriteTheBytesTheLinuxToolsWrote)
                 std::erase(got, '\r');
             EXPECT_TRUE(got == expected) << out << suffix << " differs from " << linux_file;
         }
+    }
+}
+
+TEST(ToolOutput, FailuresEndWithAnErrorAndWriteNothing)
+{
+    const std::string folder = WIN32_TOOL_OUTPUT_DIR;
+    const std::string chart = folder + "/chart.png";
+    const std::string out = folder + "/failure.windows.out";
+    const struct {
+        const char* what;
+        std::string tool;
+        std::vector<std::string> arguments;
+        std::string output;
+    } cases[] = {
+        {"no such module", WIN32_RENDER_TOOL, {"--module", folder + "/missing.aex", chart, out}, out},
+        {"a module without the entry point", WIN32_FILTER_TOOL, {"--module", WIN32_AEX_MODULE, chart, out}, out},
+        {"an input that is no PNG", WIN32_RENDER_TOOL, {"--module", WIN32_AEX_MODULE, WIN32_TOOL_CASES, out}, out},
+        {"a missing output folder", WIN32_FILTER_TOOL,
+         {"--module", WIN32_8BF_MODULE, chart, folder + "/missing/out.png"}, folder + "/missing/out.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(wide(c.output).c_str());
+        const long code = run_program(c.tool, c.arguments);
+        EXPECT_TRUE(code == 1 || code == 2) << code;
+        EXPECT_FALSE(file_exists(c.output));
     }
 }
 

@@ -9,13 +9,14 @@ namespace cli {
 loaded_module::loaded_module(const std::string& path)
 {
     std::wstring wide;
+    // Named with the path, as the Linux loader's own messages are.
     if (!to_wide(path, wide)) {
-        error_ = "the path is not UTF-8";
+        error_ = path + ": the path is not UTF-8";
         return;
     }
     handle_ = LoadLibraryW(wide.c_str());
     if (!handle_)
-        error_ = system_error_text(GetLastError());
+        error_ = path + ": " + system_error_text(GetLastError());
 }
 
 void* loaded_module::symbol(const char* name) const
