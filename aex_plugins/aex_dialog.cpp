@@ -25,8 +25,9 @@ namespace {
 constexpr std::uint64_t preview_limit = 1600;
 
 // A host frame described as an image, without copying its pixels; an empty
-// frame leaves the description empty.
-void describe_frame(const PF_EffectWorld& frame, image& described)
+// frame leaves the description empty. The world's flags tell 8 from 16 bits;
+// float pixels (a 32-bit project) are known from the frame's world type.
+void describe_frame(const PF_EffectWorld& frame, bool float_pixels, image& described)
 {
     if (!frame.data || frame.width <= 0 || frame.height <= 0 || frame.rowbytes <= 0)
         return;
@@ -34,14 +35,19 @@ void describe_frame(const PF_EffectWorld& frame, image& described)
     described.width = std::uint64_t(frame.width);
     described.height = std::uint64_t(frame.height);
     described.row_bytes = std::uint64_t(frame.rowbytes);
-    described.format = (frame.world_flags & PF_WorldFlag_DEEP) ? image_format::argb16_host : image_format::argb8;
+    if (float_pixels)
+        described.format = image_format::argb_float;
+    else if (frame.world_flags & PF_WorldFlag_DEEP)
+        described.format = image_format::argb16_host;
+    else
+        described.format = image_format::argb8;
 }
 
-std::shared_ptr<image> preview_image_of(const PF_EffectWorld& frame)
+std::shared_ptr<image> preview_image_of(const PF_EffectWorld& frame, bool float_pixels)
 {
     auto preview = std::make_shared<image>();
     image described;
-    describe_frame(frame, described);
+    describe_frame(frame, float_pixels, described);
     downscale_from(*preview, described, preview_limit);
     return preview;
 }
@@ -109,8 +115,8 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
         editor_window->show();
         if (host)
             host->request_refresh();
-        std::shared_ptr<image> source = preview_image_of(grabber.source_frame());
-        std::shared_ptr<image> result = preview_image_of(grabber.scratch_frame());
+        std::shared_ptr<image> source = preview_image_of(grabber.source_frame(), grabber.source_is_float());
+        std::shared_ptr<image> result = preview_image_of(grabber.scratch_frame(), grabber.source_is_float());
         while (view->is_open()) {
             render_editor_preview(in_data, *component, source, result);
             view->idle();

@@ -98,6 +98,7 @@ void layer_frame_grabber::check_out_upstream_frame()
         world_suite_->AEGP_GetSize(frame, &width, &height) != A_Err_NONE)
         return;
     input_.u.ld = source;
+    source_type_ = type;
     if (world_suite_->AEGP_New(0, type, width, height, &scratch_world_) != A_Err_NONE) {
         scratch_world_ = nullptr;
         return;
@@ -128,6 +129,7 @@ void layer_frame_grabber::give_back() noexcept
         scratch_world_ = nullptr;
     }
     input_ = PF_ParamDef{};
+    source_type_ = AEGP_WorldType_NONE;
     scratch_ = PF_EffectWorld{};
 }
 

@@ -24,6 +24,9 @@ public:
     // The frame as it arrives at the effect, and a frame of its size and depth.
     const PF_EffectWorld& source_frame() const { return input_.u.ld; }
     const PF_EffectWorld& scratch_frame() const { return scratch_; }
+    // A frame of a 32-bit project: float pixels, which the effect world's
+    // flags cannot tell.
+    bool source_is_float() const { return source_type_ == AEGP_WorldType_32; }
 
     AEGP_ItemViewP viewer() const { return viewer_; }
     bool viewer_has_color_transform() const { return viewer_has_color_transform_; }
@@ -46,6 +49,7 @@ private:
     AEGP_FrameReceiptH receipt_ = nullptr;
     AEGP_WorldH scratch_world_ = nullptr;
     PF_ParamDef input_{};
+    AEGP_WorldType source_type_ = AEGP_WorldType_NONE;
     bool input_checked_out_ = false;
     PF_EffectWorld scratch_{};
     bool viewer_has_color_transform_ = false;

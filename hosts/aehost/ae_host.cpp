@@ -437,6 +437,13 @@ PF_Err ae_host::update_params_ui(effect_instance& inst)
 
 PF_Err ae_host::do_dialog(effect_instance& inst) { return dispatch(PF_Cmd_DO_DIALOG, &inst, nullptr, nullptr); }
 
+PF_Err ae_host::press_options_button(effect_instance& inst)
+{
+    if (!(global_out_.out_flags & PF_OutFlag_I_DO_DIALOG))
+        return PF_Err_INVALID_CALLBACK;
+    return do_dialog(inst);
+}
+
 PF_Err ae_host::frame_setup(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output)
 {
     input_for_command_ = &input;

@@ -69,6 +69,12 @@ public:
     void set_main_window(void* handle) { main_window_ = handle; }
     void* main_window() const { return main_window_; }
 
+    // The project's colour depth for layer frames the effect renders and
+    // checks out (After Effects): 32 gives float worlds; otherwise a frame
+    // keeps the layer's own depth.
+    void set_project_bit_depth(int bits) { project_bit_depth_ = bits; }
+    int project_bit_depth() const { return project_bit_depth_; }
+
     void set_render_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
     int render_threads() const { return threads_; }
     // The host's progress display for the iterate callbacks; empty: none.
@@ -90,6 +96,10 @@ public:
     PF_Err user_changed_param_without_extra(effect_instance& inst);
     PF_Err update_params_ui(effect_instance& inst);
     PF_Err do_dialog(effect_instance& inst);
+    // The user presses the effect's options button ("Open GUI" once the
+    // effect named it): the host sends the dialog command, but only to an
+    // effect that said at global setup that it has a dialog.
+    PF_Err press_options_button(effect_instance& inst);
     PF_Err frame_setup(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
     PF_Err render(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
     PF_Err frame_setdown(effect_instance& inst, PF_EffectWorld& input, PF_EffectWorld& output);
@@ -137,6 +147,7 @@ private:
     PF_OutData global_out_{};
     PF_EffectWorld* input_for_command_ = nullptr;
     void* main_window_ = nullptr;
+    int project_bit_depth_ = 0;
 };
 
 } // namespace aehost

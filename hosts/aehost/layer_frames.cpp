@@ -25,6 +25,25 @@ void copy_rows(const PF_EffectWorld& from, std::uint8_t* to, std::size_t to_row_
                     std::size_t(from.width) * pixel);
 }
 
+// A float project renders the layer in floats: 8-bit levels over 255,
+// 16-bit ones over 32768.
+void copy_rows_as_float(owned_world& from, std::uint8_t* to, std::size_t to_row_bytes)
+{
+    const float full = from.deep() ? 32768.0f : 255.0f;
+    for (A_long y = 0; y < from.world.height; ++y) {
+        auto* row = reinterpret_cast<PF_PixelFloat*>(to + std::size_t(y) * to_row_bytes);
+        for (A_long x = 0; x < from.world.width; ++x) {
+            if (from.deep()) {
+                const PF_Pixel16& p = *from.pixel16(x, y);
+                row[x] = {p.alpha / full, p.red / full, p.green / full, p.blue / full};
+            } else {
+                const PF_Pixel& p = *from.pixel8(x, y);
+                row[x] = {p.alpha / full, p.red / full, p.green / full, p.blue / full};
+            }
+        }
+    }
+}
+
 // Render options carry nothing but the effect they start from, so the
 // handle is the applied effect itself and needs no disposing.
 A_Err new_from_upstream_of_effect(AEGP_PluginID, AEGP_EffectRefH effect, AEGP_LayerRenderOptionsH* options)
@@ -48,14 +67,19 @@ A_Err render_and_checkout_layer_frame(AEGP_LayerRenderOptionsH options, AEGP_Ren
     owned_world frame;
     if (call_fails("AEGP_RenderAndCheckoutLayerFrame") || !layer_frame_at(*inst, inst->current_time, frame))
         return A_Err_GENERIC;
+    const bool float_project = inst->host && inst->host->project_bit_depth() == 32;
+    const AEGP_WorldType type =
+        float_project ? AEGP_WorldType_32 : frame.deep() ? AEGP_WorldType_16 : AEGP_WorldType_8;
     const AEGP_WorldSuite3& worlds = world_suite();
     AEGP_WorldH world = nullptr;
-    if (worlds.AEGP_New(0, frame.deep() ? AEGP_WorldType_16 : AEGP_WorldType_8, frame.world.width,
-                        frame.world.height, &world) != A_Err_NONE)
+    if (worlds.AEGP_New(0, type, frame.world.width, frame.world.height, &world) != A_Err_NONE)
         return A_Err_ALLOC;
     PF_EffectWorld target{};
     worlds.AEGP_FillOutPFEffectWorld(world, &target);
-    copy_rows(frame.world, static_cast<std::uint8_t*>(target.data), std::size_t(target.rowbytes));
+    if (float_project)
+        copy_rows_as_float(frame, static_cast<std::uint8_t*>(target.data), std::size_t(target.rowbytes));
+    else
+        copy_rows(frame.world, static_cast<std::uint8_t*>(target.data), std::size_t(target.rowbytes));
     *receipt = reinterpret_cast<AEGP_FrameReceiptH>(new receipt_record{inst, world});
     ++inst->frames_checked_out;
     return A_Err_NONE;
@@ -100,11 +124,15 @@ PF_Err checkout_layer_param(effect_instance& inst, A_long time, PF_ParamDef* par
     owned_world frame;
     if (call_fails("checkout_param") || !layer_frame_at(inst, time, frame))
         return PF_Err_BAD_CALLBACK_PARAM;
+    // A layer without pixels (an empty frame) is checked out all the same,
+    // with an empty world, and must come back like any other.
     PF_EffectWorld world{};
-    if (PF_Err err = new_effect_world(frame.world.width, frame.world.height,
-                                      frame.deep() ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world))
-        return err;
-    copy_rows(frame.world, static_cast<std::uint8_t*>(world.data), std::size_t(world.rowbytes));
+    if (frame.world.width > 0 && frame.world.height > 0) {
+        if (PF_Err err = new_effect_world(frame.world.width, frame.world.height,
+                                          frame.deep() ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world))
+            return err;
+        copy_rows(frame.world, static_cast<std::uint8_t*>(world.data), std::size_t(world.rowbytes));
+    }
     *param = inst.params[0];
     param->u.ld = world;
     ++inst.frames_checked_out;
@@ -113,9 +141,8 @@ PF_Err checkout_layer_param(effect_instance& inst, A_long time, PF_ParamDef* par
 
 PF_Err checkin_layer_param(effect_instance& inst, PF_ParamDef* param)
 {
-    if (!param->u.ld.data)
-        return PF_Err_BAD_CALLBACK_PARAM;
-    dispose_effect_world(&param->u.ld);
+    if (param->u.ld.data)
+        dispose_effect_world(&param->u.ld);
     --inst.frames_checked_out;
     return PF_Err_NONE;
 }

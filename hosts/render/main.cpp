@@ -102,6 +102,10 @@ void print_chosen_values(const aehost::grade_values& chosen)
                 line += " --bypass";
             continue;
         }
+        // Premiere's hidden state hash and anything else the tool takes no option for.
+        if (option != "--angle" && option != "--strength" && option != "--hue" && option != "--chroma" &&
+            option != "--luminance")
+            continue;
         std::snprintf(number, sizeof number, "%.9g", value);
         line += " " + option + " " + number;
     }

@@ -163,7 +163,7 @@ bool run_editor_dialog(ae_host& host, effect_instance& inst, const rgba_image& p
         frame.world.data = frame.pixels.data();
         return true;
     };
-    PF_Err err = host.do_dialog(inst);
+    PF_Err err = host.press_options_button(inst);
     inst.layer = nullptr;
     if (err) {
         error = command_failure("in the editor dialog", err, host);

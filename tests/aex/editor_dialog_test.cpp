@@ -90,8 +90,12 @@ TEST_F(EditorDialog, DragAndSliderPushExactlyThoseParametersAndFlattenTheState)
     auto inst = m.new_applied_instance();
     time_coloured_layer(*inst);
     const long worlds_before = aehost::live_world_count();
-    play("wait 3\ndrag 1474 342 1420 290\nwait 2\ndrag 1474 576 1560 576\nwait 2\nclose\n");
-    ASSERT_EQ(m.host->do_dialog(*inst), PF_Err_NONE);
+    // Up and left from the wheel's centre (angle 45), the Hue handle to the right.
+    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    play("wait 3\ndrag " + at(wheel_x, wheel_y) + " " + at(wheel_x - 54, wheel_y - 52) + "\nwait 2\ndrag " +
+         at(hue_x, hue_y) + " " + at(hue_x + 86, hue_y) + "\nwait 2\nclose\n");
+    EXPECT_EQ(m.host->setup_record().options_button_name, "Open GUI");
+    ASSERT_EQ(m.host->press_options_button(*inst), PF_Err_NONE);
 
     for (int p : {angle, strength, hue})
         EXPECT_EQ(inst->streams[std::size_t(p)].set_count, 1) << "parameter " << p;
@@ -149,30 +153,36 @@ TEST_F(EditorDialog, PremiereShowsTheInputLayerAtTheCurrentTime)
     m.host->sequence_setdown(*inst);
 }
 
-// After Effects: the preview goes through the active viewer's colour
-// transform, and only when the viewer has one.
-TEST_F(EditorDialog, PreviewShowsTheViewersColours)
+// After Effects: the preview shows the frame in any project depth, through
+// the active viewer's colour transform when the viewer has one.
+TEST_F(EditorDialog, PreviewShowsTheFrameInTheViewersColours)
 {
     struct viewer_case {
         const char* name;
+        int project_bits;
         aehost::viewer_transform transform;
         std::array<int, 3> shown;
     };
+    const auto inverting = [](const PF_PixelFloat& p) {
+        return PF_PixelFloat{p.alpha, 1 - p.red, 1 - p.green, 1 - p.blue};
+    };
     const viewer_case cases[] = {
-        {"no transform", nullptr, {20, 180, 60}},
-        {"inverting viewer",
-         [](const PF_PixelFloat& p) { return PF_PixelFloat{p.alpha, 1 - p.red, 1 - p.green, 1 - p.blue}; },
-         {235, 75, 195}},
+        {"no transform", 8, nullptr, {20, 180, 60}},
+        {"inverting viewer", 8, inverting, {235, 75, 195}},
+        {"float project", 32, nullptr, {20, 180, 60}},
+        {"float project, inverting viewer", 32, inverting, {235, 75, 195}},
     };
     for (const viewer_case& c : cases) {
         SCOPED_TRACE(c.name);
         aehost::reset_viewer();
         aehost::viewer().transform = c.transform;
         loaded_module m;
+        m.host->set_project_bit_depth(c.project_bits);
         auto inst = m.new_applied_instance();
         time_coloured_layer(*inst);
         play("wait 3\nscreenshot " + shot().string() + "\nclose\n");
         ASSERT_EQ(m.host->do_dialog(*inst), PF_Err_NONE);
+        EXPECT_EQ(inst->frames_checked_out, 0);
         const std::array<int, 3> seen = rgb_at(read_shot(shot()), preview_x, preview_y);
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(seen[std::size_t(k)], c.shown[std::size_t(k)], 3) << k;
@@ -193,6 +203,7 @@ TEST_F(EditorDialog, MissingInstanceRefusesAndMissingFrameShowsNoPreview)
         bool foreign_id;
         PF_Err result;
         bool opens;
+        bool empty_layer = false;
     };
     const failure_case cases[] = {
         {"no sequence data", PF_APPL_ID_AFTER_EFFECTS, nullptr, true, false, PF_Err_INTERNAL_STRUCT_DAMAGED, false},
@@ -201,6 +212,8 @@ TEST_F(EditorDialog, MissingInstanceRefusesAndMissingFrameShowsNoPreview)
          PF_Err_NONE, true},
         {"no receipt world", PF_APPL_ID_AFTER_EFFECTS, "AEGP_GetReceiptWorld", false, false, PF_Err_NONE, true},
         {"layer not checked out", PF_APPL_ID_PREMIERE_PRO, "checkout_param", false, false, PF_Err_NONE, true},
+        // Checked out, but without pixels: it goes back all the same.
+        {"empty layer", PF_APPL_ID_PREMIERE_PRO, nullptr, false, false, PF_Err_NONE, true, true},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +224,11 @@ TEST_F(EditorDialog, MissingInstanceRefusesAndMissingFrameShowsNoPreview)
         loaded_module m(c.appl_id);
         auto inst = m.new_applied_instance();
         time_coloured_layer(*inst);
+        if (c.empty_layer)
+            inst->layer = [](A_long, aehost::owned_world& frame) {
+                frame = aehost::owned_world(0, 0, false);
+                return true;
+            };
         const long worlds_before = aehost::live_world_count();
         PF_Handle kept = inst->sequence_data;
         std::vector<std::uint8_t> foreign;

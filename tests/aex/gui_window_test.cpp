@@ -207,22 +207,34 @@ struct session_files {
 // the graded picture and the values set in the editor are read back after it.
 struct gui_session {
     const char* name;
+    // The host the session plays, as render options ("" for After Effects).
+    const char* host;
     std::vector<std::string> (*command)(const session_files&);
     // Fills the graded picture's path and the render options of the values.
     void (*read_back)(const session_files&, const std::string& log, fs::path& graded, std::string& values);
 };
 
+void values_from_render_log(const session_files& f, const std::string& log, fs::path& graded, std::string& values)
+{
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("values set in the editor: (.*)"))) << log;
+    values = m[1];
+    graded = f.output;
+}
+
 const gui_session sessions[] = {
-    {"render",
+    {"render", "",
      [](const session_files& f) { return std::vector<std::string>{render_tool, "--gui", f.input.string(), f.output.string()}; },
-     [](const session_files& f, const std::string& log, fs::path& graded, std::string& values) {
-         std::smatch m;
-         ASSERT_TRUE(std::regex_search(log, m, std::regex("values set in the editor: (.*)"))) << log;
-         values = m[1];
-         graded = f.output;
-     }},
+     values_from_render_log},
+    // Premiere's input layer checked out at the current time, and its hidden
+    // state hash kept out of the values.
+    {"render as Premiere Pro", "--host premiere ",
+     [](const session_files& f) {
+         return std::vector<std::string>{render_tool, "--host", "premiere", "--gui", f.input.string(), f.output.string()};
+     },
+     values_from_render_log},
     // The project keeps the values: a later process renders with them.
-    {"aehost project",
+    {"aehost project", "",
      [](const session_files& f) {
          return std::vector<std::string>{aehost_tool, "save", f.project.string(), "--gui", f.input.string()};
      },
@@ -310,8 +322,8 @@ void drag_and_close(window_test::x_observer& x, const gui_session& session)
 
     // The output is the render with those values, not the default one.
     const fs::path again = dir / "again.png", plain = dir / "plain.png";
-    ASSERT_EQ(run_command(render_tool + " " + chosen + " " + input.string() + " " + again.string()).status, 0);
-    ASSERT_EQ(run_command(render_tool + " " + input.string() + " " + plain.string()).status, 0);
+    ASSERT_EQ(run_command(render_tool + " " + session.host + chosen + " " + input.string() + " " + again.string()).status, 0);
+    ASSERT_EQ(run_command(render_tool + " " + session.host + input.string() + " " + plain.string()).status, 0);
     const aehost::rgba_image graded = read_image(output);
     EXPECT_TRUE(same_pixels(graded, read_image(again)));
     EXPECT_FALSE(same_pixels(graded, read_image(plain)));
