@@ -6,6 +6,7 @@
 //   load PROJECT                  restarts from the project (sequence resetup) and
 //                                 prints the restored parameter values
 //   about                         prints the effect's about text
+#include "hosts/cli/file_system.h"
 #include "hosts/aehost/ae_host.h"
 #include "hosts/cli/strict_number.h"
 #include "hosts/aehost/host_memory.h"
@@ -221,7 +222,7 @@ int main(int argc, char** argv)
 {
     // No failure ends the tool without a message.
     try {
-        return run(argc, argv);
+        return run(argc, cli::utf8_arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         return fail("not enough memory");
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 // menu, and an action recorded with its dialog, open the filter's editor: in
 // a window on the display, else played by the scripted user that
 // HUEDIAL_EDITOR_SCRIPT names.
+#include "hosts/cli/file_system.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/ps_host.h"
 #include "hosts/render/png_file.h"
@@ -118,7 +119,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
-        return run(argc, argv);
+        return run(argc, cli::utf8_arguments(argc, argv));
     } catch (const std::exception& e) {
         return fail(e.what());
     } catch (...) {

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xdotool zenity x11-utils xdg-utils
   opencolorio-tools ffmpeg
-  g++-mingw-w64-x86-64-posix wine wine64 googletest
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest
   clang-14 libclang-rt-14-dev llvm-14
 )
 

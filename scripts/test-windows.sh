@@ -11,11 +11,13 @@ jobs=$(nproc)
 
 bash "$root/scripts/install-deps.sh"
 
-# Only the producers are needed from the native build when it was not built.
+# From the native build: the resource producers, and the tools and modules
+# whose outputs the Windows tools must repeat byte for byte.
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$native" -j "$jobs" --target huedial_builtin_theme huedial_aex_pipl huedial_artwork
+cmake --build "$native" -j "$jobs" --target huedial_builtin_theme huedial_aex_pipl huedial_ps_resources \
+  huedial_artwork huedial-render huedial-filter huedial-aehost huedial-pshost
 
 cmake -S "$root" -B "$cross" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" \

@@ -28,15 +28,15 @@ struct theme_file_context {
     std::uint64_t written = 0;
 };
 
-void init_curl_once()
+void init_curl_once(const curl_calls& curl)
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [&curl] { curl.global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void report_transfer_failure(CURLcode code)
+void report_transfer_failure(const curl_calls& curl, CURLcode code)
 {
-    std::cerr << "curl_easy_perform() failed: " << curl_easy_strerror(code) << '\n';
+    std::cerr << "curl_easy_perform() failed: " << curl.easy_strerror(code) << '\n';
 }
 
 // One JSON object whose every value is an integer that fits a version.
@@ -52,12 +52,12 @@ bool is_version_manifest(const rapidjson::Document& document)
 }
 
 // Limits that hold for every transfer of the handle.
-void set_transfer_limits(CURL* handle)
+void set_transfer_limits(const curl_calls& curl, CURL* handle)
 {
     using client = huedial_web_client_v1;
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(client::connect_timeout.count()));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, client::low_speed_bytes_per_second);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(client::low_speed_time.count()));
+    curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(client::connect_timeout.count()));
+    curl.easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, client::low_speed_bytes_per_second);
+    curl.easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(client::low_speed_time.count()));
 }
 
 std::string uid_digits(std::uint32_t uid)
@@ -67,13 +67,15 @@ std::string uid_digits(std::uint32_t uid)
 
 } // namespace
 
-huedial_web_client_v1::huedial_web_client_v1()
+huedial_web_client_v1::huedial_web_client_v1() : curl(curl_library())
 {
-    init_curl_once();
-    handle = curl_easy_init();
+    if (!curl)
+        return;
+    init_curl_once(*curl);
+    handle = curl->easy_init();
     if (handle) {
-        breaker.attach(handle);
-        set_transfer_limits(handle);
+        breaker.attach(*curl, handle);
+        set_transfer_limits(*curl, handle);
     }
 }
 
@@ -82,7 +84,7 @@ huedial_web_client_v1::~huedial_web_client_v1()
     stop_download();
     wait_for_download();
     if (handle)
-        curl_easy_cleanup(handle);
+        curl->easy_cleanup(handle);
 }
 
 void huedial_web_client_v1::init(const std::string& base, const std::string& name, const std::string& folder)
@@ -231,19 +233,19 @@ bool huedial_web_client_v1::download_manifest()
         return false;
 
     std::string text;
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &huedial_web_client_v1::WriteCallback1);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &text);
-    curl_easy_setopt(handle, CURLOPT_FILETIME, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(manifest_size_limit));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(manifest_timeout.count()));
-    CURLcode code = curl_easy_perform(handle);
+    curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &huedial_web_client_v1::WriteCallback1);
+    curl->easy_setopt(handle, CURLOPT_WRITEDATA, &text);
+    curl->easy_setopt(handle, CURLOPT_FILETIME, 1L);
+    curl->easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(manifest_size_limit));
+    curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(manifest_timeout.count()));
+    CURLcode code = curl->easy_perform(handle);
     if (code != CURLE_OK) {
-        report_transfer_failure(code);
+        report_transfer_failure(*curl, code);
         return false;
     }
     long file_time = -1;
-    curl_easy_getinfo(handle, CURLINFO_FILETIME, &file_time);
+    curl->easy_getinfo(handle, CURLINFO_FILETIME, &file_time);
 
     if (file_time < 0 || file_time > known_time) {
         transfer.unlock();
@@ -288,15 +290,15 @@ bool huedial_web_client_v1::download_theme(const std::string& url, const std::st
         return false;
     }
     theme_file_context context{file, &stop_flag};
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &huedial_web_client_v1::WriteCallback2);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &context);
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(theme_file_size_limit));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 0L);
-    CURLcode code = curl_easy_perform(handle);
+    curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &huedial_web_client_v1::WriteCallback2);
+    curl->easy_setopt(handle, CURLOPT_WRITEDATA, &context);
+    curl->easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl->easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(theme_file_size_limit));
+    curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS, 0L);
+    CURLcode code = curl->easy_perform(handle);
     if (code != CURLE_OK)
-        report_transfer_failure(code);
+        report_transfer_failure(*curl, code);
     // A file whose last bytes never reached the disk is no download.
     bool closed = std::fclose(file) == 0;
     return code == CURLE_OK && closed;

@@ -2,7 +2,8 @@
 // Fetches newer theme versions from the theme server: the manifest (uid →
 // version) on the caller's thread, then the queued theme containers one after
 // the other on one background thread into the app-data theme folder. All
-// transfers share one libcurl easy handle.
+// transfers share one libcurl easy handle; without libcurl there is none,
+// and nothing is ever downloaded.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,8 +17,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include <curl/curl.h>
-
+#include "store/curl_calls.h"
 #include "store/transfer_breaker.h"
 
 namespace vx1 {
@@ -100,6 +100,8 @@ private:
     bool take_over_manifest(const std::string& text, std::int32_t file_time);
     void run_download_pass();
 
+    // Null when the process has no libcurl; then so is the handle.
+    const curl_calls* curl;
     CURL* handle = nullptr;
     std::string base_url;
     std::string manifest_name;

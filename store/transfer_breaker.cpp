@@ -31,15 +31,15 @@ void shutdown_native(curl_socket_t socket)
 
 } // namespace
 
-void transfer_breaker::attach(CURL* handle)
+void transfer_breaker::attach(const curl_calls& curl, CURL* handle)
 {
-    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &transfer_breaker::open_socket);
-    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &transfer_breaker::close_socket);
-    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &transfer_breaker::check_stop);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &transfer_breaker::open_socket);
+    curl.easy_setopt(handle, CURLOPT_OPENSOCKETDATA, this);
+    curl.easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &transfer_breaker::close_socket);
+    curl.easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this);
+    curl.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &transfer_breaker::check_stop);
+    curl.easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    curl.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 void transfer_breaker::cut()

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include <curl/curl.h>
+#include "store/curl_calls.h"
 
 namespace vx1 {
 
@@ -20,7 +20,7 @@ public:
 
     // Routes the handle's sockets and progress checks through this breaker;
     // the breaker must outlive the handle.
-    void attach(CURL* handle);
+    void attach(const curl_calls& curl, CURL* handle);
     // Call after setting the stop flag: shuts down every open socket.
     void cut();
 

@@ -8,9 +8,6 @@
 #include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/host_world.h"
 #include "hosts/aehost/suite_registry.h"
-#include "hosts/module_unload.h"
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -289,22 +286,17 @@ ae_host::ae_host(const std::string& module_path, A_u_long appl_id)
         load_error_ = "no module";
         return;
     }
-    module_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module_) {
-        const char* e = dlerror();
-        load_error_ = e ? e : "cannot load " + module_path;
+    module_ = std::make_unique<cli::loaded_module>(module_path);
+    if (!module_->handle()) {
+        load_error_ = module_->error();
         return;
     }
-    entry_ = reinterpret_cast<PF_EntryPointFunc>(dlsym(module_, "EntryPointFunc"));
+    entry_ = reinterpret_cast<PF_EntryPointFunc>(module_->symbol("EntryPointFunc"));
     if (!entry_)
         load_error_ = module_path + " does not export EntryPointFunc";
 }
 
-ae_host::~ae_host()
-{
-    if (module_)
-        hosts::unload_module(module_);
-}
+ae_host::~ae_host() = default;
 
 PF_InData ae_host::make_in_data(effect_instance* inst)
 {

@@ -4,6 +4,7 @@
 // streams and iterate callbacks of its own. One call makes a working host.
 #include "hosts/aehost/host_iterate.h"
 #include "hosts/aehost/host_world.h"
+#include "hosts/cli/loaded_module.h"
 #include "platform/ae/ae_suites.h"
 
 #include <cstdint>
@@ -60,7 +61,7 @@ public:
 
     bool loaded() const { return entry_ != nullptr; }
     const std::string& load_error() const { return load_error_; }
-    void* module_handle() const { return module_; }
+    void* module_handle() const { return module_ ? module_->handle() : nullptr; }
     A_u_long appl_id() const { return appl_id_; }
     bool is_premiere() const { return appl_id_ == PF_APPL_ID_PREMIERE_PRO; }
 
@@ -134,7 +135,7 @@ public:
 private:
     PF_Err dispatch(PF_Cmd cmd, effect_instance* inst, PF_LayerDef* output, void* extra);
 
-    void* module_ = nullptr;
+    std::unique_ptr<cli::loaded_module> module_;
     PF_EntryPointFunc entry_ = nullptr;
     std::string load_error_;
     A_u_long appl_id_;

@@ -3,12 +3,12 @@
 #include "hosts/aehost/host_memory.h"
 
 #include "hosts/cli/file_replacement.h"
+#include "hosts/cli/file_system.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
 
 namespace aehost {
 namespace {
@@ -65,21 +65,21 @@ constexpr std::uint64_t max_project_size =
 
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = cli::open_file(path, "rb");
     if (!f) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    struct stat st;
-    bool regular = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || std::uint64_t(st.st_size) > max_project_size) {
+    std::uint64_t size = 0;
+    bool regular = cli::regular_file_size(f, size);
+    if (!regular || size > max_project_size) {
         std::fclose(f);
         error = path + (regular ? " is too large for a project of this host" : " is not a project file (not a regular file)");
         return false;
     }
     // The size read at open is a limit, not a promise: a file that grows
     // meanwhile is cut there and then found damaged.
-    bytes.resize(std::size_t(st.st_size));
+    bytes.resize(std::size_t(size));
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     bool failed = std::ferror(f) != 0;
     std::fclose(f);

@@ -2,6 +2,7 @@
 // Photoshop would, the settings played as a recorded action step, an optional
 // grey PNG as the selection. With --gui the step plays with its dialog: the
 // user grades the image in the editor, and closing it renders the output.
+#include "hosts/cli/file_system.h"
 #include "hosts/cli/option_reader.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/render/png_file.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
     // Nothing may end the tool without a message: memory for a large image is
     // the likely failure, anything else is reported the same way.
     try {
-        return run(argc, argv);
+        return run(argc, cli::utf8_arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         return fail("not enough memory for this image");
     } catch (const std::exception& e) {

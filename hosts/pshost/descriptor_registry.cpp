@@ -3,6 +3,7 @@
 #include "hosts/pshost/file_bytes.h"
 #include "hosts/pshost/le_bytes.h"
 #include "hosts/pshost/ps_failures.h"
+#include "store/utf8_path.h"
 
 #include <atomic>
 #include <filesystem>
@@ -133,7 +134,7 @@ SPErr get(const char* key, PIActionDescriptor* out)
 descriptor_registry::descriptor_registry(std::string file) : file_(std::move(file))
 {
     std::error_code ec;
-    if (file_.empty() || !std::filesystem::exists(file_, ec))
+    if (file_.empty() || !std::filesystem::exists(vx1::path_from_utf8(file_), ec))
         return;
     std::vector<std::uint8_t> bytes;
     if (!read_file_capped(file_, max_registry_file_size, bytes, load_error_))

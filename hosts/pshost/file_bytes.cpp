@@ -1,6 +1,7 @@
 #include "hosts/pshost/file_bytes.h"
 
 #include "hosts/cli/file_replacement.h"
+#include "store/utf8_path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,17 +11,18 @@ namespace pshost {
 bool read_file_capped(const std::string& path, std::uintmax_t cap, std::vector<std::uint8_t>& out,
                       std::string& error)
 {
+    const std::filesystem::path file = vx1::path_from_utf8(path);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::is_regular_file(file, ec)) {
         error = path + ": no such file";
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size > cap) {
         error = path + (ec ? ": cannot be read" : ": too large");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!in || in.gcount() != std::streamsize(bytes.size())) {

@@ -1,11 +1,8 @@
 #include "hosts/pshost/ps_host.h"
 
-#include "hosts/module_unload.h"
 #include "hosts/pshost/ps_failures.h"
 #include "hosts/pshost/ps_handles.h"
 #include "platform/vstgui/offscreen/scripted_user.h"
-
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -129,8 +126,8 @@ bool dialog_has_a_user(std::string& why)
 }
 
 ps_host::ps_host(const std::string& module_path, const std::string& registry_file)
-    : registry_(registry_file), handle_procs_(pshost::handle_procs()), read_procs_(read_descriptor_procs()),
-      write_procs_(write_descriptor_procs())
+    : module_(module_path), registry_(registry_file), handle_procs_(pshost::handle_procs()),
+      read_procs_(read_descriptor_procs()), write_procs_(write_descriptor_procs())
 {
     active_host = this;
     set_active_registry(&registry_);
@@ -141,13 +138,11 @@ ps_host::ps_host(const std::string& module_path, const std::string& registry_fil
     record_.platformData = &platform_data_;
     record_.sSPBasic = &basic_suite;
 
-    module_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module_) {
-        const char* why = dlerror();
-        load_error_ = "cannot load " + module_path + ": " + (why ? why : "unknown error");
+    if (!module_.handle()) {
+        load_error_ = "cannot load " + module_path + ": " + module_.error();
         return;
     }
-    entry_ = reinterpret_cast<PluginMainProc>(dlsym(module_, "PluginMain"));
+    entry_ = reinterpret_cast<PluginMainProc>(module_.symbol("PluginMain"));
     if (!entry_)
         load_error_ = module_path + " has no entry point PluginMain";
 }
@@ -158,8 +153,7 @@ ps_host::~ps_host()
         dispose_handle(record_.parameters);
     if (descriptor_parameters_.descriptor)
         dispose_handle(descriptor_parameters_.descriptor);
-    if (module_)
-        hosts::unload_module(module_);
+    module_.unload();
     set_active_document(nullptr);
     set_active_registry(nullptr);
     if (active_host == this)

@@ -5,6 +5,7 @@
 // play actions, a descriptor registry that can persist to a file, and a
 // progress procedure. One object makes a working host; one at a time per
 // process.
+#include "hosts/cli/loaded_module.h"
 #include "hosts/pshost/descriptor_data.h"
 #include "hosts/pshost/descriptor_registry.h"
 #include "hosts/pshost/ps_document.h"
@@ -43,7 +44,7 @@ public:
 
     bool loaded() const { return entry_ != nullptr; }
     const std::string& load_error() const { return load_error_; }
-    void* module() const { return module_; }
+    void* module() const { return module_.handle(); }
 
     // The open document (not owned); null: none.
     void set_document(ps_document* document);
@@ -98,7 +99,7 @@ public:
 private:
     OSErr run_steps(const std::vector<std::int16_t>& selectors, const descriptor* values, std::int16_t play_info);
 
-    void* module_ = nullptr;
+    cli::loaded_module module_;
     PluginMainProc entry_ = nullptr;
     std::string load_error_;
     ps_document* document_ = nullptr;

@@ -1,5 +1,6 @@
 // huedial-render: renders a PNG through the Huedial effect module as After
 // Effects or Premiere Pro would, or writes the built-in sample chart.
+#include "hosts/cli/file_system.h"
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/strict_number.h"
 #include "hosts/render/colour_chart.h"
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
     // Nothing may end the tool without a message: memory for a large image is
     // the likely failure, anything else is reported the same way.
     try {
-        return run(argc, argv);
+        return run(argc, cli::utf8_arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         return fail("not enough memory for this image");
     } catch (const std::exception& e) {

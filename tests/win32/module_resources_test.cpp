@@ -1,6 +1,7 @@
-// The cross-built Huedial.aex carries exactly the resources the Linux module
-// embeds, under the Windows types, names and ids, with the same bytes, and the
-// window icon as an icon group; and it loads and exports its entry points.
+// The cross-built Huedial.aex and Huedial.8bf carry exactly the resources the
+// Linux modules embed, under the Windows types, names and ids, with the same
+// bytes, and the window icon as an icon group; and they load and export their
+// entry points.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -53,12 +55,35 @@ bytes resource_bytes(HMODULE module, LPCSTR type, LPCSTR name)
     return data ? bytes(data, data + ::SizeofResource(module, found)) : bytes{};
 }
 
-class AexModuleFile : public ::testing::Test {
+// What each cross-built module must carry and export.
+struct module_case {
+    const char* path;
+    const char* file_name;
+    const char* entry_point;
+    std::set<std::string> resource_keys;
+    // Resource type (string, or number in decimal), id, native file.
+    std::vector<std::tuple<std::string, int, std::string>> native_bytes;
+};
+
+std::vector<module_case> module_cases()
+{
+    return {
+        {WIN32_AEX_MODULE, "Huedial.aex", "EntryPointFunc",
+         {"10/THEME_00000001.HDX", "PIPL/16000", "16/1"},
+         {{"PiPL", 16000, "PiPL_16000.bin"}}},
+        {WIN32_8BF_MODULE, "Huedial.8bf", "PluginMain",
+         {"10/THEME_00000001.HDX", "PIPL/16000", "AETE/16000", "16/1"},
+         {{"PiPL", 16000, "ps/PiPL_16000.bin"}, {"AETE", 16000, "ps/AETE_16000.bin"}}},
+    };
+}
+
+class ModuleFile : public ::testing::TestWithParam<module_case> {
 protected:
     void SetUp() override
     {
-        module = ::LoadLibraryExA(WIN32_AEX_MODULE, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module, nullptr) << WIN32_AEX_MODULE << ": " << ::GetLastError();
+        module =
+            ::LoadLibraryExA(GetParam().path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module, nullptr) << GetParam().path << ": " << ::GetLastError();
     }
     void TearDown() override
     {
@@ -85,38 +110,42 @@ std::string upper(std::string text)
     return text;
 }
 
-TEST_F(AexModuleFile, HoldsTheThemeThePiplTheEditorImagesTheWindowIconAndAVersion)
+TEST_P(ModuleFile, HoldsItsHostResourcesTheEditorImagesTheWindowIconAndAVersionAndNothingElse)
 {
     std::set<std::string> keys;
     ASSERT_TRUE(::EnumResourceTypesA(module, add_names_of_type, reinterpret_cast<LONG_PTR>(&keys)));
-    std::set<std::string> expected{"10/THEME_00000001.HDX", "PIPL/16000", "16/1", "14/VX_ICON.ICO"};
+    std::set<std::string> expected = GetParam().resource_keys;
+    expected.insert("14/VX_ICON.ICO");
+    // The icon group's five images are numbered icons of their own.
+    for (int image = 1; image <= 5; ++image)
+        expected.insert("3/" + std::to_string(image));
     const auto pngs = artwork_pngs();
     ASSERT_EQ(pngs.size(), 27u);
     for (const std::string& name : pngs)
         expected.insert("10/" + upper(name));
-    // The icon group's five images are numbered icons of their own.
-    for (int image = 1; image <= 5; ++image)
-        expected.insert("3/" + std::to_string(image));
     EXPECT_EQ(keys, expected);
 }
 
-TEST_F(AexModuleFile, ResourceBytesEqualWhatTheLinuxModuleEmbeds)
+TEST_P(ModuleFile, ResourceBytesEqualWhatTheLinuxModuleEmbeds)
 {
     const std::string native = WIN32_NATIVE_RESOURCES_DIR;
     const bytes theme = file_bytes(native + "/theme_00000001.hdx");
-    const bytes pipl = file_bytes(native + "/PiPL_16000.bin");
     ASSERT_FALSE(theme.empty());
-    ASSERT_FALSE(pipl.empty());
     EXPECT_EQ(resource_bytes(module, MAKEINTRESOURCEA(10), "theme_00000001.hdx"), theme);
-    EXPECT_EQ(resource_bytes(module, "PiPL", MAKEINTRESOURCEA(16000)), pipl);
     for (const std::string& name : artwork_pngs()) {
         const bytes png = file_bytes(native + "/artwork/" + name);
         ASSERT_FALSE(png.empty()) << name;
         EXPECT_EQ(resource_bytes(module, MAKEINTRESOURCEA(10), name.c_str()), png) << name;
     }
+    for (const auto& [type, id, file] : GetParam().native_bytes) {
+        SCOPED_TRACE(type);
+        const bytes expected = file_bytes(native + "/" + file);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(resource_bytes(module, type.c_str(), MAKEINTRESOURCEA(id)), expected);
+    }
 }
 
-TEST_F(AexModuleFile, VersionResourceCarriesTheProductVersion)
+TEST_P(ModuleFile, VersionResourceCarriesTheProductVersion)
 {
     const bytes block = resource_bytes(module, MAKEINTRESOURCEA(16), MAKEINTRESOURCEA(1));
     ASSERT_FALSE(block.empty());
@@ -129,16 +158,19 @@ TEST_F(AexModuleFile, VersionResourceCarriesTheProductVersion)
     EXPECT_EQ(info->dwFileVersionMS, (1u << 16) | 3u);
     EXPECT_EQ(info->dwFileVersionLS, 0u);
     ASSERT_TRUE(::VerQueryValueA(copy.data(), "\\StringFileInfo\\040904B0\\OriginalFilename", &value, &size));
-    EXPECT_STREQ(static_cast<const char*>(value), "Huedial.aex");
+    EXPECT_STREQ(static_cast<const char*>(value), GetParam().file_name);
 }
 
-TEST(AexModule, LoadsAndExportsItsEntryPoints)
+TEST_P(ModuleFile, LoadsAndExportsItsEntryPoints)
 {
-    const HMODULE module = ::LoadLibraryA(WIN32_AEX_MODULE);
-    ASSERT_NE(module, nullptr) << ::GetLastError();
-    EXPECT_NE(::GetProcAddress(module, "EntryPointFunc"), nullptr);
-    EXPECT_NE(::GetProcAddress(module, "create_ccomponent"), nullptr);
-    ::FreeLibrary(module);
+    const HMODULE code = ::LoadLibraryA(GetParam().path);
+    ASSERT_NE(code, nullptr) << ::GetLastError();
+    EXPECT_NE(::GetProcAddress(code, GetParam().entry_point), nullptr);
+    EXPECT_NE(::GetProcAddress(code, "create_ccomponent"), nullptr);
+    ::FreeLibrary(code);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothModules, ModuleFile, ::testing::ValuesIn(module_cases()),
+                         [](const auto& info) { return std::string(info.param.entry_point); });
 
 } // namespace

@@ -1,5 +1,5 @@
 // The theme store on Windows: the built-in theme from the program's resources,
-// the app-data theme folder, and no download client in this build.
+// and the app-data theme folder.
 #include "store/huedial_vault.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -39,17 +39,6 @@ TEST(Store, ThemesStoredInAppDataAreReadBack)
     const auto read_back = vault.get_theme_collection()->get_theme_by_uid(171);
     ASSERT_NE(read_back, nullptr);
     EXPECT_EQ(read_back->get_version(), 4u);
-}
-
-TEST(Store, WithoutADownloadClientNothingIsDownloaded)
-{
-    vx1::huedial_vault vault;
-    bool called = false;
-    EXPECT_FALSE(vault.download_themes("http://127.0.0.1:9", [&] { called = true; }));
-    EXPECT_EQ(vault.get_download_percentage(), -1.0f);
-    EXPECT_EQ(vault.get_server_version_of_theme(1), 0);
-    vault.stop_download_themes();
-    EXPECT_FALSE(called);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
+// The tools' PNG reader on Linux, through libpng.
 #include "hosts/render/png_file.h"
 
-#include "hosts/cli/file_replacement.h"
+#include "hosts/cli/file_system.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,30 +36,6 @@ void on_png_error(png_structp png, png_const_charp message)
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
-
-// Where the writer goes, and the system's reason when a write fails.
-struct png_sink {
-    std::FILE* file;
-    int error_number = 0;
-};
-
-void write_to_sink(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* sink = static_cast<png_sink*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, sink->file) != length) {
-        sink->error_number = errno;
-        png_error(png, "write failed");
-    }
-}
-
-void flush_sink(png_structp png)
-{
-    auto* sink = static_cast<png_sink*>(png_get_io_ptr(png));
-    if (std::fflush(sink->file) != 0) {
-        sink->error_number = errno;
-        png_error(png, "write failed");
-    }
-}
 
 png_bytep pixel_bytes(rgba_image& img)
 {
@@ -102,13 +78,13 @@ void append_row(rgba_image& img, const std::vector<std::uint8_t>& row, std::uint
 
 bool read_png(const std::string& path, rgba_image& out, std::string& error)
 {
-    file_ptr f(std::fopen(path.c_str(), "rb"));
+    file_ptr f(cli::open_file(path, "rb"));
     if (!f) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    struct stat st;
-    if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::uint64_t file_size = 0;
+    if (!cli::regular_file_size(f.get(), file_size)) {
         error = path + " is not a regular file";
         return false;
     }
@@ -148,7 +124,7 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
     bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     // The pixels a file claims must fit in the compressed data it holds.
     std::uint64_t least_data = std::uint64_t(width) * height * std::uint64_t(channels) * std::uint64_t(bit_depth) / 8;
-    if (least_data / max_deflate_ratio > std::uint64_t(st.st_size)) {
+    if (least_data / max_deflate_ratio > file_size) {
         too_short = "the file is too short for its " + std::to_string(width) + "x" + std::to_string(height) +
                     " image (truncated or damaged)";
         png_error(png, too_short.c_str());
@@ -211,46 +187,6 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     out = std::move(*img);
-    return true;
-}
-
-bool write_png(const std::string& path, const rgba_image& img, std::string& error)
-{
-    cli::file_replacement target(path);
-    if (!target.file()) {
-        error = target.error();
-        return false;
-    }
-    std::string png_message;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &png_message, on_png_error, on_png_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        error = "out of memory writing " + path;
-        return false;
-    }
-    png_sink sink{target.file()};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        error = "cannot write " + path + ": " + (sink.error_number ? std::strerror(sink.error_number) : png_message);
-        return false;
-    }
-    png_set_write_fn(png, &sink, write_to_sink, flush_sink);
-    png_set_IHDR(png, info, img.width, img.height, img.depth, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    if (img.depth == 16)
-        png_set_swap(png);
-    for (std::uint32_t y = 0; y < img.height; ++y)
-        png_write_row(png, img.depth == 16
-                               ? reinterpret_cast<png_const_bytep>(img.rgba16.data() + std::size_t(y) * img.width * 4)
-                               : img.rgba8.data() + std::size_t(y) * img.width * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (!target.commit()) {
-        error = target.error();
-        return false;
-    }
     return true;
 }
 

@@ -1,0 +1,34 @@
+#include "hosts/cli/loaded_module.h"
+
+#include <windows.h>
+
+#include "hosts/cli/file_system.h"
+
+namespace cli {
+
+loaded_module::loaded_module(const std::string& path)
+{
+    std::wstring wide;
+    // Named with the path, as the Linux loader's own messages are.
+    if (!to_wide(path, wide)) {
+        error_ = path + ": the path is not UTF-8";
+        return;
+    }
+    handle_ = LoadLibraryW(wide.c_str());
+    if (!handle_)
+        error_ = path + ": " + system_error_text(GetLastError());
+}
+
+void* loaded_module::symbol(const char* name) const
+{
+    return handle_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)) : nullptr;
+}
+
+void loaded_module::unload()
+{
+    if (handle_)
+        FreeLibrary(static_cast<HMODULE>(handle_));
+    handle_ = nullptr;
+}
+
+} // namespace cli

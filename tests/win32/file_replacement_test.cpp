@@ -1,0 +1,91 @@
+// Writing whole or not at all on Windows: the temporary file beside the
+// target replaces it in one move (also over an existing file, which a plain
+// rename refuses there), names are UTF-8, and a failure leaves the target as
+// it was with no temporary file behind.
+#include "hosts/cli/file_replacement.h"
+#include "store/utf8_path.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text_of(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> entries_of(const fs::path& folder)
+{
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back(entry.path().filename());
+    return entries;
+}
+
+bool write_whole(const std::string& path, const std::string& text, std::string& error)
+{
+    cli::file_replacement file(path);
+    if (!file.file()) {
+        error = file.error();
+        return false;
+    }
+    std::fwrite(text.data(), 1, text.size(), file.file());
+    const bool committed = file.commit();
+    error = file.error();
+    return committed;
+}
+
+TEST(FileReplacement, NewAndExistingFilesAreReplacedWhole)
+{
+    huedial_test::temp_folder dir("huedial-replace");
+    const struct {
+        const char* name; // UTF-8
+        bool exists_before;
+    } cases[] = {{"new.png", false}, {"old.png", true}, {"gr\xc3\xbcn \xe2\x82\xac.png", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir.path() / vx1::path_from_utf8(c.name);
+        if (c.exists_before)
+            std::ofstream(target, std::ios::binary) << "the old and longer content";
+        std::string error;
+        ASSERT_TRUE(write_whole(vx1::path_to_utf8(target), "new", error)) << error;
+        EXPECT_EQ(text_of(target), "new");
+        fs::remove(target);
+        EXPECT_TRUE(entries_of(dir.path()).empty()) << "a temporary file stayed behind";
+    }
+}
+
+TEST(FileReplacement, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
+{
+    huedial_test::temp_folder dir("huedial-replace");
+    fs::create_directory(dir.path() / "folder.png");
+    std::ofstream(dir.path() / "folder.png" / "inside.txt") << "kept";
+    const struct {
+        const char* what;
+        fs::path target;
+        const char* message;
+    } cases[] = {
+        {"a folder in the way", dir.path() / "folder.png", "cannot replace "},
+        {"a missing folder", dir.path() / "missing" / "out.png", "cannot write "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(write_whole(vx1::path_to_utf8(c.target), "new", error));
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+        EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{"folder.png"});
+        EXPECT_EQ(text_of(dir.path() / "folder.png" / "inside.txt"), "kept");
+    }
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The tools built for Windows, run under Wine on the real modules, write the
+// very bytes the Linux tools wrote for the same input and settings (the cases
+// of data/tool_cases.txt; the Linux side ran before, see
+// linux_tool_outputs.cmake). File names with non-ASCII letters go through the
+// wide command line and the wide file calls. Failures end the tool with an
+// error and leave no output.
+#include "hosts/cli/file_system.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct tool_case {
+    std::string name;
+    std::string tool;
+    std::vector<std::string> arguments;
+};
+
+std::vector<tool_case> read_cases(const std::string& path)
+{
+    std::vector<tool_case> cases;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        tool_case c;
+        words >> c.name >> c.tool;
+        for (std::string word; words >> word;)
+            c.arguments.push_back(word);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::wstring wide(const std::string& text)
+{
+    std::wstring out;
+    EXPECT_TRUE(cli::to_wide(text, out)) << text;
+    return out;
+}
+
+// Whole bytes of a file named in UTF-8; empty when it cannot be read.
+std::vector<char> file_bytes(const std::string& path)
+{
+    std::ifstream in(wide(path).c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool file_exists(const std::string& path)
+{
+    return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Runs the program with the arguments, each quoted, its output going to
+// stdout_file when one is named, and gives its exit code (-1 when it did not
+// start or did not end within two minutes).
+long run_program(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& stdout_file = {})
+{
+    std::wstring command = L"\"" + wide(program) + L"\"";
+    for (const std::string& argument : arguments)
+        command += L" \"" + wide(argument) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (!stdout_file.empty()) {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        output = CreateFileW(wide(stdout_file).c_str(), GENERIC_WRITE, 0, &inherited, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (output == INVALID_HANDLE_VALUE)
+            return -1;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, output != INVALID_HANDLE_VALUE, 0,
+                                       nullptr, nullptr, &startup, &process);
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
+    if (!started)
+        return -1;
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return long(code);
+}
+
+TEST(ToolOutput, WindowsToolsWriteTheBytesTheLinuxToolsWrote)
+{
+    const std::map<std::string, std::pair<std::string, std::string>> tools = {
+        {"render", {WIN32_RENDER_TOOL, WIN32_AEX_MODULE}},
+        {"filter", {WIN32_FILTER_TOOL, WIN32_8BF_MODULE}},
+        {"aehost", {WIN32_AEHOST_TOOL, WIN32_AEX_MODULE}},
+        {"pshost", {WIN32_PSHOST_TOOL, WIN32_8BF_MODULE}},
+    };
+    const std::string folder = WIN32_TOOL_OUTPUT_DIR;
+    const std::vector<tool_case> cases = read_cases(WIN32_TOOL_CASES);
+    ASSERT_FALSE(cases.empty());
+    for (const tool_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tool = tools.find(c.tool);
+        ASSERT_NE(tool, tools.end());
+        const std::string out = folder + "/" + c.name + ".windows.out";
+        std::vector<std::string> arguments = {"--module", tool->second.second};
+        std::string stdout_file;
+        for (const std::string& argument : c.arguments) {
+            if (argument == "{stdout}") {
+                stdout_file = out;
+                continue;
+            }
+            std::string a = replaced(argument, "{chart16}", folder + "/chart16.png");
+            a = replaced(a, "{chart}", folder + "/chart.png");
+            a = replaced(a, "{project}", folder + "/project.prj");
+            a = replaced(a, "{out2}", out + "2");
+            arguments.push_back(replaced(a, "{out}", out));
+        }
+        DeleteFileW(wide(out).c_str());
+        DeleteFileW(wide(out + "2").c_str());
+        ASSERT_EQ(run_program(tool->second.first, arguments, stdout_file), 0);
+        for (const char* suffix : {"", "2"}) {
+            const std::string linux_file = folder + "/" + c.name + ".linux.out" + suffix;
+            if (!file_exists(linux_file))
+                continue;
+            const std::vector<char> expected = file_bytes(linux_file);
+            ASSERT_FALSE(expected.empty()) << linux_file;
+            std::vector<char> got = file_bytes(out + suffix);
+            // Printed text ends its lines the Windows way.
+            if (!stdout_file.empty())
+                std::erase(got, '\r');
+            EXPECT_TRUE(got == expected) << out << suffix << " differs from " << linux_file;
+        }
+    }
+}
+
+TEST(ToolOutput, FailuresEndWithAnErrorAndWriteNothing)
+{
+    const std::string folder = WIN32_TOOL_OUTPUT_DIR;
+    const std::string chart = folder + "/chart.png";
+    const std::string out = folder + "/failure.windows.out";
+    const struct {
+        const char* what;
+        std::string tool;
+        std::vector<std::string> arguments;
+        std::string output;
+    } cases[] = {
+        {"no such module", WIN32_RENDER_TOOL, {"--module", folder + "/missing.aex", chart, out}, out},
+        {"a module without the entry point", WIN32_FILTER_TOOL, {"--module", WIN32_AEX_MODULE, chart, out}, out},
+        {"an input that is no PNG", WIN32_RENDER_TOOL, {"--module", WIN32_AEX_MODULE, WIN32_TOOL_CASES, out}, out},
+        {"a missing output folder", WIN32_FILTER_TOOL,
+         {"--module", WIN32_8BF_MODULE, chart, folder + "/missing/out.png"}, folder + "/missing/out.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(wide(c.output).c_str());
+        const long code = run_program(c.tool, c.arguments);
+        EXPECT_TRUE(code == 1 || code == 2) << code;
+        EXPECT_FALSE(file_exists(c.output));
+    }
+}
+
+} // namespace
