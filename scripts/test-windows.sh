@@ -63,6 +63,9 @@ timeout 300 wine wineboot --init >>"$wine_log" 2>&1 </dev/null
 # Xvfb has no window manager: Wine would wait for one to map each managed
 # window (about two seconds a window or message box).
 timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$wine_log" 2>&1 </dev/null
+# A program that crashes gets its backtrace written to its output and ends;
+# Wine's crash dialog would keep it waiting for a click until the time-out.
+timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$wine_log" 2>&1 </dev/null
 
 cd "$cross"
 ctest --output-on-failure --timeout 600
