@@ -6,6 +6,7 @@
 //   load PROJECT                  restarts from the project (sequence resetup) and
 //                                 prints the restored parameter values
 //   about                         prints the effect's about text
+#include "hosts/cli/editor_user.h"
 #include "hosts/cli/file_system.h"
 #include "hosts/aehost/ae_host.h"
 #include "hosts/cli/strict_number.h"
@@ -33,12 +34,6 @@ int fail(const std::string& message)
 {
     std::fprintf(stderr, "huedial-aehost: %s\n", message.c_str());
     return 1;
-}
-
-bool environment_set(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value;
 }
 
 int usage()
@@ -112,11 +107,8 @@ int save(aehost::ae_host& host, const std::string& project, int argc, char** arg
     }
     std::string error;
     if (!gui_image.empty()) {
-        // Offscreen, only a script can close the editor: without one the
-        // tool would wait for ever.
-        if (!environment_set("DISPLAY") && !environment_set("HUEDIAL_EDITOR_SCRIPT")) {
-            std::fprintf(stderr, "huedial-aehost: --gui needs an X display (DISPLAY) or an editor script "
-                                 "(HUEDIAL_EDITOR_SCRIPT)\n");
+        if (!cli::editor_has_a_user()) {
+            std::fprintf(stderr, "huedial-aehost: --gui %s\n", cli::editor_user_missing);
             return 2;
         }
         aehost::rgba_image picture;

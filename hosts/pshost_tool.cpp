@@ -9,6 +9,7 @@
 // menu, and an action recorded with its dialog, open the filter's editor: in
 // a window on the display, else played by the scripted user that
 // HUEDIAL_EDITOR_SCRIPT names.
+#include "hosts/cli/editor_user.h"
 #include "hosts/cli/file_system.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/ps_host.h"
@@ -90,8 +91,8 @@ int run(int argc, char** argv)
         return usage();
     }
 
-    if (std::string why; (command == "menu" || step.with_dialog) && !pshost::dialog_has_a_user(why)) {
-        std::fprintf(stderr, "huedial-pshost: %s\n", why.c_str());
+    if ((command == "menu" || step.with_dialog) && !cli::editor_has_a_user()) {
+        std::fprintf(stderr, "huedial-pshost: %s: the filter's dialog %s\n", command.c_str(), cli::editor_user_missing);
         return 2;
     }
 

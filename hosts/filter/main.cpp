@@ -2,6 +2,7 @@
 // Photoshop would, the settings played as a recorded action step, an optional
 // grey PNG as the selection. With --gui the step plays with its dialog: the
 // user grades the image in the editor, and closing it renders the output.
+#include "hosts/cli/editor_user.h"
 #include "hosts/cli/file_system.h"
 #include "hosts/cli/option_reader.h"
 #include "hosts/filter/filter_job.h"
@@ -107,8 +108,8 @@ int run(int argc, char** argv)
         return 2;
     }
 
-    if (std::string why; settings.with_dialog && !pshost::dialog_has_a_user(why)) {
-        std::fprintf(stderr, "huedial-filter: --gui: %s\n", why.c_str());
+    if (settings.with_dialog && !cli::editor_has_a_user()) {
+        std::fprintf(stderr, "huedial-filter: --gui %s\n", cli::editor_user_missing);
         return 2;
     }
 

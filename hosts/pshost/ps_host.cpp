@@ -2,7 +2,6 @@
 
 #include "hosts/pshost/ps_failures.h"
 #include "hosts/pshost/ps_handles.h"
-#include "platform/vstgui/offscreen/scripted_user.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -114,16 +113,6 @@ Boolean test_abort() { return active_host && active_host->cancel_requested(); }
 OSErr advance_state() { return noErr; }
 
 } // namespace
-
-bool dialog_has_a_user(std::string& why)
-{
-    for (const char* variable : {"DISPLAY", VSTGUI::kEditorScriptVariable})
-        if (const char* value = std::getenv(variable); value && *value)
-            return true;
-    why = std::string("the filter's dialog needs a display (DISPLAY) or a scripted user (") +
-          VSTGUI::kEditorScriptVariable + ")";
-    return false;
-}
 
 ps_host::ps_host(const std::string& module_path, const std::string& registry_file)
     : module_(module_path), registry_(registry_file), handle_procs_(pshost::handle_procs()),

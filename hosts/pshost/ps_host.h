@@ -28,10 +28,6 @@ using monitor_conversion = std::function<SPErr(ColorSpace_T space, const std::ui
 // Photoshop 25.1.0 as the 'vers' property gives it.
 inline constexpr std::uint32_t default_host_version = (25u << 16) | (1u << 8);
 
-// Whether the filter's dialog can have a user: a display to show it on, or a
-// scripted user (HUEDIAL_EDITOR_SCRIPT) where there is none. Without either
-// the editor would wait for a user who is not there; the message says so.
-bool dialog_has_a_user(std::string& why);
 
 class ps_host {
 public:

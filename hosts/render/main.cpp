@@ -1,5 +1,6 @@
 // huedial-render: renders a PNG through the Huedial effect module as After
 // Effects or Premiere Pro would, or writes the built-in sample chart.
+#include "hosts/cli/editor_user.h"
 #include "hosts/cli/file_system.h"
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/strict_number.h"
@@ -80,12 +81,6 @@ int fail(const std::string& message)
 {
     std::fprintf(stderr, "huedial-render: %s\n", message.c_str());
     return 1;
-}
-
-bool environment_set(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value;
 }
 
 // The values the editor left, as the options that render the same again.
@@ -197,11 +192,8 @@ int run(int argc, char** argv)
         return 2;
     }
 
-    // Offscreen, only a script can close the editor: without one the tool
-    // would wait for ever.
-    if (settings.gui && !environment_set("DISPLAY") && !environment_set("HUEDIAL_EDITOR_SCRIPT")) {
-        std::fprintf(stderr, "huedial-render: --gui needs an X display (DISPLAY) or an editor script "
-                             "(HUEDIAL_EDITOR_SCRIPT)\n");
+    if (settings.gui && !cli::editor_has_a_user()) {
+        std::fprintf(stderr, "huedial-render: --gui %s\n", cli::editor_user_missing);
         return 2;
     }
 

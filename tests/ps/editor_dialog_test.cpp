@@ -226,7 +226,7 @@ TEST(EditorDialog, ToolsRefuseADialogNobodyCouldClose)
     for (const std::string& command : commands) {
         const command_result r = run_command(command);
         EXPECT_EQ(r.status, 2) << command << "\n" << r.output;
-        EXPECT_NE(r.output.find("needs a display (DISPLAY) or a scripted user (HUEDIAL_EDITOR_SCRIPT)"),
+        EXPECT_NE(r.output.find("needs an X display (DISPLAY) or an editor script (HUEDIAL_EDITOR_SCRIPT)"),
                   std::string::npos)
             << r.output;
         EXPECT_FALSE(std::filesystem::exists(out));

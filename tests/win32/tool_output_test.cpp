@@ -4,6 +4,7 @@
 // linux_tool_outputs.cmake). File names with non-ASCII letters go through the
 // wide command line and the wide file calls. Failures end the tool with an
 // error and leave no output.
+#include "child_process.h"
 #include "hosts/cli/file_system.h"
 
 #include <windows.h>
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using win32_test::run_program;
 
 struct tool_case {
     std::string name;
@@ -67,46 +70,6 @@ std::vector<char> file_bytes(const std::string& path)
 bool file_exists(const std::string& path)
 {
     return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Runs the program with the arguments, each quoted, its output going to
-// stdout_file when one is named, and gives its exit code (-1 when it did not
-// start or did not end within two minutes).
-long run_program(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& stdout_file = {})
-{
-    std::wstring command = L"\"" + wide(program) + L"\"";
-    for (const std::string& argument : arguments)
-        command += L" \"" + wide(argument) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    HANDLE output = INVALID_HANDLE_VALUE;
-    if (!stdout_file.empty()) {
-        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        output = CreateFileW(wide(stdout_file).c_str(), GENERIC_WRITE, 0, &inherited, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (output == INVALID_HANDLE_VALUE)
-            return -1;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = output;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    }
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, output != INVALID_HANDLE_VALUE, 0,
-                                       nullptr, nullptr, &startup, &process);
-    if (output != INVALID_HANDLE_VALUE)
-        CloseHandle(output);
-    if (!started)
-        return -1;
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return long(code);
 }
 
 TEST(ToolOutput, WindowsToolsWriteTheBytesTheLinuxToolsWrote)

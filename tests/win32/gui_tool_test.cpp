@@ -1,0 +1,165 @@
+// Grading by hand on Windows: the render and filter tools open the editor of
+// the real Huedial.aex and Huedial.8bf in a window of their own; a click on
+// the wheel and the window's close box grade the picture with the values the
+// tool then prints, the very picture a run with those values writes.
+#include "child_process.h"
+#include "hosts/cli/file_system.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+constexpr const wchar_t* editor_title = L"Vexmora - Huedial";
+// Generous for a loaded two-core machine; each wait ends once its condition holds.
+constexpr auto window_timeout = std::chrono::seconds(90);
+constexpr DWORD exit_timeout_ms = 90000;
+// The wheel's centre: the middle of the editor's right column (494 wide),
+// 342 down.
+constexpr int wheel_from_right = 247, wheel_y = 342;
+
+struct gui_tool {
+    const char* name;
+    const char* program;
+    const char* module;
+    // Finds the values the editor left in what the tool printed.
+    const char* values_pattern;
+};
+
+const gui_tool tools[] = {
+    {"After Effects render", WIN32_RENDER_TOOL, WIN32_AEX_MODULE, "values set in the editor: ([^\r\n]*)"},
+    {"Photoshop filter", WIN32_FILTER_TOOL, WIN32_8BF_MODULE, "graded with (--angle [^\r\n]*)"},
+};
+
+std::wstring wide(const std::string& text)
+{
+    std::wstring out;
+    EXPECT_TRUE(cli::to_wide(text, out)) << text;
+    return out;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(wide(path).c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct window_search {
+    DWORD process;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK editor_of_process(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<window_search*>(data);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(window, title, 64);
+    if (owner != search->process || !::IsWindowVisible(window) || std::wstring(title) != editor_title)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The child process's editor window once its frame shows the wheel: many
+// colours along a row through it. What was seen last goes to seen.
+HWND drawn_editor_of(DWORD process, HWND& frame, std::string& seen)
+{
+    const auto deadline = clock_type::now() + window_timeout;
+    while (clock_type::now() < deadline) {
+        window_search search{process};
+        ::EnumWindows(editor_of_process, reinterpret_cast<LPARAM>(&search));
+        frame = search.found ? ::GetWindow(search.found, GW_CHILD) : nullptr;
+        seen = search.found ? "the window, no frame in it" : "no window";
+        if (frame) {
+            // Another process draws it: what the screen shows is read.
+            RECT client{};
+            ::GetClientRect(frame, &client);
+            POINT origin{0, 0};
+            ::ClientToScreen(frame, &origin);
+            const HDC screen = ::GetDC(nullptr);
+            std::set<COLORREF> colours;
+            for (int x = client.right - 480; x < client.right; x += 4)
+                colours.insert(::GetPixel(screen, origin.x + x, origin.y + wheel_y));
+            ::ReleaseDC(nullptr, screen);
+            seen = "a frame " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " with " +
+                   std::to_string(colours.size()) + " colours along the wheel's row";
+            if (colours.size() > 20)
+                return search.found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
+std::vector<std::string> words_of(const std::string& text)
+{
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+TEST(GuiTool, AClickOnTheWheelAndTheCloseBoxGradeWithThePrintedValues)
+{
+    const std::string folder = WIN32_TOOL_OUTPUT_DIR;
+    const std::string chart = folder + "/chart.png";
+    for (const gui_tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        const std::string graded = folder + "/gui.windows.out";
+        const std::string again = folder + "/gui-again.windows.out";
+        const std::string untouched = folder + "/gui-untouched.windows.out";
+        const std::string log = folder + "/gui.windows.log";
+        for (const std::string& file : {graded, again, untouched})
+            ::DeleteFileW(wide(file).c_str());
+
+        win32_test::child_process child(tool.program, {"--module", tool.module, "--gui", chart, graded}, log);
+        ASSERT_TRUE(child.started());
+        HWND frame = nullptr;
+        std::string seen;
+        const HWND editor = drawn_editor_of(child.id(), frame, seen);
+        ASSERT_NE(editor, nullptr) << "the editor's window, drawn; seen: " << seen;
+
+        // Left of the wheel's centre, half way to the rim, then the close box.
+        RECT client{};
+        ::GetClientRect(frame, &client);
+        const LPARAM at = MAKELPARAM(client.right - wheel_from_right - 80, wheel_y);
+        ASSERT_TRUE(::PostMessageW(frame, WM_LBUTTONDOWN, MK_LBUTTON, at));
+        ASSERT_TRUE(::PostMessageW(frame, WM_LBUTTONUP, 0, at));
+        // The click is taken before the window closes: messages are handled in order.
+        ASSERT_TRUE(::PostMessageW(editor, WM_CLOSE, 0, 0));
+        ASSERT_EQ(child.wait(exit_timeout_ms), 0) << file_text(log);
+
+        std::smatch m;
+        const std::string printed = file_text(log);
+        ASSERT_TRUE(std::regex_search(printed, m, std::regex(tool.values_pattern))) << printed;
+        const std::vector<std::string> values = words_of(m[1]);
+        ASSERT_GE(values.size(), 4u) << printed;
+        EXPECT_EQ(values[0], "--angle");
+        EXPECT_NEAR(std::stod(values[1]), 90.0, 1.0) << "the angle of the point clicked";
+
+        std::vector<std::string> arguments = {"--module", tool.module};
+        arguments.insert(arguments.end(), values.begin(), values.end());
+        arguments.insert(arguments.end(), {chart, again});
+        ASSERT_EQ(win32_test::run_program(tool.program, arguments), 0);
+        ASSERT_EQ(win32_test::run_program(tool.program, {"--module", tool.module, chart, untouched}), 0);
+        const std::string graded_bytes = file_text(graded);
+        ASSERT_FALSE(graded_bytes.empty());
+        EXPECT_TRUE(graded_bytes == file_text(again)) << "the printed values grade the same picture";
+        EXPECT_FALSE(graded_bytes == file_text(untouched)) << "the click changed the grade";
+    }
+}
+
+} // namespace
