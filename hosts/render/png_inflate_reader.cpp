@@ -1,13 +1,12 @@
 #include "hosts/render/png_inflate_reader.h"
+#include "hosts/render/png_file_open.h"
 
-#include "hosts/cli/file_system.h"
 #include "hosts/render/png_rows.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +18,6 @@
 namespace aehost {
 namespace {
 
-constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr std::uint32_t max_png_edge = 1u << 16;
-// Deflate, PNG's only compression, cannot expand data more than 1032 times.
-constexpr std::uint64_t max_deflate_ratio = 1032;
 constexpr std::uint32_t max_chunk_length = 0x7fffffffu;
 constexpr std::size_t read_block = 1 << 16;
 
@@ -36,10 +31,6 @@ constexpr std::array<std::array<std::uint32_t, 4>, 7> adam7 = {{
 // Any failure of the file's content; the message becomes "<path>: <what>".
 struct bad_png : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 std::uint32_t get_u32(const std::uint8_t* at)
@@ -452,22 +443,10 @@ void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::
 
 bool read_png_with_zlib(const std::string& path, rgba_image& out, std::string& error)
 {
-    std::unique_ptr<std::FILE, file_closer> f(cli::open_file(path, "rb"));
-    if (!f) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
     std::uint64_t file_size = 0;
-    if (!cli::regular_file_size(f.get(), file_size)) {
-        error = path + " is not a regular file";
+    const png_file_ptr f = open_png_file(path, file_size, error);
+    if (!f)
         return false;
-    }
-    std::uint8_t signature[sizeof png_signature];
-    if (std::fread(signature, 1, sizeof signature, f.get()) != sizeof signature ||
-        std::memcmp(signature, png_signature, sizeof signature) != 0) {
-        error = path + " is not a PNG file";
-        return false;
-    }
     std::string too_large;
     try {
         rgba_image img;

@@ -149,16 +149,19 @@ TEST_P(ModuleFile, VersionResourceCarriesTheProductVersion)
 {
     const bytes block = resource_bytes(module, MAKEINTRESOURCEA(16), MAKEINTRESOURCEA(1));
     ASSERT_FALSE(block.empty());
+    // The block is read in place with the wide calls: the narrow ones convert
+    // strings into room behind the block that only GetFileVersionInfo makes.
     bytes copy = block;
     void* value = nullptr;
     UINT size = 0;
-    ASSERT_TRUE(::VerQueryValueA(copy.data(), "\\", &value, &size));
+    ASSERT_TRUE(::VerQueryValueW(copy.data(), L"\\", &value, &size));
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
     EXPECT_EQ(info->dwSignature, 0xFEEF04BDu);
     EXPECT_EQ(info->dwFileVersionMS, (1u << 16) | 3u);
     EXPECT_EQ(info->dwFileVersionLS, 0u);
-    ASSERT_TRUE(::VerQueryValueA(copy.data(), "\\StringFileInfo\\040904B0\\OriginalFilename", &value, &size));
-    EXPECT_STREQ(static_cast<const char*>(value), GetParam().file_name);
+    ASSERT_TRUE(::VerQueryValueW(copy.data(), L"\\StringFileInfo\\040904B0\\OriginalFilename", &value, &size));
+    const std::string file_name = GetParam().file_name;
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), std::wstring(file_name.begin(), file_name.end()));
 }
 
 TEST_P(ModuleFile, LoadsAndExportsItsEntryPoints)

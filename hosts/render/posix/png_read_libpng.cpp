@@ -1,12 +1,11 @@
 // The tools' PNG reader on Linux, through libpng.
 #include "hosts/render/png_file.h"
+#include "hosts/render/png_file_open.h"
 
-#include "hosts/cli/file_system.h"
 
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -17,15 +16,6 @@
 namespace aehost {
 namespace {
 
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
-constexpr std::size_t png_signature_size = 8;
-constexpr std::uint32_t max_png_edge = 1u << 16;
-// Deflate, PNG's only compression, cannot expand data more than 1032 times.
-constexpr std::uint64_t max_deflate_ratio = 1032;
 
 void on_png_error(png_structp png, png_const_charp message)
 {
@@ -78,22 +68,10 @@ void append_row(rgba_image& img, const std::vector<std::uint8_t>& row, std::uint
 
 bool read_png(const std::string& path, rgba_image& out, std::string& error)
 {
-    file_ptr f(cli::open_file(path, "rb"));
-    if (!f) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
     std::uint64_t file_size = 0;
-    if (!cli::regular_file_size(f.get(), file_size)) {
-        error = path + " is not a regular file";
+    const png_file_ptr f = open_png_file(path, file_size, error);
+    if (!f)
         return false;
-    }
-    png_byte signature[png_signature_size];
-    if (std::fread(signature, 1, png_signature_size, f.get()) != png_signature_size ||
-        png_sig_cmp(signature, 0, png_signature_size) != 0) {
-        error = path + " is not a PNG file";
-        return false;
-    }
     std::string png_message;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_message, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

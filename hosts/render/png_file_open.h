@@ -1,0 +1,27 @@
+#pragma once
+// What both PNG readers share: opening the file (a regular file that starts
+// with the PNG signature, read past it) and the caps on what a file may ask for.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace aehost {
+
+struct png_file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using png_file_ptr = std::unique_ptr<std::FILE, png_file_closer>;
+
+inline constexpr std::size_t png_signature_size = 8;
+// Widest and tallest image read.
+inline constexpr std::uint32_t max_png_edge = 1u << 16;
+// Deflate, PNG's only compression, cannot expand data more than 1032 times.
+inline constexpr std::uint64_t max_deflate_ratio = 1032;
+
+// The file at path (UTF-8), read past its signature, and its size in bytes;
+// empty with error set when it cannot be opened, is not a regular file or
+// does not start with the signature.
+png_file_ptr open_png_file(const std::string& path, std::uint64_t& file_size, std::string& error);
+
+} // namespace aehost
