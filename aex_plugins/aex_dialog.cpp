@@ -52,12 +52,6 @@ std::shared_ptr<image> preview_image_of(const PF_EffectWorld& frame, bool float_
     return preview;
 }
 
-tColorARGB* logical_row(const image& img, std::uint64_t y)
-{
-    std::uint64_t r = img.bottom_up ? img.height - 1 - y : y;
-    return reinterpret_cast<tColorARGB*>(img.data + r * img.row_bytes);
-}
-
 } // namespace
 
 native_window_handle get_main_window(PF_InData* in_data)
@@ -82,8 +76,8 @@ bool render_editor_preview(PF_InData*, icomponent_v1& component, const std::shar
     const std::uint64_t height = std::min(source->height, result->height);
     const std::uint64_t width = std::min(source->width, result->width);
     for (std::uint64_t y = 0; y < height; ++y) {
-        const tColorARGB* in = logical_row(*source, y);
-        tColorARGB* out = logical_row(*result, y);
+        const auto* in = reinterpret_cast<const tColorARGB*>(source->row(y));
+        auto* out = reinterpret_cast<tColorARGB*>(result->row(y));
         for (std::uint64_t x = 0; x < width; ++x)
             component.process_pixel(std::int32_t(x), std::int32_t(y), in[x], out[x]);
     }

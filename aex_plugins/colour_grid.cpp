@@ -88,15 +88,11 @@ bool convert_image_through_viewer(layer_frame_grabber& grabber, image& img)
         worlds->AEGP_Dispose(world);
         return false;
     }
-    auto image_row = [&](std::uint64_t i) {
-        std::uint64_t r = img.bottom_up ? img.height - 1 - i : i;
-        return img.data + r * img.row_bytes;
-    };
     for (std::uint64_t i = 0; i < img.height; ++i)
-        std::memcpy(base + i * row_bytes, image_row(i), copy_bytes);
+        std::memcpy(base + i * row_bytes, img.row(i), copy_bytes);
     PF_Err xform = colours->PF_XformWorkingToViewColorSpace(grabber.viewer(), world, world);
     for (std::uint64_t i = 0; i < img.height; ++i)
-        std::memcpy(image_row(i), base + i * row_bytes, copy_bytes);
+        std::memcpy(img.row(i), base + i * row_bytes, copy_bytes);
     worlds->AEGP_Dispose(world);
     return xform == PF_Err_NONE;
 }

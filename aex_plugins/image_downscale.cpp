@@ -89,16 +89,14 @@ void downscale_from(image& target, const image& source, std::uint64_t limit)
     for (std::uint64_t i = 0; i < height; ++i) {
         std::uint64_t r0 = std::uint64_t(float(i) * sy);
         std::uint64_t r1 = std::min(std::uint64_t(float(i + 1) * sy), source.height);
-        std::uint64_t target_row = target.bottom_up ? height - 1 - i : i;
-        auto* out = reinterpret_cast<tColorARGB*>(target.data + target_row * target.row_bytes);
+        auto* out = reinterpret_cast<tColorARGB*>(target.row(i));
         for (std::uint64_t j = 0; j < width; ++j) {
             std::uint64_t c0 = std::uint64_t(float(j) * sx);
             std::uint64_t c1 = std::min(std::uint64_t(float(j + 1) * sx), source.width);
             tColorARGB sum;
             std::uint64_t n = 0;
             for (std::uint64_t r = r0; r < r1; ++r) {
-                std::uint64_t memory_row = source.bottom_up ? source.height - 1 - r : r;
-                const std::uint8_t* row = source.data + memory_row * source.row_bytes;
+                const std::uint8_t* row = source.row(r);
                 for (std::uint64_t c = c0; c < c1; ++c, ++n)
                     sum = sum + read_pixel(row + c * pixel_size, source.format);
             }

@@ -183,8 +183,7 @@ SharedPointer<CBitmap> make_preview_bitmap(const image& source)
     std::uint8_t* target = access->getAddress();
     const std::uint32_t target_row_bytes = access->getBytesPerRow();
     for (std::uint64_t i = 0; i < source.height; ++i) {
-        const std::uint64_t source_row = source.bottom_up ? source.height - 1 - i : i;
-        const std::uint8_t* row = source.data + source_row * source.row_bytes;
+        const std::uint8_t* row = source.row(i);
         std::uint8_t* out = target + i * target_row_bytes;
         if (source.format == image_format::argb_float) {
             convert_float_row(row, source.width, at, out);

@@ -39,6 +39,9 @@ public:
     image_format format = image_format::none;
     bool bottom_up = false; // logical row r is memory row height - 1 - r
     bool owns_data = false; // data is freed as an array when the format is 0..6
+
+    // The first byte of logical row y (0 is the top row), wherever it lies in memory.
+    std::uint8_t* row(std::uint64_t y) const { return data + (bottom_up ? height - 1 - y : y) * row_bytes; }
 };
 
 } // namespace vx1

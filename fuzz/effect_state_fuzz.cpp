@@ -61,19 +61,6 @@ const saved_blocks& blocks()
     return saved;
 }
 
-bool parameters_in_range(icomponent_v1& component)
-{
-    for (int i = 0; i < component.get_parameter_count(); ++i) {
-        auto parameter = component.get_parameter_by_index(i);
-        if (!parameter)
-            return false;
-        const tParameterValue value = parameter->get_value();
-        if (!is_valid_value(value, value))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -117,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(target.component->get_state() == before);
         return 0;
     }
-    FUZZ_CHECK(parameters_in_range(*target.component));
+    FUZZ_CHECK(huedial_fuzz::parameters_in_range(*target.component));
     const byte_vector after = target.component->get_state();
     FUZZ_CHECK(after.size() == before.size());
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/component.h"
+#include "framework/parameter.h"
 #include "tests/support/temp_folder.h"
 #include "theme/tintset.h"
 
@@ -114,6 +116,20 @@ inline const std::filesystem::path& scratch_folder()
 
 // HOME and the app-data folders point into the scratch folder, so no run
 // touches the user's themes or presets.
+// Every parameter of the component holds a value inside its own range.
+inline bool parameters_in_range(vx1::icomponent_v1& component)
+{
+    for (int i = 0; i < component.get_parameter_count(); ++i) {
+        const auto parameter = component.get_parameter_by_index(i);
+        if (!parameter)
+            return false;
+        const vx1::tParameterValue value = parameter->get_value();
+        if (!vx1::is_valid_value(value, value))
+            return false;
+    }
+    return true;
+}
+
 inline void use_scratch_app_data()
 {
     const auto home = scratch_folder() / "home";

@@ -12,23 +12,6 @@
 
 using namespace vx1;
 
-namespace {
-
-bool parameters_in_range(icomponent_v1& component)
-{
-    for (int i = 0; i < component.get_parameter_count(); ++i) {
-        const std::shared_ptr<iparameter_v1> parameter = component.get_parameter_by_index(i);
-        if (!parameter)
-            return false;
-        const tParameterValue value = parameter->get_value();
-        if (!is_valid_value(value, value))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     huedial_fuzz::use_scratch_app_data();
@@ -54,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(parsed || !loaded);
     if (!parsed)
         FUZZ_CHECK(target.component->get_state() == before);
-    FUZZ_CHECK(parameters_in_range(*target.component));
+    FUZZ_CHECK(huedial_fuzz::parameters_in_range(*target.component));
     if (!loaded)
         return 0;
 

@@ -74,8 +74,7 @@ bool ps_host_interface::convert_image(image& img)
     constexpr std::size_t piece = std::numeric_limits<std::int16_t>::max();
     std::vector<std::uint8_t> in(std::min<std::uint64_t>(img.width, piece) * 4), out(in.size());
     for (std::uint64_t row = 0; row < img.height; ++row) {
-        const std::uint64_t memory_row = img.bottom_up ? img.height - 1 - row : row;
-        auto* pixels = reinterpret_cast<tColorARGB*>(img.data + memory_row * img.row_bytes);
+        auto* pixels = reinterpret_cast<tColorARGB*>(img.row(row));
         for (std::uint64_t x0 = 0; x0 < img.width; x0 += piece) {
             const std::size_t n = std::size_t(std::min<std::uint64_t>(piece, img.width - x0));
             tColorARGB* p = pixels + x0;

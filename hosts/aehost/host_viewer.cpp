@@ -4,9 +4,9 @@
 #include "hosts/aehost/host_world.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace aehost {
 namespace {
@@ -14,8 +14,6 @@ namespace {
 // Stand-ins for the item and the viewer: plug-ins only pass them back.
 int active_item_token;
 int viewer_token;
-
-std::atomic<long> transforms{0};
 
 viewer_settings& settings()
 {
@@ -67,6 +65,8 @@ template <typename pixel_t, typename channel_t> pixel_t from_float(const PF_Pixe
     return {c(p.alpha), c(p.red), c(p.green), c(p.blue)};
 }
 
+// Float pixels go through the transform as they are; integer ones as
+// fractions of full, rounded and clamped back.
 template <typename pixel_t, typename channel_t>
 void transform_pixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, float full)
 {
@@ -74,10 +74,27 @@ void transform_pixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t co
     for (std::size_t i = 0; i < count; ++i) {
         pixel_t p;
         std::memcpy(&p, src + i * sizeof p, sizeof p);
-        if (t)
+        if constexpr (std::is_same_v<pixel_t, PF_PixelFloat>) {
+            if (t)
+                p = t(p);
+        } else if (t) {
             p = from_float<pixel_t, channel_t>(t(to_float(p, full)), full);
+        }
         std::memcpy(dst + i * sizeof p, &p, sizeof p);
     }
+}
+
+template <typename pixel_t, typename channel_t>
+void transform_world(A_Err (*base_address)(AEGP_WorldH, pixel_t**), AEGP_WorldH src, AEGP_WorldH dst, A_long w,
+                     A_long h, A_u_long src_row, A_u_long dst_row, float full)
+{
+    pixel_t *a = nullptr, *b = nullptr;
+    base_address(src, &a);
+    base_address(dst, &b);
+    const auto* s = reinterpret_cast<const std::uint8_t*>(a);
+    auto* d = reinterpret_cast<std::uint8_t*>(b);
+    for (A_long y = 0; y < h; ++y)
+        transform_pixels<pixel_t, channel_t>(s + y * src_row, d + y * dst_row, std::size_t(w), full);
 }
 
 // Source and destination are worlds of one type and size.
@@ -94,43 +111,19 @@ PF_Err xform_working_to_view(AEGP_ItemViewP view, AEGP_WorldH src, AEGP_WorldH d
         worlds.AEGP_GetRowBytes(src, &src_row) || worlds.AEGP_GetRowBytes(dst, &dst_row) ||
         src_type != dst_type || w != dw || h != dh)
         return PF_Err_BAD_CALLBACK_PARAM;
-    std::uint8_t *s = nullptr, *d = nullptr;
     switch (src_type) {
-    case AEGP_WorldType_8: {
-        PF_Pixel8 *a = nullptr, *b = nullptr;
-        worlds.AEGP_GetBaseAddr8(src, &a);
-        worlds.AEGP_GetBaseAddr8(dst, &b);
-        s = reinterpret_cast<std::uint8_t*>(a), d = reinterpret_cast<std::uint8_t*>(b);
-        for (A_long y = 0; y < h; ++y)
-            transform_pixels<PF_Pixel8, std::uint8_t>(s + y * src_row, d + y * dst_row, std::size_t(w), 255.0f);
+    case AEGP_WorldType_8:
+        transform_world<PF_Pixel8, std::uint8_t>(worlds.AEGP_GetBaseAddr8, src, dst, w, h, src_row, dst_row, 255.0f);
         break;
-    }
-    case AEGP_WorldType_16: {
-        PF_Pixel16 *a = nullptr, *b = nullptr;
-        worlds.AEGP_GetBaseAddr16(src, &a);
-        worlds.AEGP_GetBaseAddr16(dst, &b);
-        s = reinterpret_cast<std::uint8_t*>(a), d = reinterpret_cast<std::uint8_t*>(b);
-        for (A_long y = 0; y < h; ++y)
-            transform_pixels<PF_Pixel16, std::uint16_t>(s + y * src_row, d + y * dst_row, std::size_t(w),
-                                                        32768.0f);
+    case AEGP_WorldType_16:
+        transform_world<PF_Pixel16, std::uint16_t>(worlds.AEGP_GetBaseAddr16, src, dst, w, h, src_row, dst_row,
+                                                   32768.0f);
         break;
-    }
-    case AEGP_WorldType_32: {
-        PF_PixelFloat *a = nullptr, *b = nullptr;
-        worlds.AEGP_GetBaseAddr32(src, &a);
-        worlds.AEGP_GetBaseAddr32(dst, &b);
-        const viewer_transform& t = settings().transform;
-        for (A_long y = 0; y < h; ++y) {
-            auto* in = reinterpret_cast<PF_PixelFloat*>(reinterpret_cast<std::uint8_t*>(a) + y * src_row);
-            auto* out = reinterpret_cast<PF_PixelFloat*>(reinterpret_cast<std::uint8_t*>(b) + y * dst_row);
-            for (A_long x = 0; x < w; ++x)
-                out[x] = t ? t(in[x]) : in[x];
-        }
+    case AEGP_WorldType_32:
+        transform_world<PF_PixelFloat, float>(worlds.AEGP_GetBaseAddr32, src, dst, w, h, src_row, dst_row, 1.0f);
         break;
-    }
     default: return PF_Err_BAD_CALLBACK_PARAM;
     }
-    ++transforms;
     return PF_Err_NONE;
 }
 
@@ -139,8 +132,6 @@ PF_Err xform_working_to_view(AEGP_ItemViewP view, AEGP_WorldH src, AEGP_WorldH d
 viewer_settings& viewer() { return settings(); }
 
 void reset_viewer() { settings() = viewer_settings{}; }
-
-long viewer_transform_count() { return transforms.load(); }
 
 const AEGP_ItemSuite13& item_suite()
 {

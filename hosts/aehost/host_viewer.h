@@ -21,8 +21,6 @@ struct viewer_settings {
 viewer_settings& viewer();
 // Back to an active item with a viewer that transforms nothing.
 void reset_viewer();
-// Transforms done so far (PF_XformWorkingToViewColorSpace), over the process.
-long viewer_transform_count();
 
 const AEGP_ItemSuite13& item_suite();
 const PF_ColorSettingsSuite3& color_settings_suite();

@@ -9,7 +9,6 @@ namespace aehost {
 
 png_file_ptr open_png_file(const std::string& path, std::uint64_t& file_size, std::string& error)
 {
-    static constexpr std::uint8_t signature[png_signature_size] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     png_file_ptr f(cli::open_file(path, "rb"));
     if (!f) {
         error = "cannot open " + path + ": " + std::strerror(errno);
@@ -21,7 +20,7 @@ png_file_ptr open_png_file(const std::string& path, std::uint64_t& file_size, st
     }
     std::uint8_t start[png_signature_size];
     if (std::fread(start, 1, png_signature_size, f.get()) != png_signature_size ||
-        std::memcmp(start, signature, png_signature_size) != 0) {
+        std::memcmp(start, png_signature, png_signature_size) != 0) {
         error = path + " is not a PNG file";
         return nullptr;
     }

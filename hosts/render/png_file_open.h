@@ -1,6 +1,7 @@
 #pragma once
-// What both PNG readers share: opening the file (a regular file that starts
-// with the PNG signature, read past it) and the caps on what a file may ask for.
+// What the PNG reader and writers share: the signature every PNG file starts
+// with, opening a file for reading (a regular file that starts with it, read
+// past it) and the caps on what a file may ask for.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@ struct png_file_closer {
 using png_file_ptr = std::unique_ptr<std::FILE, png_file_closer>;
 
 inline constexpr std::size_t png_signature_size = 8;
+inline constexpr std::uint8_t png_signature[png_signature_size] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // Widest and tallest image read.
 inline constexpr std::uint32_t max_png_edge = 1u << 16;
 // Deflate, PNG's only compression, cannot expand data more than 1032 times.

@@ -6,6 +6,7 @@
 // strategy, a window no larger than the data needs, 8192-byte IDAT chunks,
 // and no chunk besides IHDR, IDAT and IEND.
 #include "hosts/render/png_file.h"
+#include "hosts/render/png_file_open.h"
 
 #include "hosts/cli/file_replacement.h"
 #include "hosts/render/png_rows.h"
@@ -21,7 +22,6 @@
 namespace aehost {
 namespace {
 
-constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::size_t idat_chunk_size = 8192;
 constexpr int colour_type_rgba = 6;
 // Deflate needs this much window beyond the data to see all of it.

@@ -67,18 +67,13 @@ rgba_image read_output(owned_world& world)
     return out;
 }
 
-} // namespace
-
+// The picture as a host world of the given depth (8 or 16).
 owned_world world_from_image(const rgba_image& picture, int depth)
 {
     owned_world world(A_long(picture.width), A_long(picture.height), depth == 16);
     fill_input(picture, world);
     return world;
 }
-
-rgba_image image_from_world(owned_world& world) { return read_output(world); }
-
-namespace {
 
 std::string command_failure(const char* what, PF_Err err, const ae_host& host)
 {

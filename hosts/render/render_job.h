@@ -38,10 +38,6 @@ struct grade_values {
 bool render_image(const render_settings& settings, const rgba_image& input, rgba_image& output,
                   std::string& error, grade_values* chosen = nullptr);
 
-// The picture as a host world of the given depth (8 or 16), and back.
-owned_world world_from_image(const rgba_image& picture, int depth);
-rgba_image image_from_world(owned_world& world);
-
 // Opens the editor (the options button) of inst on the picture as the layer
 // the effect is applied to; returns when the user closed it. False with a
 // message when the dialog fails.
