@@ -10,7 +10,7 @@
 #include "framework/parameter.h"
 #include "framework/utils.h"
 #include "store/json_document.h"
-#include "store/utf8_path.h"
+#include "framework/files/file_path.h"
 #include "theme/effect/lut_exporter.h"
 
 namespace vx1 {

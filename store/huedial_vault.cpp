@@ -13,7 +13,7 @@
 #include "framework/string_utils.h"
 #include "framework/utils.h"
 #include "store/lut_files.h"
-#include "store/utf8_path.h"
+#include "framework/files/file_path.h"
 #include "theme/lut_data.h"
 #include "theme/tintset_file_serializer.h"
 

@@ -17,7 +17,7 @@
 #include "framework/string_utils.h"
 #include "store/lut_files.h"
 #include "store/lut_text.h"
-#include "store/utf8_path.h"
+#include "framework/files/file_path.h"
 
 namespace vx1 {
 

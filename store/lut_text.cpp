@@ -12,7 +12,7 @@
 
 #include "framework/string_utils.h"
 #include "framework/utils.h"
-#include "store/utf8_path.h"
+#include "framework/files/file_path.h"
 
 namespace vx1 {
 

@@ -19,7 +19,7 @@
 #include "store/file_bytes.h"
 #include "store/huedial_vault.h"
 #include "store/json_document.h"
-#include "store/utf8_path.h"
+#include "framework/files/file_path.h"
 #include "theme/tintset_file_serializer.h"
 
 namespace vx1 {

@@ -2,8 +2,9 @@
 
 #include "hosts/aehost/host_memory.h"
 
-#include "hosts/cli/file_replacement.h"
-#include "hosts/cli/file_system.h"
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+#include "framework/files/input_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -63,31 +64,21 @@ constexpr std::uint64_t control_record_size = 16;  // type, value, colour
 constexpr std::uint64_t max_project_size =
     project_header_size + max_sequence_size + 4 + std::uint64_t(max_params) * control_record_size;
 
-bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error)
+bool read_project_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    std::FILE* f = cli::open_file(path, "rb");
-    if (!f) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+    std::vector<char> read;
+    std::string reason;
+    switch (vx1::read_whole_file(vx1::path_from_utf8(path), read, max_project_size, &reason)) {
+    case vx1::file_problem::none:
+        bytes.assign(read.begin(), read.end());
+        return true;
+    case vx1::file_problem::too_large: error = path + " is too large for a project of this host"; return false;
+    case vx1::file_problem::not_regular:
+        error = path + " is not a project file (" + reason + ")";
         return false;
+    case vx1::file_problem::read_failed: error = "cannot read " + path + ": " + reason; return false;
+    default: error = "cannot open " + path + ": " + reason; return false;
     }
-    std::uint64_t size = 0;
-    bool regular = cli::regular_file_size(f, size);
-    if (!regular || size > max_project_size) {
-        std::fclose(f);
-        error = path + (regular ? " is too large for a project of this host" : " is not a project file (not a regular file)");
-        return false;
-    }
-    // The size read at open is a limit, not a promise: a file that grows
-    // meanwhile is cut there and then found damaged.
-    bytes.resize(std::size_t(size));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
 }
 
 std::string shown_value(double v)
@@ -129,20 +120,13 @@ bool save_project(const std::string& path, const ae_host& host, const effect_ins
                                (std::uint32_t(c.blue) << 24)
                          : 0);
     }
-    cli::file_replacement file(path);
-    if (file.file())
-        std::fwrite(out.data(), 1, out.size(), file.file());
-    if (!file.commit()) {
-        error = file.error();
-        return false;
-    }
-    return true;
+    return vx1::write_whole_file(vx1::path_from_utf8(path), out.data(), out.size(), error);
 }
 
 std::unique_ptr<effect_instance> load_project(const std::string& path, ae_host& host, std::string& error)
 {
     std::vector<std::uint8_t> bytes;
-    if (!read_whole_file(path, bytes, error))
+    if (!read_project_bytes(path, bytes, error))
         return nullptr;
     if (bytes.size() < 4 || std::memcmp(bytes.data(), project_magic, 4) != 0) {
         error = path + " is not a project of this host";

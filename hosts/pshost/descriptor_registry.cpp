@@ -3,7 +3,7 @@
 #include "hosts/pshost/file_bytes.h"
 #include "hosts/pshost/le_bytes.h"
 #include "hosts/pshost/ps_failures.h"
-#include "store/utf8_path.h"
+#include "framework/files/file_path.h"
 
 #include <atomic>
 #include <filesystem>

@@ -1,54 +1,29 @@
 #include "hosts/pshost/file_bytes.h"
 
-#include "hosts/cli/file_replacement.h"
-#include "store/utf8_path.h"
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+#include "framework/files/input_file.h"
 
-#include <filesystem>
-#include <fstream>
 
 namespace pshost {
 
 bool read_file_capped(const std::string& path, std::uintmax_t cap, std::vector<std::uint8_t>& out,
                       std::string& error)
 {
-    const std::filesystem::path file = vx1::path_from_utf8(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = path + ": no such file";
+    std::vector<char> bytes;
+    std::string reason;
+    const vx1::file_problem problem = vx1::read_whole_file(vx1::path_from_utf8(path), bytes, cap, &reason);
+    if (problem != vx1::file_problem::none) {
+        error = path + ": " + (problem == vx1::file_problem::too_large ? "too large" : reason);
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > cap) {
-        error = path + (ec ? ": cannot be read" : ": too large");
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!in || in.gcount() != std::streamsize(bytes.size())) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    out = std::move(bytes);
+    out.assign(bytes.begin(), bytes.end());
     return true;
 }
 
 bool write_file_whole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    cli::file_replacement file(path);
-    if (!file.file()) {
-        error = file.error();
-        return false;
-    }
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
-        error = path + ": cannot be written";
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.error();
-        return false;
-    }
-    return true;
+    return vx1::write_whole_file(vx1::path_from_utf8(path), bytes.data(), bytes.size(), error);
 }
 
 } // namespace pshost

@@ -1,30 +1,27 @@
 #include "hosts/render/png_file_open.h"
 
-#include "hosts/cli/file_system.h"
+#include "framework/files/file_path.h"
+#include "framework/files/input_file.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace aehost {
 
-png_file_ptr open_png_file(const std::string& path, std::uint64_t& file_size, std::string& error)
+vx1::input_file open_png_file(const std::string& path, std::uint64_t& file_size, std::string& error)
 {
-    png_file_ptr f(cli::open_file(path, "rb"));
-    if (!f) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return nullptr;
+    vx1::input_file input(vx1::path_from_utf8(path));
+    if (!input.is_open()) {
+        error = "cannot open " + path + ": " + input.reason();
+        return input;
     }
-    if (!cli::regular_file_size(f.get(), file_size)) {
-        error = path + " is not a regular file";
-        return nullptr;
-    }
+    file_size = input.size();
     std::uint8_t start[png_signature_size];
-    if (std::fread(start, 1, png_signature_size, f.get()) != png_signature_size ||
+    if (input.read(start, png_signature_size) != png_signature_size ||
         std::memcmp(start, png_signature, png_signature_size) != 0) {
         error = path + " is not a PNG file";
-        return nullptr;
+        input.close();
     }
-    return f;
+    return input;
 }
 
 } // namespace aehost

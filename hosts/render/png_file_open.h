@@ -3,16 +3,11 @@
 // with, opening a file for reading (a regular file that starts with it, read
 // past it) and the caps on what a file may ask for.
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 
-namespace aehost {
+#include "framework/files/input_file.h"
 
-struct png_file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using png_file_ptr = std::unique_ptr<std::FILE, png_file_closer>;
+namespace aehost {
 
 inline constexpr std::size_t png_signature_size = 8;
 inline constexpr std::uint8_t png_signature[png_signature_size] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -22,8 +17,8 @@ inline constexpr std::uint32_t max_png_edge = 1u << 16;
 inline constexpr std::uint64_t max_deflate_ratio = 1032;
 
 // The file at path (UTF-8), read past its signature, and its size in bytes;
-// empty with error set when it cannot be opened, is not a regular file or
-// does not start with the signature.
-png_file_ptr open_png_file(const std::string& path, std::uint64_t& file_size, std::string& error);
+// not open, with error set, when it cannot be opened, is not a regular file
+// or does not start with the signature.
+vx1::input_file open_png_file(const std::string& path, std::uint64_t& file_size, std::string& error);
 
 } // namespace aehost

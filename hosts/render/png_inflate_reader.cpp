@@ -444,13 +444,13 @@ void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::
 bool read_png_with_zlib(const std::string& path, rgba_image& out, std::string& error)
 {
     std::uint64_t file_size = 0;
-    const png_file_ptr f = open_png_file(path, file_size, error);
-    if (!f)
+    vx1::input_file f = open_png_file(path, file_size, error);
+    if (!f.is_open())
         return false;
     std::string too_large;
     try {
         rgba_image img;
-        read_png_file(f.get(), file_size, img, too_large);
+        read_png_file(f.stdio(), file_size, img, too_large);
         out = std::move(img);
         return true;
     } catch (const bad_png& e) {

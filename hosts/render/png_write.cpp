@@ -8,7 +8,8 @@
 #include "hosts/render/png_file.h"
 #include "hosts/render/png_file_open.h"
 
-#include "hosts/cli/file_replacement.h"
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
 #include "hosts/render/png_rows.h"
 
 #include <zlib.h>
@@ -253,7 +254,7 @@ bool write_png_stream(std::FILE* file, const rgba_image& img, std::string& error
 
 bool write_png(const std::string& path, const rgba_image& img, std::string& error)
 {
-    cli::file_replacement target(path);
+    vx1::file_replacement target(vx1::path_from_utf8(path));
     if (!target.file()) {
         error = target.error();
         return false;

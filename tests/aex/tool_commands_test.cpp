@@ -124,7 +124,7 @@ TEST(ToolInput, DamagedImagesEndInAClearMessage)
 
     r = run_command(render_tool + " " + dir.string() + " " + (dir / "out.png").string());
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("is not a regular file"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(": is a folder"), std::string::npos) << r.output;
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"claims.png"});
 }
 
@@ -185,7 +185,7 @@ TEST(ToolInput, DamagedProjectsEndInAClearMessage)
 
     r = run_command(aehost_tool + " load " + dir.string());
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("is not a project file (not a regular file)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("is not a project file (is a folder)"), std::string::npos) << r.output;
     r = run_command(aehost_tool + " load " + (dir / "missing.hdap").string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("cannot open"), std::string::npos) << r.output;

@@ -224,7 +224,7 @@ TEST(PngFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
     // A target that cannot be replaced: a folder in the way.
     fs::create_directories(dir / "taken.png" / "inside");
     EXPECT_FALSE(aehost::write_png((dir / "taken.png").string(), pattern_image(8, 4, 4), error));
-    EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_directory(dir / "taken.png" / "inside"));
     fs::remove_all(dir / "taken.png");
     EXPECT_TRUE(only_file_in(dir.path(), "out.png"));

@@ -1,9 +1,11 @@
-// Writing whole or not at all on Windows: the temporary file beside the
-// target replaces it in one move (also over an existing file, which a plain
-// rename refuses there), names are UTF-8, and a failure leaves the target as
-// it was with no temporary file behind.
-#include "hosts/cli/file_replacement.h"
-#include "store/utf8_path.h"
+// The file layer on Windows: the temporary file beside the target replaces
+// it in one move (also over an existing file, which a plain rename refuses
+// there), names outside the ANSI code page reach the wide calls, a failure
+// leaves the target as it was with no temporary file behind, and only
+// regular files are read.
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+#include "framework/files/input_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +36,7 @@ std::vector<fs::path> entries_of(const fs::path& folder)
 
 bool write_whole(const std::string& path, const std::string& text, std::string& error)
 {
-    cli::file_replacement file(path);
-    if (!file.file()) {
-        error = file.error();
-        return false;
-    }
-    std::fwrite(text.data(), 1, text.size(), file.file());
-    const bool committed = file.commit();
-    error = file.error();
-    return committed;
+    return vx1::write_whole_file(vx1::path_from_utf8(path), text.data(), text.size(), error);
 }
 
 TEST(FileReplacement, NewAndExistingFilesAreReplacedWhole)
@@ -51,7 +45,10 @@ TEST(FileReplacement, NewAndExistingFilesAreReplacedWhole)
     const struct {
         const char* name; // UTF-8
         bool exists_before;
-    } cases[] = {{"new.png", false}, {"old.png", true}, {"gr\xc3\xbcn \xe2\x82\xac.png", true}};
+    } cases[] = {{"new.png", false},
+                 {"old.png", true},
+                 {"gr\xc3\xbcn \xe2\x82\xac.png", true},
+                 {"\xc5\x91 \xe4\xb8\xad.png", true}}; // U+0151 and U+4E2D: in no ANSI code page together
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path target = dir.path() / vx1::path_from_utf8(c.name);
@@ -60,6 +57,9 @@ TEST(FileReplacement, NewAndExistingFilesAreReplacedWhole)
         std::string error;
         ASSERT_TRUE(write_whole(vx1::path_to_utf8(target), "new", error)) << error;
         EXPECT_EQ(text_of(target), "new");
+        std::string read;
+        EXPECT_EQ(vx1::read_whole_file(target, read, 100), vx1::file_problem::none);
+        EXPECT_EQ(read, "new");
         fs::remove(target);
         EXPECT_TRUE(entries_of(dir.path()).empty()) << "a temporary file stayed behind";
     }
@@ -75,7 +75,7 @@ TEST(FileReplacement, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
         fs::path target;
         const char* message;
     } cases[] = {
-        {"a folder in the way", dir.path() / "folder.png", "cannot replace "},
+        {"a folder in the way", dir.path() / "folder.png", "cannot write "},
         {"a missing folder", dir.path() / "missing" / "out.png", "cannot write "},
     };
     for (const auto& c : cases) {
@@ -86,6 +86,18 @@ TEST(FileReplacement, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
         EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{"folder.png"});
         EXPECT_EQ(text_of(dir.path() / "folder.png" / "inside.txt"), "kept");
     }
+}
+
+TEST(InputFile, OnlyRegularFilesAreRead)
+{
+    huedial_test::temp_folder dir("huedial-read");
+    fs::create_directory(dir.path() / "folder");
+    std::string text;
+    std::string reason;
+    EXPECT_EQ(vx1::read_whole_file(dir.path() / "folder", text, 100, &reason), vx1::file_problem::not_regular);
+    EXPECT_EQ(reason, "is a folder");
+    EXPECT_EQ(vx1::read_whole_file(dir.path() / "missing", text, 100), vx1::file_problem::missing);
+    EXPECT_EQ(vx1::read_whole_file(L"NUL", text, 100, &reason), vx1::file_problem::not_regular);
 }
 
 } // namespace

@@ -69,8 +69,8 @@ void append_row(rgba_image& img, const std::vector<std::uint8_t>& row, std::uint
 bool read_png(const std::string& path, rgba_image& out, std::string& error)
 {
     std::uint64_t file_size = 0;
-    const png_file_ptr f = open_png_file(path, file_size, error);
-    if (!f)
+    vx1::input_file f = open_png_file(path, file_size, error);
+    if (!f.is_open())
         return false;
     std::string png_message;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_message, on_png_error, on_png_warning);
@@ -90,7 +90,7 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
         error = path + ": " + png_message;
         return false;
     }
-    png_init_io(png, f.get());
+    png_init_io(png, f.stdio());
     png_set_sig_bytes(png, int(png_signature_size));
     png_set_user_limits(png, max_png_edge, max_png_edge);
     png_read_info(png, info);

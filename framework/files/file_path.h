@@ -4,10 +4,11 @@
 // names that are not valid UTF-8 still reach the file system as they are.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vx1 {
 
-inline std::filesystem::path path_from_utf8(const std::string& utf8_path)
+inline std::filesystem::path path_from_utf8(std::string_view utf8_path)
 {
     return std::filesystem::path(std::u8string(utf8_path.begin(), utf8_path.end()));
 }

@@ -1,0 +1,152 @@
+#include "framework/files/file_replacement.h"
+
+#include "framework/files/file_path.h"
+#include "framework/files/file_system.h"
+#include "framework/files/interrupt_cleanup.h"
+
+namespace vx1 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Symlinks are followed to the file they name (even when that file does not
+// exist yet), so the link stays a link and its target gets the new bytes.
+bool resolve_links(const fs::path& target, fs::path& resolved, std::string& reason)
+{
+    // As many links in a row as Linux follows before it gives up.
+    constexpr int max_links = 40;
+    resolved = target;
+    for (int hops = 0; hops <= max_links; ++hops) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(resolved, ec);
+        if (ec || !fs::is_symlink(status))
+            return true;
+        const fs::path next = fs::read_symlink(resolved, ec);
+        if (ec) {
+            reason = ec.message();
+            return false;
+        }
+        resolved = next.is_absolute() ? next : resolved.parent_path() / next;
+    }
+    reason = "too many levels of symbolic links";
+    return false;
+}
+
+} // namespace
+
+file_replacement::file_replacement(const fs::path& target) : target_(target)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    std::string reason;
+    if (fs::is_directory(status)) {
+        fail("cannot write ", "is a folder");
+        return;
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // A FIFO or a device: what the user named is where the bytes go.
+        in_place_ = true;
+        writing_path_ = target;
+        file_ = files::open_in_place(target, reason);
+        if (!file_)
+            fail("cannot write ", reason);
+        return;
+    }
+    if (!resolve_links(target, resolved_, reason)) {
+        fail("cannot write ", reason);
+        return;
+    }
+    file_ = files::create_temporary_beside(resolved_, writing_path_, reason);
+    if (!file_) {
+        writing_path_.clear();
+        fail("cannot write ", reason);
+        return;
+    }
+    cleanup_slot_ = register_temporary(writing_path_);
+}
+
+file_replacement::~file_replacement() { discard(); }
+
+bool file_replacement::fail(const std::string& what, const std::string& reason)
+{
+    failed_ = true;
+    if (error_.empty())
+        error_ = what + path_to_utf8(target_) + ": " + reason;
+    return false;
+}
+
+bool file_replacement::write(const void* data, std::size_t size)
+{
+    if (!file_ || finished_)
+        return fail("cannot write ", "the file is not open");
+    if (size && std::fwrite(data, 1, size, file_) != size)
+        return fail("cannot write ", files::last_system_reason());
+    return true;
+}
+
+bool file_replacement::finish()
+{
+    if (finished_)
+        return !failed_;
+    finished_ = true;
+    if (!file_)
+        return fail("cannot write ", "the file is not open");
+    // A write error anywhere earlier sticks to the stream; the flush to the
+    // disk catches what the buffers and the file system still held back.
+    std::string reason;
+    if (std::ferror(file_))
+        fail("cannot write ", "a write failed");
+    else if (!files::flush_to_disk(file_, !in_place_, reason))
+        fail("cannot write ", reason);
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed)
+        fail("cannot write ", files::last_system_reason());
+    return !failed_;
+}
+
+bool file_replacement::commit()
+{
+    if (!finish()) {
+        discard();
+        return false;
+    }
+    if (in_place_)
+        return true;
+    std::string reason;
+    if (!files::replace_file(writing_path_, resolved_, reason)) {
+        fail("cannot replace ", reason);
+        discard();
+        return false;
+    }
+    unregister_temporary(cleanup_slot_);
+    cleanup_slot_ = -1;
+    writing_path_.clear();
+    return true;
+}
+
+void file_replacement::discard()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    finished_ = true;
+    if (!in_place_ && !writing_path_.empty()) {
+        files::remove_file(writing_path_);
+        writing_path_.clear();
+    }
+    unregister_temporary(cleanup_slot_);
+    cleanup_slot_ = -1;
+}
+
+bool write_whole_file(const fs::path& path, const void* data, std::size_t size, std::string& error)
+{
+    file_replacement file(path);
+    const bool written = file.write(data, size) && file.commit();
+    if (!written)
+        error = file.error();
+    return written;
+}
+
+} // namespace vx1

@@ -1,0 +1,63 @@
+#pragma once
+// Writing a file whole or not at all. The bytes go to a temporary file of
+// this writer's own beside the real target (a symlink is followed to the file
+// it names), which is flushed to the disk and renamed over the target in one
+// step only when everything was written. A failed or abandoned write leaves
+// what was there before and no temporary file; the temporary file is also
+// removed when the process is interrupted (see interrupt_cleanup.h).
+//
+// An existing target that is no regular file (a FIFO, a terminal, a device
+// such as /dev/stdout) is never replaced: it is written directly, and a
+// failed write there is reported like any other.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace vx1 {
+
+class file_replacement {
+public:
+    explicit file_replacement(const std::filesystem::path& target);
+    ~file_replacement();
+    file_replacement(const file_replacement&) = delete;
+    file_replacement& operator=(const file_replacement&) = delete;
+
+    // Null when nothing could be opened for writing; error() says why.
+    std::FILE* file() const { return file_; }
+    bool write(const void* data, std::size_t size);
+
+    // The file the bytes go to: the temporary file, or the target itself
+    // when it is written in place.
+    const std::filesystem::path& writing_path() const { return writing_path_; }
+    bool writes_in_place() const { return in_place_; }
+
+    // Flushes to the disk and closes, so the bytes can be read back from
+    // writing_path() and checked before commit(). False when any write so
+    // far failed.
+    bool finish();
+    // finish(), then renames into place; false (the target as it was) when
+    // any step failed.
+    bool commit();
+    // Gives up: the temporary file is removed, the target stays as it was.
+    void discard();
+
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const std::string& what, const std::string& reason);
+
+    std::filesystem::path target_;    // as the caller named it, for messages
+    std::filesystem::path resolved_;  // the file that is replaced
+    std::filesystem::path writing_path_;
+    std::FILE* file_ = nullptr;
+    bool in_place_ = false;
+    bool finished_ = false;
+    bool failed_ = false;
+    int cleanup_slot_ = -1;
+    std::string error_;
+};
+
+// Writes bytes to path whole or not at all; error gets the words.
+bool write_whole_file(const std::filesystem::path& path, const void* data, std::size_t size, std::string& error);
+
+} // namespace vx1

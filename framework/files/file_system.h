@@ -1,0 +1,40 @@
+#pragma once
+// The few operations each platform does its own way: opening without waiting,
+// making a temporary file nobody else can take, flushing to the disk and
+// replacing one file by another in one step. Paths are std::filesystem::path
+// (UTF-16 on Windows) from the first call to the last.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "framework/files/input_file.h"
+
+namespace vx1::files {
+
+// Opens path for reading when it is a regular file; never blocks on a FIFO.
+std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint64_t& size, file_problem& problem,
+                                    std::string& reason);
+
+// A new file beside target, named "." + its name + "." + something unique,
+// made exclusively (no other process or thread can take the name) and open
+// for writing; where files have permissions it gets the target's, or what a
+// new file would get. Its path goes to made.
+std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made,
+                                   std::string& reason);
+// An existing file that is not a regular file (a FIFO, a device), opened for
+// writing as it is.
+std::FILE* open_in_place(const std::filesystem::path& path, std::string& reason);
+// Everything written to file is on the disk (for regular files) when this
+// returns true.
+bool flush_to_disk(std::FILE* file, bool regular, std::string& reason);
+// Renames from over to in one step, replacing what to held.
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
+bool remove_file(const std::filesystem::path& path);
+
+// The system's words for an error number (errno on Linux, GetLastError on
+// Windows), and for the last failed stdio call.
+std::string system_reason(int code);
+std::string last_system_reason();
+
+} // namespace vx1::files

@@ -1,0 +1,142 @@
+#include "framework/files/file_system.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx1::files {
+namespace {
+
+std::FILE* stream_over(int fd, const char* mode, std::string& reason)
+{
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        reason = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
+std::string random_suffix()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 engine{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32)};
+    std::string suffix(8, 'a');
+    for (char& c : suffix)
+        c = letters[engine() % (sizeof letters - 1)];
+    return suffix;
+}
+
+// mkstemp-style files are for their owner only; the finished file gets the
+// mode the target already has, or what a plain creat would give.
+mode_t final_mode(const std::filesystem::path& target)
+{
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint64_t& size, file_problem& problem,
+                                    std::string& reason)
+{
+    // O_NONBLOCK: a FIFO without a writer opens at once instead of waiting
+    // for one; it is refused below like every other non-regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        problem = code == ENOENT || code == ENOTDIR ? file_problem::missing : file_problem::unreadable;
+        reason = std::strerror(code);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = file_problem::not_regular;
+        reason = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = std::uint64_t(st.st_size);
+    std::FILE* file = stream_over(fd, "rb", reason);
+    if (!file)
+        problem = file_problem::unreadable;
+    return file;
+}
+
+std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made,
+                                   std::string& reason)
+{
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string base = "." + target.filename().string() + ".";
+    const mode_t mode = final_mode(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = folder / (base + random_suffix());
+        // O_EXCL: the name is ours alone, never a file someone else is writing.
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            reason = std::strerror(errno);
+            return nullptr;
+        }
+        ::fchmod(fd, mode);
+        std::FILE* file = stream_over(fd, "wb", reason);
+        if (!file) {
+            ::unlink(candidate.c_str());
+            return nullptr;
+        }
+        made = candidate;
+        return file;
+    }
+    reason = "no free temporary name";
+    return nullptr;
+}
+
+std::FILE* open_in_place(const std::filesystem::path& path, std::string& reason)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    return stream_over(fd, "wb", reason);
+}
+
+bool flush_to_disk(std::FILE* file, bool regular, std::string& reason)
+{
+    if (std::fflush(file) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    // Pipes and devices have no disk to reach; they answer fsync with EINVAL.
+    if (::fsync(::fileno(file)) != 0 && (regular || (errno != EINVAL && errno != ENOTSUP && errno != EROFS))) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
+bool remove_file(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string system_reason(int code) { return std::strerror(code); }
+
+std::string last_system_reason() { return std::strerror(errno); }
+
+} // namespace vx1::files
