@@ -3,6 +3,8 @@
 #include "hosts/cli/file_replacement.h"
 #include "store/utf8_path.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -13,8 +15,13 @@ bool read_file_capped(const std::string& path, std::uintmax_t cap, std::vector<s
 {
     const std::filesystem::path file = vx1::path_from_utf8(path);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = path + ": no such file";
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) {
+        error = path + ": is a folder, not a file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such file");
         return false;
     }
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
@@ -41,7 +48,7 @@ bool write_file_whole(const std::string& path, const std::vector<std::uint8_t>& 
         return false;
     }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
-        error = path + ": cannot be written";
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     if (!file.commit()) {
