@@ -236,7 +236,7 @@ TEST(FilterRun, AStandardExceptionInsideStartGivesMinusOneWithItsTextInTheDebugO
                                    " action " + action.string() + " " + test_png("exception-in.png", 8, 8, 8) + " " +
                                    (scratch_dir() / "never.png").string());
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("result -1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the filter stopped on an unexpected error (error -1)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("directory_iterator"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(scratch_dir() / "never.png"));
 }
