@@ -304,6 +304,11 @@ TEST(UnwritableChannel, EndsWithMinus30900AndWritesNoChannel)
 // again: the block must still be there.
 TEST(GlobalsBlock, OutlivesAnUnloadOfTheModuleAndServesItAgainAfterTheReload)
 {
+    // The first module a process loads takes the symbols that GCC makes
+    // process-wide ("unique") for every later copy, and stays until the
+    // process ends; the copy under test is a later one, which can go.
+    void* first = dlopen(fresh_module_copy().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(first, nullptr) << dlerror();
     const std::string path = fresh_module_copy();
     loaded_filter f(path);
     pshost::ps_document doc = pattern_document(24, 16, 8);
@@ -352,4 +357,5 @@ TEST(GlobalsBlock, OutlivesAnUnloadOfTheModuleAndServesItAgainAfterTheReload)
     for (void* b : blocks)
         std::free(b);
 #endif
+    dlclose(first);
 }
