@@ -244,7 +244,8 @@ void convert_lanes_at_depth(const image& destination, std::int32_t depth, const 
 // is written.
 class converted_samples {
 public:
-    converted_samples(const image& destination, const ReadChannelDesc& first) : n_(destination.width * destination.height)
+    converted_samples(const image& destination, const ReadChannelDesc& first)
+        : n_(destination.width * destination.height)
     {
         for (const ReadChannelDesc* c = &first; c; c = c->next)
             if (!find(c->depth))

@@ -214,7 +214,7 @@ void set_active_registry(descriptor_registry* registry) { active_registry = regi
 
 const PSActionDescriptorProcs5& action_descriptor_suite()
 {
-    static const PSActionDescriptorProcs5 suite{guarded<make>,     guarded<free_descriptor>, guarded<has_key>,
+    static const PSActionDescriptorProcs5 suite{guarded<make>, guarded<free_descriptor>, guarded<has_key>,
                                                 guarded<put_data>, guarded<get_data_length>, guarded<get_data>};
     return suite;
 }

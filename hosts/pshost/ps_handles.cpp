@@ -88,8 +88,10 @@ long live_handle_count() { return live_handles.load(); }
 
 HandleProcs handle_procs()
 {
-    return {kCurrentHandleProcsVersion, kCurrentHandleProcsCount, guarded<new_handle>, guarded<dispose_handle>, guarded<handle_size>,
-            guarded<set_handle_size>, guarded<lock_handle>, guarded<unlock_handle>};
+    return {kCurrentHandleProcsVersion, kCurrentHandleProcsCount,
+            guarded<new_handle>,        guarded<dispose_handle>,
+            guarded<handle_size>,       guarded<set_handle_size>,
+            guarded<lock_handle>,       guarded<unlock_handle>};
 }
 
 } // namespace pshost

@@ -62,7 +62,8 @@ std::uint32_t buffer_space() { return 1u << 30; }
 
 const void* suite_named(const char* name, std::int32_t version)
 {
-    static const PSBufferSuite2 buffer{guarded<buffer_new>, guarded<buffer_dispose>, guarded<buffer_size>, guarded<buffer_space>};
+    static const PSBufferSuite2 buffer{guarded<buffer_new>, guarded<buffer_dispose>, guarded<buffer_size>,
+                                       guarded<buffer_space>};
     static const PSPropertySuite1 property{guarded<get_property>};
     static const PSColorSpaceSuite1 colour_space{guarded<convert_to_monitor_rgb>};
     const std::string_view n = name;
