@@ -221,8 +221,8 @@ struct sweep_case {
 } // namespace
 
 // An 8000 × 8000 document under a cap of 1.6 to 3.2 GB crashed Photoshop: the
-// start selector rendered into an image it had not got. Here a megapixel
-// document (16 MB of float pixels) meets every cap from nothing upwards.
+// start selector rendered into an image it had not got. Here a 512 × 512
+// document (4 MB of float pixels) meets every cap from nothing upwards.
 TEST(OutOfMemory, EveryFailedAllocationOfTheStartSelectorEndsWithMinus108)
 {
 #if defined(HUEDIAL_TEST_SHADOW_MEMORY)
