@@ -5,6 +5,7 @@
 #include "framework/component.h"
 #include "framework/view.h"
 #include "ps_plugins/ps_host_interface.h"
+#include "ps_plugins/ps_host_memory.h"
 #include "ps_plugins/ps_pixels.h"
 #include "theme/effect/huedial.h"
 #include "theme/pixel_simd.h"
@@ -41,19 +42,13 @@ PixelMemoryDesc memory_of(void* data, std::int32_t width, std::int32_t depth) no
     return {data, width * depth, depth, 0, depth};
 }
 
-// Sample memory of one read or write call, given back when the call returns.
-// Its bytes are not cleared: every user writes all it reads.
-using sample_buffer = std::unique_ptr<std::uint8_t[]>;
-
-sample_buffer new_samples(std::size_t bytes) { return sample_buffer(new std::uint8_t[bytes]); }
-
 float* lane_base(image& img, int lane) noexcept { return reinterpret_cast<float*>(img.data) + lane; }
 
 // Samples of one channel, to be put into the source image's lane.
 struct channel_samples {
     int lane;
     std::int32_t depth;
-    sample_buffer bytes;
+    const std::uint8_t* bytes;
 };
 
 const std::array<float, 256>& unit_table8()
@@ -78,7 +73,7 @@ void put_lane(image& source, const channel_samples& c)
         for (std::size_t i = 0; i < n; ++i)
             out[4 * i] = table[c.bytes[i]];
     } else if (c.depth == 16) {
-        const auto* v = reinterpret_cast<const std::uint16_t*>(c.bytes.get());
+        const auto* v = reinterpret_cast<const std::uint16_t*>(c.bytes);
         for (std::size_t i = 0; i < n; ++i)
             out[4 * i] = unit_from_sample16(v[i]);
     }
@@ -108,17 +103,17 @@ void fill_source(image& source, selection_values selection, const std::vector<ch
     auto* s = reinterpret_cast<tColorARGB*>(source.data);
     if (one_each && channels.front().depth == 8) {
         const auto& table = unit_table8();
-        const std::uint8_t* r = by_lane[lane_r]->bytes.get();
-        const std::uint8_t* g = by_lane[lane_g]->bytes.get();
-        const std::uint8_t* b = by_lane[lane_b]->bytes.get();
+        const std::uint8_t* r = by_lane[lane_r]->bytes;
+        const std::uint8_t* g = by_lane[lane_g]->bytes;
+        const std::uint8_t* b = by_lane[lane_b]->bytes;
         for (std::size_t i = 0; i < n; ++i)
             s[i] = {selection[i], table[r[i]], table[g[i]], table[b[i]]};
         return;
     }
     if (one_each && channels.front().depth == 16) {
-        const auto* r = reinterpret_cast<const std::uint16_t*>(by_lane[lane_r]->bytes.get());
-        const auto* g = reinterpret_cast<const std::uint16_t*>(by_lane[lane_g]->bytes.get());
-        const auto* b = reinterpret_cast<const std::uint16_t*>(by_lane[lane_b]->bytes.get());
+        const auto* r = reinterpret_cast<const std::uint16_t*>(by_lane[lane_r]->bytes);
+        const auto* g = reinterpret_cast<const std::uint16_t*>(by_lane[lane_g]->bytes);
+        const auto* b = reinterpret_cast<const std::uint16_t*>(by_lane[lane_b]->bytes);
         for (std::size_t i = 0; i < n; ++i)
             s[i] = pixel_units16(selection[i], r[i], g[i], b[i]);
         return;
@@ -162,37 +157,34 @@ void halve(const std::uint8_t* twice, std::int32_t w, std::int32_t h, std::uint8
 // call fails or because it cannot be read, ends the read with -30900: an
 // image missing one of its channels is never rendered nor written back.
 bool read_channel(filter_globals& g, const ReadChannelDesc& first, const ReadChannelDesc& c, std::int32_t w,
-                  std::int32_t h, bool reduced, channel_samples& out)
+                  std::int32_t h, bool reduced, std::uint8_t* samples, std::uint8_t* twice, channel_samples& out)
 {
     Boolean can_read = false;
     if (g.channel_ports->CanRead(c.port, &can_read) != kSPNoError || !can_read) {
         g.set_result(errPlugInHostInsufficient);
         return false;
     }
-    const std::size_t bytes = std::size_t(w) * std::size_t(h) * sample_bytes(c.depth);
-    sample_buffer samples = new_samples(bytes);
     if (reduced) {
-        const sample_buffer twice = new_samples(4 * bytes);
         VRect read{0, 0, 2 * h, 2 * w};
         PSScaling scaling{first.bounds, {0, 0, 2 * h, 2 * w}};
-        PixelMemoryDesc memory = memory_of(twice.get(), 2 * w, c.depth);
+        PixelMemoryDesc memory = memory_of(twice, 2 * w, c.depth);
         if (g.channel_ports->ReadScaledPixels(c.port, &read, &scaling, &memory) != kSPNoError) {
             g.set_result(errPlugInHostInsufficient);
             return false;
         }
         if (c.depth == 8)
-            halve<std::uint8_t>(twice.get(), w, h, samples.get());
+            halve<std::uint8_t>(twice, w, h, samples);
         else if (c.depth == 16)
-            halve<std::uint16_t>(twice.get(), w, h, samples.get());
+            halve<std::uint16_t>(twice, w, h, samples);
     } else {
         VRect read = first.bounds;
-        PixelMemoryDesc memory = memory_of(samples.get(), w, c.depth);
+        PixelMemoryDesc memory = memory_of(samples, w, c.depth);
         if (g.channel_ports->ReadPixelsFromLevel(c.port, 0, &read, &memory) != kSPNoError) {
             g.set_result(errPlugInHostInsufficient);
             return false;
         }
     }
-    out = {lane_of(c.channelType), c.depth, std::move(samples)};
+    out = {lane_of(c.channelType), c.depth, samples};
     if (out.lane < 0) {
         g.set_result(errUnsupportedChannelType);
         return false;
@@ -239,39 +231,38 @@ void convert_lanes_at_depth(const image& destination, std::int32_t depth, const 
                 std::fill(lane, lane + bytes_per_lane, std::uint8_t(0));
 }
 
-// The samples that a write sends to the channels: one buffer for each lane
-// and depth that some channel wants, all converted before the first channel
-// is written.
+// The samples that a write sends to the channels: one buffer of the pool for
+// each lane and depth that some channel wants, all converted before the
+// first channel is written.
 class converted_samples {
 public:
-    converted_samples(const image& destination, const ReadChannelDesc& first)
+    converted_samples(const image& destination, const ReadChannelDesc& first, sample_pool& pool)
         : n_(destination.width * destination.height)
     {
         for (const ReadChannelDesc* c = &first; c; c = c->next)
             if (!find(c->depth))
                 depths_.emplace_back().depth = c->depth;
+        // The buffers the read's channels had, from 1 on.
+        std::size_t used = 1;
         for (per_depth& d : depths_) {
-            std::array<std::uint8_t*, 4> lanes{};
             for (const ReadChannelDesc* c = &first; c; c = c->next) {
                 const auto k = std::size_t(lane_of(c->channelType));
-                if (c->depth == d.depth && !d.lanes[k]) {
-                    d.lanes[k] = new_samples(n_ * sample_bytes(d.depth));
-                    lanes[k] = d.lanes[k].get();
-                }
+                if (c->depth == d.depth && !d.lanes[k])
+                    d.lanes[k] = pool.get(used++, n_ * sample_bytes(d.depth));
             }
-            convert_lanes_at_depth(destination, d.depth, lanes, n_ * sample_bytes(d.depth));
+            convert_lanes_at_depth(destination, d.depth, d.lanes, n_ * sample_bytes(d.depth));
         }
     }
 
     std::uint8_t* samples(const ReadChannelDesc& c) const
     {
-        return find(c.depth)->lanes[std::size_t(lane_of(c.channelType))].get();
+        return find(c.depth)->lanes[std::size_t(lane_of(c.channelType))];
     }
 
 private:
     struct per_depth {
         std::int32_t depth = 0;
-        std::array<sample_buffer, 4> lanes;
+        std::array<std::uint8_t*, 4> lanes{};
     };
     const per_depth* find(std::int32_t depth) const
     {
@@ -328,6 +319,7 @@ void ps_host_interface::release_images() noexcept
     destination_.reset();
     source_.reset();
     std::vector<std::uint8_t>().swap(selection_);
+    samples_ = sample_pool{};
     source_holds_result_ = false;
 }
 
@@ -398,17 +390,21 @@ bool ps_host_interface::read_source_image(filter_globals& g, bool preview)
         }
 
         std::vector<channel_samples> channels;
-        for (const ReadChannelDesc* c = &first; c; c = c->next) {
+        std::size_t index = 0;
+        for (const ReadChannelDesc* c = &first; c; c = c->next, ++index) {
             if (g.result_code() != noErr) {
                 release_images();
                 return true;
             }
+            // Buffer 0 takes the preview's double-size read, 1 and on the channels.
+            const std::size_t bytes = n * sample_bytes(c->depth);
+            std::uint8_t* twice = extent.reduced ? samples_.get(0, 4 * bytes) : nullptr;
             channel_samples samples{};
-            if (!read_channel(g, first, *c, w, h, extent.reduced, samples)) {
+            if (!read_channel(g, first, *c, w, h, extent.reduced, samples_.get(index + 1, bytes), twice, samples)) {
                 release_images();
                 return false;
             }
-            channels.push_back(std::move(samples));
+            channels.push_back(samples);
         }
         fill_source(*source_, {selection_.empty() ? nullptr : selection_.data()}, channels);
         return true;
@@ -482,8 +478,9 @@ bool ps_host_interface::write_result_image(filter_globals& g)
             return false;
         }
     }
+    const at_scope_exit give_back_samples([this] { samples_ = sample_pool{}; });
     try {
-        const converted_samples samples(*destination_, first);
+        const converted_samples samples(*destination_, first, samples_);
         for (const ReadChannelDesc* c = &first; c; c = c->next) {
             VRect rect = first.bounds;
             PixelMemoryDesc memory = memory_of(samples.samples(*c), w, c->depth);

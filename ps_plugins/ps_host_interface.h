@@ -13,6 +13,44 @@
 
 namespace vx1 {
 
+// Sample memory of the reads and writes of the channels. Its bytes are not
+// cleared; every user writes all it reads.
+class sample_scratch {
+public:
+    std::uint8_t* get(std::size_t bytes)
+    {
+        if (bytes > size_) {
+            data_.reset();
+            size_ = 0;
+            data_.reset(new std::uint8_t[bytes]);
+            size_ = bytes;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
+// The scratch buffers of a read or a write, by number: a read takes one for
+// each channel from 1 on and number 0 for the preview's double-size read, a
+// write one for each lane it converts, from 1 on. A read's samples are spent
+// before it returns, so the write after it works in the same pages again
+// instead of fresh ones; the write gives them all back.
+class sample_pool {
+public:
+    std::uint8_t* get(std::size_t index, std::size_t bytes)
+    {
+        if (buffers_.size() <= index)
+            buffers_.resize(index + 1);
+        return buffers_[index].get(bytes);
+    }
+
+private:
+    std::vector<sample_scratch> buffers_;
+};
+
 inline constexpr std::size_t colour_grid_steps = 18;
 inline constexpr std::size_t colour_grid_cells = colour_grid_steps * colour_grid_steps * colour_grid_steps;
 
@@ -65,6 +103,7 @@ private:
     std::vector<std::uint8_t> selection_;
     // The source was rendered in place and holds the result.
     bool source_holds_result_ = false;
+    sample_pool samples_;
     std::array<tColorARGB, colour_grid_cells> colour_grid_{};
     std::int32_t dirty_counter_ = 0;
     bool cancel_requested_ = false;
