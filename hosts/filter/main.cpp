@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -122,7 +123,7 @@ int run(int argc, char** argv)
     if (std::uint64_t(input.width) * input.height >= progress_bar_min_pixels)
         settings.progress = show_progress;
     pshost::grade_values used;
-    if (!pshost::filter_image(settings, input, mask_path.empty() ? nullptr : &mask, output, error, &used))
+    if (!pshost::filter_image(settings, std::move(input), mask_path.empty() ? nullptr : &mask, output, error, &used))
         return fail(error);
     if (!aehost::write_png(files[1], output, error))
         return fail(error);
