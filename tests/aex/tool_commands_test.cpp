@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -215,6 +217,16 @@ TEST(ToolInput, DamagedProjectsEndInAClearMessage)
     r = run_command(aehost_tool + " load " + dir.string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("is not a project file (is a folder)"), std::string::npos) << r.output;
+    // A FIFO is refused at once (`timeout` would end a tool that waited on it).
+    const fs::path fifo = dir / "fifo.hdap";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string command : {" load ", " render "}) {
+        const std::string tail = command == " load " ? "" : " " + (dir / "in.png").string() + " " + (dir / "out.png").string();
+        r = run_command("timeout 20 " + aehost_tool + command + fifo.string() + tail);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(fifo.string() + " is not a project file (is not a regular file)"), std::string::npos)
+            << r.output;
+    }
     r = run_command(aehost_tool + " load " + (dir / "missing.hdap").string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("cannot open"), std::string::npos) << r.output;
