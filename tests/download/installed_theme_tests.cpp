@@ -142,6 +142,31 @@ INSTANTIATE_TEST_SUITE_P(cases, manifest_status_test,
                                            manifest_status_case{"NoContent", "empty", 204}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The client's own file operations: a download installs only a whole
+// container, and a rename replaces the target in one step or not at all.
+TEST_F(web_client_test, DownloadThemeAndRenameFileReplaceOnlyWhole)
+{
+    const std::string fresh = serve_theme(42, 3);
+    auto& c = make_client();
+    fs::create_directories(theme_folder);
+    const fs::path target = theme_folder / "target.hdx";
+    write_file_bytes(target, "old");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.download_theme(base_url("errorpage") + "/00/00/002a.hdx", target.string()));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file_bytes(target), "old");
+    EXPECT_TRUE(c.download_theme(base_url() + "/00/00/002a.hdx", target.string()));
+    EXPECT_EQ(read_file_bytes(target), fresh);
+    EXPECT_TRUE(temporaries().empty());
+
+    write_file_bytes(theme_folder / "from", "new");
+    EXPECT_FALSE(c.rename_file((theme_folder / "missing").string(), target.string()));
+    EXPECT_EQ(read_file_bytes(target), fresh);
+    EXPECT_TRUE(c.rename_file((theme_folder / "from").string(), target.string()));
+    EXPECT_EQ(read_file_bytes(target), "new");
+    EXPECT_FALSE(fs::exists(theme_folder / "from"));
+}
+
 pid_t start_fetch(const std::string& base_url, const fs::path& folder)
 {
     std::string program = HUEDIAL_THEME_FETCH;
