@@ -20,7 +20,6 @@
 
 #include <winsock2.h>
 
-#include <iphlpapi.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -187,22 +186,18 @@ TEST(ThemeDownload, GlobalSetdownEndsARunningDownloadBeforeTheModuleUnloads)
     EXPECT_NE(printed.find("unloaded"), std::string::npos) << printed;
 }
 
-// Connections of this machine to the port that are open at both ends.
-std::size_t established_connections_to(unsigned port)
+// The sockets this process holds open, found by asking every handle value
+// whether it is one.
+std::size_t open_sockets()
 {
-    ULONG size = 0;
-    ::GetTcpTable(nullptr, &size, FALSE);
-    std::vector<unsigned char> buffer(size);
-    auto* table = reinterpret_cast<MIB_TCPTABLE*>(buffer.data());
-    if (size == 0 || ::GetTcpTable(table, &size, FALSE) != NO_ERROR)
-        return 0;
-    std::size_t count = 0;
-    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
-        const MIB_TCPROW& row = table->table[i];
-        if (row.dwState == MIB_TCP_STATE_ESTAB && ::ntohs(static_cast<u_short>(row.dwRemotePort)) == port)
-            ++count;
+    std::size_t sockets = 0;
+    for (std::uintptr_t value = 4; value < 0x10000; value += 4) {
+        int type = 0;
+        int size = sizeof type;
+        if (::getsockopt(static_cast<SOCKET>(value), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size) == 0)
+            ++sockets;
     }
-    return count;
+    return sockets;
 }
 
 struct editor_search {
@@ -240,6 +235,7 @@ TEST(ThemeDownload, AFilterRunWithTheEditorLeavesNoDownloadOrConnectionBehind)
     pshost::ps_host host(WIN32_8BF_MODULE);
     ASSERT_TRUE(host.loaded()) << host.load_error();
     host.set_document(&document);
+    const std::size_t sockets_before = open_sockets();
     // The user closes the editor once the theme has arrived.
     std::atomic<bool> theme_arrived{false};
     std::thread user([&] {
@@ -259,9 +255,9 @@ TEST(ThemeDownload, AFilterRunWithTheEditorLeavesNoDownloadOrConnectionBehind)
     EXPECT_EQ(result, noErr);
     EXPECT_TRUE(theme_arrived);
     EXPECT_EQ(file_text(downloaded), served);
-    // The run is over: the filter may be unloaded now, and nothing of its
-    // downloads is left for the unload.
-    EXPECT_EQ(established_connections_to(win32_test::theme_server_port()), 0u);
+    // The run is over: Photoshop may unload the filter now, and nothing of
+    // its downloads is left for the unload to wait for or release.
+    EXPECT_EQ(open_sockets(), sockets_before) << "the transfer handle's connection is closed";
 }
 
 } // namespace
