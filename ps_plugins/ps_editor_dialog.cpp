@@ -16,9 +16,9 @@ namespace {
 
 // Closes the view on every way out: a view left open by an exception would
 // keep its window and the theme downloads it started. Photoshop sends no
-// last command before it unloads a filter, so the downloads' thread and
-// transfer handle go too: left to the unload, they would be joined and
-// released under the loader lock.
+// last command before it unloads a filter, so the download client goes too
+// (closing the view ended its thread): left to the unload, its transfer
+// handle and connections would be released under the loader lock.
 class view_closer {
 public:
     explicit view_closer(std::shared_ptr<iview_v1> view) : view_(std::move(view)) {}
