@@ -8,7 +8,7 @@
 //   carries it;
 // - the downloads end before a module can be unloaded: at the effect's
 //   global setdown, also while a transfer runs, and as a filter run's editor
-//   closes, which leaves no connection open.
+//   closes, which leaves no socket open.
 #include "child_process.h"
 #include "editor_window_finder.h"
 #include "hosts/pshost/ps_host.h"
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
