@@ -6,6 +6,7 @@
 #include "aex_plugins/effect_factory.h"
 #include "framework/utils.h"
 #include "platform/ae/suite_handler.h"
+#include "theme/effect/vault.h"
 
 #include <algorithm>
 #include <string>
@@ -90,6 +91,10 @@ PF_Err aex_global_setdown(PF_InData* in_data)
             *w = nullptr;
         }
     }
+    // The last command before the host unloads the module: the theme
+    // downloads end here, before the components go, so no completion routine
+    // runs on a detached one and no thread is left for the unload to join.
+    get_vault()->release_web_client();
     for (;;) {
         auto [id, component] = live_components().take_first();
         if (!component)

@@ -2,9 +2,8 @@
 # only, and /usr/include must stay off the mingw include path (its glibc
 # headers clash with mingw's): the header-only libraries are copied into an
 # include folder of the build's own. {fmt} is used header-only. GoogleTest is
-# built from Debian's source package. libcurl has no Windows build here: its
-# headers (the same on every platform) are copied too, and the DLL is loaded
-# at run time.
+# built from Debian's source package, and so is libcurl
+# (cmake/windows_curl.cmake).
 
 set(huedial_third_party_include ${CMAKE_BINARY_DIR}/third_party/include)
 foreach(library rapidjson fmt)
@@ -13,14 +12,7 @@ foreach(library rapidjson fmt)
   endif()
   file(COPY /usr/include/${library} DESTINATION ${huedial_third_party_include})
 endforeach()
-# Debian keeps them in the host's multiarch folder.
-file(GLOB huedial_curl_header /usr/include/curl/curl.h /usr/include/*/curl/curl.h)
-if(NOT huedial_curl_header)
-  message(FATAL_ERROR "libcurl's headers are missing: run scripts/install-deps.sh")
-endif()
-list(GET huedial_curl_header 0 huedial_curl_header)
-get_filename_component(huedial_curl_headers ${huedial_curl_header} DIRECTORY)
-file(COPY ${huedial_curl_headers} DESTINATION ${huedial_third_party_include})
+include(${CMAKE_CURRENT_LIST_DIR}/windows_curl.cmake)
 
 add_library(huedial_third_party_headers INTERFACE)
 target_include_directories(huedial_third_party_headers SYSTEM INTERFACE ${huedial_third_party_include})

@@ -8,13 +8,17 @@
 #include "ps_plugins/ps_global_component.h"
 #include "ps_plugins/ps_host_interface.h"
 #include "ps_plugins/ps_selectors.h"
+#include "theme/effect/vault.h"
 
 namespace vx1 {
 
 namespace {
 
 // Closes the view on every way out: a view left open by an exception would
-// keep its window and the theme downloads it started.
+// keep its window and the theme downloads it started. Photoshop sends no
+// last command before it unloads a filter, so the download client goes too
+// (closing the view ended its thread): left to the unload, its transfer
+// handle and connections would be released under the loader lock.
 class view_closer {
 public:
     explicit view_closer(std::shared_ptr<iview_v1> view) : view_(std::move(view)) {}
@@ -26,6 +30,7 @@ public:
     {
         if (const std::shared_ptr<iview_v1> view = std::move(view_))
             view->close();
+        get_vault()->release_web_client();
     }
 
 private:

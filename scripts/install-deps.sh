@@ -13,6 +13,9 @@ packages=(
   python3 xvfb xdotool zenity x11-utils xdg-utils
   opencolorio-tools ffmpeg
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest
+  # The Windows libcurl is built from Debian's curl source package
+  # (scripts/build-windows-curl.sh): dpkg-source, and the archive's keyring.
+  dpkg-dev debian-archive-keyring
   clang-14 libclang-rt-14-dev llvm-14
 )
 

@@ -1,8 +1,7 @@
 #pragma once
 // The libcurl easy-interface calls the download client makes, reached through
-// one table. On Linux the table holds the linked library's functions; on
-// Windows they come from a libcurl DLL loaded at run time, so a module that
-// finds no DLL still loads and only its downloads are missing.
+// one table: the functions of the libcurl the modules link (statically on
+// Windows, where nothing ships beside the plug-in files).
 #include <curl/curl.h>
 
 namespace vx1 {
@@ -17,8 +16,7 @@ struct curl_calls {
     decltype(&curl_easy_strerror) easy_strerror;
 };
 
-// The process's libcurl, looked for once; nullptr when there is none (or it
-// lacks a call), and then the client makes no transfer handle.
+// The process's libcurl; the client makes no transfer handle without one.
 const curl_calls* curl_library();
 
 } // namespace vx1

@@ -77,6 +77,11 @@ public:
     // The version the theme server lists for the uid, 0 when none.
     std::int32_t get_server_version_of_theme(std::uint32_t uid);
     void init_web_client(const std::string& base_url);
+    // Stops the download thread, waits for it and frees the client with its
+    // transfer handle; the next download_themes makes a new one. The host
+    // adapters call it before the module can be unloaded: left to the
+    // module's static destructors, the wait would run under the loader lock.
+    void release_web_client();
 
     // Local time as ctime text without its line break ("Sun Dec 13 12:07:09 2026").
     static std::string get_current_timestamp();

@@ -66,6 +66,12 @@ std::int32_t huedial_vault::get_server_version_of_theme(std::uint32_t uid)
     return web_client ? web_client->get_server_version_of_theme(uid) : 0;
 }
 
+void huedial_vault::release_web_client()
+{
+    stop_download_themes();
+    web_client.reset();
+}
+
 void huedial_vault::init_web_client(const std::string& base_url)
 {
     // The client held before stops and joins its thread as it goes.

@@ -4,6 +4,9 @@
 
 namespace vx1 {
 
+// Defined here so that it has an address: Huedial.aex exports it with the class.
+constexpr std::uint16_t tintset_v1::LUTDIM;
+
 tintset_v1::tintset_v1(std::string name_, std::uint32_t version_, std::uint32_t uid_)
     : uid(uid_), version(version_), name(std::move(name_))
 {

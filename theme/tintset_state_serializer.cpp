@@ -7,6 +7,10 @@
 
 namespace vx1 {
 
+// Defined here so that they have addresses: Huedial.aex exports them with the class.
+constexpr std::uint64_t tintset_state_serializer_v1::max_luts;
+constexpr std::uint64_t tintset_state_serializer_v1::name_length;
+
 namespace {
 
 using state = tintset_state_serializer_v1;

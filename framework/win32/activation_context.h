@@ -8,7 +8,7 @@
 namespace vx1::win32 {
 
 // Switched on by the Photoshop adapter while its module loads, before any
-// window class is registered; off otherwise.
+// window class is registered (ps_plugins/win32); off otherwise.
 void use_module_activation_context(bool use) noexcept;
 
 // While alive (and while switched on), the activation context made from the

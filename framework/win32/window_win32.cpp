@@ -61,10 +61,13 @@ bool window::pump_messages()
 {
     if (::GetCurrentThreadId() != creator_thread_id_)
         return false;
+    // The wide calls: the narrow ones would turn a typed character into the
+    // ANSI code page on its way to the editor's Unicode frame, and one
+    // outside that code page would arrive as '?'.
     MSG message{};
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
+        ::DispatchMessageW(&message);
     }
     return true;
 }

@@ -125,5 +125,31 @@ TEST_F(vault_download_test, StopEndsAPassOnASilentServerPromptly)
     EXPECT_FALSE(fs::exists(installed("theme_0000002a.hdx")));
 }
 
+// What the host adapters do before the module can be unloaded.
+TEST_F(vault_download_test, ReleasingTheClientEndsItsPassAndTheNextDownloadStartsAfresh)
+{
+    write_manifest(R"({"0000002a": 3})");
+    const std::string fresh = serve_theme(42, 3);
+    ASSERT_TRUE(vault->download_themes(base_url("slow"), probe.routine()));
+    ASSERT_TRUE(wait_until([&] { return theme_requests().size() == 1; }));
+
+    const auto started = std::chrono::steady_clock::now();
+    vault->release_web_client();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, stop_limit);
+    // The pass ended before the call returned, and the client went with all it knew.
+    EXPECT_EQ(vault->get_download_percentage(), -1.0f);
+    EXPECT_EQ(vault->get_server_version_of_theme(42), 0);
+    EXPECT_EQ(probe.calls(), 0);
+    EXPECT_TRUE(fs::is_empty(huedial_vault::get_huedial_appdata_folder_path())) << "no partial file left";
+    vault->release_web_client();
+
+    completion_probe second;
+    ASSERT_TRUE(vault->download_themes(base_url("plain"), second.routine()));
+    ASSERT_TRUE(wait_until([&] { return second.calls() == 1; }));
+    EXPECT_EQ(read_file_bytes(installed("theme_0000002a.hdx")), fresh);
+    EXPECT_EQ(requests(), (std::vector<std::string>{"/slow/manifest.json", "/slow/00/00/002a.hdx",
+                                                     "/plain/manifest.json", "/plain/00/00/002a.hdx"}));
+}
+
 } // namespace
 } // namespace vx1::test

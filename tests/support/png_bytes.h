@@ -46,4 +46,30 @@ inline std::vector<std::uint8_t> claiming_png(std::uint32_t width, std::uint32_t
     return out;
 }
 
+// A complete 8-bit RGB PNG, every pixel of one colour.
+inline std::vector<std::uint8_t> solid_png(std::uint32_t width, std::uint32_t height, std::uint8_t red,
+                                           std::uint8_t green, std::uint8_t blue)
+{
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    put_u32_be(ihdr, width);
+    put_u32_be(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    put_png_chunk(out, "IHDR", ihdr);
+    std::vector<std::uint8_t> raw;
+    raw.reserve((std::size_t(width) * 3 + 1) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (std::uint32_t x = 0; x < width; ++x)
+            raw.insert(raw.end(), {red, green, blue});
+    }
+    std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf packed_size = uLongf(packed.size());
+    compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
+    packed.resize(packed_size);
+    put_png_chunk(out, "IDAT", packed);
+    put_png_chunk(out, "IEND", {});
+    return out;
+}
+
 } // namespace huedial_test

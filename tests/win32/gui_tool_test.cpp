@@ -3,6 +3,7 @@
 // the wheel and the window's close box grade the picture with the values the
 // tool then prints, the very picture a run with those values writes.
 #include "child_process.h"
+#include "editor_window_finder.h"
 #include "hosts/cli/file_system.h"
 
 #include <windows.h>
@@ -21,15 +22,11 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-constexpr const wchar_t* editor_title = L"Vexmora - Huedial";
 // Generous for a loaded two-core machine; each wait ends once its condition holds.
 constexpr auto window_timeout = std::chrono::seconds(90);
 constexpr DWORD exit_timeout_ms = 90000;
-// The wheel's centre: the middle of the editor's right column (494 wide),
-// 342 down.
-constexpr int wheel_from_right = 247, wheel_y = 342;
+using win32_test::wheel_from_right;
+using win32_test::wheel_y;
 
 struct gui_tool {
     const char* name;
@@ -57,55 +54,6 @@ std::string file_text(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct window_search {
-    DWORD process;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK editor_of_process(HWND window, LPARAM data)
-{
-    auto* search = reinterpret_cast<window_search*>(data);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    wchar_t title[64] = {};
-    ::GetWindowTextW(window, title, 64);
-    if (owner != search->process || !::IsWindowVisible(window) || std::wstring(title) != editor_title)
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-// The child process's editor window once its frame shows the wheel: many
-// colours along a row through it. What was seen last goes to seen.
-HWND drawn_editor_of(DWORD process, HWND& frame, std::string& seen)
-{
-    const auto deadline = clock_type::now() + window_timeout;
-    while (clock_type::now() < deadline) {
-        window_search search{process};
-        ::EnumWindows(editor_of_process, reinterpret_cast<LPARAM>(&search));
-        frame = search.found ? ::GetWindow(search.found, GW_CHILD) : nullptr;
-        seen = search.found ? "the window, no frame in it" : "no window";
-        if (frame) {
-            // Another process draws it: what the screen shows is read.
-            RECT client{};
-            ::GetClientRect(frame, &client);
-            POINT origin{0, 0};
-            ::ClientToScreen(frame, &origin);
-            const HDC screen = ::GetDC(nullptr);
-            std::set<COLORREF> colours;
-            for (int x = client.right - 480; x < client.right; x += 4)
-                colours.insert(::GetPixel(screen, origin.x + x, origin.y + wheel_y));
-            ::ReleaseDC(nullptr, screen);
-            seen = "a frame " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " with " +
-                   std::to_string(colours.size()) + " colours along the wheel's row";
-            if (colours.size() > 20)
-                return search.found;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
-}
-
 std::vector<std::string> words_of(const std::string& text)
 {
     std::istringstream in(text);
@@ -129,7 +77,7 @@ TEST(GuiTool, AClickOnTheWheelAndTheCloseBoxGradeWithThePrintedValues)
         ASSERT_TRUE(child.started());
         HWND frame = nullptr;
         std::string seen;
-        const HWND editor = drawn_editor_of(child.id(), frame, seen);
+        const HWND editor = win32_test::drawn_editor_of(child.id(), frame, seen, window_timeout);
         ASSERT_NE(editor, nullptr) << "the editor's window, drawn; seen: " << seen;
 
         // Left of the wheel's centre, half way to the rim, then the close box.

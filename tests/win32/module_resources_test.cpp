@@ -71,8 +71,9 @@ std::vector<module_case> module_cases()
         {WIN32_AEX_MODULE, "Huedial.aex", "EntryPointFunc",
          {"10/THEME_00000001.HDX", "PIPL/16000", "16/1"},
          {{"PiPL", 16000, "PiPL_16000.bin"}}},
+        // The filter's isolation-aware manifest is resource 2 of type RT_MANIFEST (24).
         {WIN32_8BF_MODULE, "Huedial.8bf", "PluginMain",
-         {"10/THEME_00000001.HDX", "PIPL/16000", "AETE/16000", "16/1"},
+         {"10/THEME_00000001.HDX", "PIPL/16000", "AETE/16000", "16/1", "24/2"},
          {{"PiPL", 16000, "ps/PiPL_16000.bin"}, {"AETE", 16000, "ps/AETE_16000.bin"}}},
     };
 }

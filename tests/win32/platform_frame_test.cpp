@@ -401,6 +401,22 @@ TEST_F(frame_test, KeysAsTheLinuxFrameReportsThem)
     }
 }
 
+// Typed characters reach the frame through the popup's message pump (the
+// editor's idle), not by a direct call: one outside the ANSI code page, a
+// Latin letter and a CJK one, arrives as it was typed.
+TEST_F(frame_test, ThePumpDeliversCharactersOutsideTheAnsiCodePageWhole)
+{
+    const std::vector<char32_t> typed = {U'\u0151', U'\u4e2d', U'a'};
+    for (char32_t c : typed)
+        ASSERT_TRUE(::PostMessageW(child, WM_CHAR, static_cast<WPARAM>(c), 1));
+    ASSERT_TRUE(popup->pump_messages());
+    std::vector<char32_t> got;
+    for (const event& e : callback.events)
+        if (e.what == kind::key_down)
+            got.push_back(static_cast<char32_t>(e.key.character));
+    EXPECT_EQ(got, typed);
+}
+
 TEST_F(frame_test, KeyUpsAndFocus)
 {
     struct up_case {

@@ -1,26 +1,32 @@
 // The theme store on Windows: the built-in theme from the program's resources,
 // and the files of the app-data folder (themes, theme folder imports,
-// presets, LUT files) under profile paths that lie outside the ANSI code page.
+// presets, LUT files, downloads from the test theme server on 127.0.0.1)
+// under profile paths that lie outside the ANSI code page.
 #include "editor/preset_manager.h"
 #include "framework/files/file_path.h"
 #include "framework/parameter.h"
 #include "store/huedial_vault.h"
+#include "store/huedial_web_client.h"
 #include "store/lut_files.h"
 #include "tests/framework/test_support.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/win32/child_process.h"
+#include "tests/win32/theme_server_files.h"
+#include "theme/tintset_file_serializer.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +163,84 @@ TEST(PresetsInOneProfile, SavedListedLoadedAndDeleted)
     presets.delete_preset_file(name);
     ASSERT_TRUE(presets.fill_preset_menu(names));
     EXPECT_TRUE(names.empty());
+}
+
+// Files of the theme folder, sorted.
+std::vector<std::string> names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(vx1::path_to_utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A real transfer from the test server into the profile: a newer theme is
+// installed, a left-over of an older version goes, and an answer holding
+// another theme's container keeps the installed file.
+TEST_P(StoreInAProfile, ThemesAreDownloadedIntoTheProfile)
+{
+    const std::string server = win32_test::theme_server_url();
+    ASSERT_FALSE(server.empty()) << "the theme server runs (ctest starts it)";
+    const auto profile = std::find(std::begin(profile_names), std::end(profile_names), GetParam());
+    const std::string site = "profile-" + std::to_string(profile - std::begin(profile_names));
+    const std::string fresh = win32_test::theme_container(0xab, 7, "Fresh", 10, 20, 30);
+    win32_test::serve_file(site + "/manifest.json", R"({"000000ab": 7, "0000002a": 3})");
+    win32_test::serve_file(site + "/" + win32_test::theme_path(0xab), fresh);
+    win32_test::serve_file(site + "/" + win32_test::theme_path(0x2a),
+                           win32_test::theme_container(0x2b, 3, "Other", 1, 2, 3));
+
+    const fs::path folder = vx1::huedial_vault::get_huedial_appdata_folder_path();
+    fs::create_directories(folder);
+    const std::string installed = win32_test::theme_container(0x2a, 2, "Installed", 4, 5, 6);
+    put(folder / "theme_0000002a.hdx", installed);
+    // What an older version left at its fixed temporary name.
+    put(folder / "0000002a.hdx~", "left over");
+
+    vx1::huedial_vault vault;
+    vault.fill_theme_collection_from_appdata();
+    std::atomic<int> completions{0};
+    ASSERT_TRUE(vault.download_themes(server + "/" + site, [&] {
+        vault.fill_theme_collection_from_appdata();
+        ++completions;
+    }));
+    ASSERT_TRUE(win32_test::wait_for([&] { return completions > 0; }, 60000));
+    vault.stop_download_themes();
+
+    EXPECT_EQ(bytes_of(folder / "theme_000000ab.hdx"), fresh);
+    EXPECT_EQ(bytes_of(folder / "theme_0000002a.hdx"), installed);
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"theme_0000002a.hdx", "theme_000000ab.hdx"}));
+    const auto collection = vault.get_theme_collection();
+    ASSERT_NE(collection->get_theme_by_uid(0xab), nullptr);
+    EXPECT_EQ(collection->get_theme_by_uid(0xab)->get_version(), 7u);
+    ASSERT_NE(collection->get_theme_by_uid(0x2a), nullptr);
+    EXPECT_EQ(collection->get_theme_by_uid(0x2a)->get_version(), 2u);
+}
+
+// The answers libcurl hands over as transfers that worked: only a complete
+// 200 holding the theme asked for replaces the installed file.
+TEST(DownloadsOnWindows, BadAnswersKeepTheInstalledTheme)
+{
+    const std::string server = win32_test::theme_server_url();
+    ASSERT_FALSE(server.empty()) << "the theme server runs (ctest starts it)";
+    win32_test::serve_file("bad-answers/manifest.json", R"({"0000002a": 3})");
+    win32_test::serve_file("bad-answers/" + win32_test::theme_path(0x2a),
+                           win32_test::theme_container(0x2a, 3, "Newer", 7, 8, 9));
+    for (const char* mode : {"short", "moved", "errorpage", "empty", "failing"}) {
+        SCOPED_TRACE(mode);
+        temp_folder tmp("huedial-bad-answer");
+        const std::string installed = win32_test::theme_container(0x2a, 2, "Installed", 4, 5, 6);
+        put(tmp.path() / "theme_0000002a.hdx", installed);
+        vx1::huedial_web_client_v1 client;
+        client.init(server + "/" + mode + "/bad-answers", "ZobTxaLu", vx1::path_to_utf8(tmp.path()));
+        client.set_manifest_url(server + "/bad-answers/manifest.json");
+        std::atomic<int> completions{0};
+        ASSERT_TRUE(client.schedule_theme_download({{0x2a, 2}}, true, [&] { ++completions; }));
+        ASSERT_TRUE(win32_test::wait_for([&] { return completions > 0; }, 60000));
+        client.wait_for_download();
+        EXPECT_EQ(bytes_of(tmp.path() / "theme_0000002a.hdx"), installed);
+        EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"theme_0000002a.hdx"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(profiles, StoreInAProfile, testing::ValuesIn(profile_names),
