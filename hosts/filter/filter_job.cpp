@@ -1,10 +1,12 @@
 #include "hosts/filter/filter_job.h"
 
 #include "framework/ids.h"
+#include "hosts/cli/config_folder.h"
 #include "hosts/pshost/ps_host.h"
 #include "ps_plugins/ps_descriptor_keys.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace pshost {
@@ -29,7 +31,12 @@ std::string failure_text(OSErr result)
     case memFullErr: return "the filter ran out of memory (error -108)";
     case errPlugInHostInsufficient: return "the filter needs what this host does not offer (error -30900)";
     case errPlugInStateNotLoaded: return "the filter could not load its stored settings (error -30901)";
-    default: return "the filter failed (error " + std::to_string(result) + ")";
+    default:
+        // The filter gives a number; its configuration folder is the usual
+        // reason, and that is said in words.
+        if (const std::string problem = cli::config_folder_problem(); !problem.empty())
+            return "the filter failed: " + problem;
+        return "the filter failed (error " + std::to_string(result) + ")";
     }
 }
 
@@ -38,12 +45,25 @@ std::string failure_text(OSErr result)
 ps_document document_from_image(const aehost::rgba_image& image, int depth)
 {
     ps_document document(std::int32_t(image.width), std::int32_t(image.height), depth);
+    const std::size_t n = std::size_t(image.width) * image.height;
     for (int k = 0; k < 3; ++k) {
         ps_channel& c = document.channels()[std::size_t(k)];
-        std::size_t i = 0;
-        for (std::int32_t y = 0; y < document.height(); ++y)
-            for (std::int32_t x = 0; x < document.width(); ++x, ++i)
-                c.set_sample(x, y, rescale(png_sample(image, i, k), png_max(image.depth), max_sample(depth)));
+        // The common case, 8 bits to 8 bits, copies; the others rescale.
+        if (image.depth == 8 && depth == 8) {
+            const std::uint8_t* from = image.rgba8.data() + k;
+            for (std::size_t i = 0; i < n; ++i, from += 4)
+                c.bytes[i] = *from;
+            continue;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t v = rescale(png_sample(image, i, k), png_max(image.depth), max_sample(depth));
+            if (depth == 8) {
+                c.bytes[i] = std::uint8_t(v);
+            } else {
+                const auto word = std::uint16_t(v);
+                std::memcpy(c.bytes.data() + 2 * i, &word, 2);
+            }
+        }
     }
     return document;
 }
@@ -66,21 +86,31 @@ aehost::rgba_image image_from_document(const ps_document& document, const aehost
     out.width = std::uint32_t(document.width());
     out.height = std::uint32_t(document.height());
     out.depth = document.depth();
+    out.alpha = alpha_source.alpha;
+    out.chunks = alpha_source.chunks;
     const std::size_t n = std::size_t(out.width) * out.height;
     if (out.depth == 16)
         out.rgba16.resize(4 * n);
     else
         out.rgba8.resize(4 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = std::int32_t(i % out.width), y = std::int32_t(i / out.width);
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t v = document.channels()[std::size_t(k)].sample(x, y);
-            if (out.depth == 16)
-                out.rgba16[4 * i + std::size_t(k)] = std::uint16_t(rescale(v, max_sample(16), png_max(16)));
-            else
-                out.rgba8[4 * i + std::size_t(k)] = std::uint8_t(v);
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<std::uint8_t>& bytes = document.channels()[std::size_t(k)].bytes;
+        if (out.depth == 8) {
+            std::uint8_t* to = out.rgba8.data() + k;
+            for (std::size_t i = 0; i < n; ++i, to += 4)
+                *to = bytes[i];
+            continue;
         }
-        const std::uint32_t a = rescale(png_sample(alpha_source, i, 3), png_max(alpha_source.depth), png_max(out.depth));
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint16_t v;
+            std::memcpy(&v, bytes.data() + 2 * i, 2);
+            out.rgba16[4 * i + std::size_t(k)] = std::uint16_t(rescale(v, max_sample(16), png_max(16)));
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t a = alpha_source.depth == out.depth
+                                    ? png_sample(alpha_source, i, 3)
+                                    : rescale(png_sample(alpha_source, i, 3), png_max(alpha_source.depth), png_max(out.depth));
         if (out.depth == 16)
             out.rgba16[4 * i + 3] = std::uint16_t(a);
         else
@@ -144,6 +174,10 @@ bool filter_image(const filter_settings& settings, const aehost::rgba_image& inp
             }
             *fields[i] = item->number;
         }
+        // The state the filter recorded names its theme.
+        if (const descriptor_item* state = host.recorded() ? find_item(*host.recorded(), vx1::state_text_key) : nullptr)
+            if (const auto bytes = vx1::from_hex_chars(state->text))
+                used->theme = cli::theme_in_state(bytes->data(), bytes->size());
     }
     output = image_from_document(document, input);
     return true;

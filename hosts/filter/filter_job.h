@@ -3,6 +3,7 @@
 // becomes an RGB document of 8 or 16 bits, an optional grey mask its
 // selection, the settings an action step played without its dialog, and the
 // filtered document the output image (alpha kept as it was).
+#include "hosts/cli/editor_values.h"
 #include "hosts/pshost/ps_document.h"
 #include "hosts/render/png_file.h"
 
@@ -34,9 +35,11 @@ bool select_from_mask(ps_document& document, const aehost::rgba_image& mask);
 // The document's pixels at the document's depth, alpha taken from alpha_source.
 aehost::rgba_image image_from_document(const ps_document& document, const aehost::rgba_image& alpha_source);
 
-// The five values a run rendered with, as the filter recorded them.
+// The five values a run rendered with, as the filter recorded them, and the
+// theme its recorded state names.
 struct grade_values {
     double angle = 0, strength = 0, hue = 0, chroma = 0, luminance = 0;
+    std::optional<cli::state_theme> theme;
 };
 
 // False with a message when the module, the mask or the filter fails (a

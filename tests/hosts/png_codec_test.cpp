@@ -1,15 +1,20 @@
-// The tools' own PNG writer and zlib reader held against libpng: the writer
-// gives libpng's default output byte for byte (so a tool writes the same file
-// on every platform and as before), and the zlib reader gives what the libpng
-// reader gives for every kind of PNG file.
+// The tools' own PNG writer and zlib reader held against libpng: libpng reads
+// back every pixel the writer wrote, the writer's bytes depend on the image
+// alone (so a tool writes the same file on every platform and with any number
+// of threads), colour tags go from input to output unchanged, and the zlib
+// reader gives what the libpng reader gives for every kind of PNG file.
 #include "hosts/render/png_file.h"
 #include "hosts/render/png_inflate_reader.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,30 +117,212 @@ aehost::rgba_image image_from_rows(std::uint32_t width, std::uint32_t height, in
     return img;
 }
 
-TEST(PngWriter, WritesLibpngsDefaultOutputByteForByte)
+// Every chunk of a PNG file, in order, as its type and data.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks_of(const std::vector<std::uint8_t>& file)
+{
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = std::size_t(file[at]) << 24 | std::size_t(file[at + 1]) << 16 |
+                                   std::size_t(file[at + 2]) << 8 | file[at + 3];
+        if (at + 12 + length > file.size())
+            break;
+        chunks.emplace_back(std::string(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 8)),
+                            std::vector<std::uint8_t>(file.begin() + std::ptrdiff_t(at + 8),
+                                                      file.begin() + std::ptrdiff_t(at + 8 + length)));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// The file decoded by libpng itself: colour type, depth and the rows as stored.
+struct libpng_decoded {
+    int colour = -1, depth = 0;
+    std::vector<std::vector<std::uint8_t>> rows;
+};
+
+libpng_decoded decode_with_libpng(const fs::path& path)
+{
+    libpng_decoded out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return {};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    out.colour = png_get_color_type(png, info);
+    out.depth = png_get_bit_depth(png, info);
+    out.rows.assign(png_get_image_height(png, info), std::vector<std::uint8_t>(png_get_rowbytes(png, info)));
+    for (auto& row : out.rows)
+        png_read_row(png, row.data(), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return out;
+}
+
+TEST(PngWriter, LibpngReadsBackEveryPixelAndTheBytesDependOnTheImageAlone)
 {
     huedial_test::temp_folder dir("huedial-png-codec");
     const struct {
         std::uint32_t width, height;
         int depth;
+        bool alpha;
         content kind;
     } cases[] = {
-        {1, 1, 8, content::noise},       {1, 9, 8, content::gradient},  {9, 1, 16, content::gradient},
-        {37, 23, 8, content::noise},     {37, 23, 16, content::gradient}, {64, 64, 8, content::flat},
-        {300, 200, 8, content::gradient}, {300, 200, 16, content::noise}, {700, 40, 8, content::noise},
+        {1, 1, 8, true, content::noise},        {1, 9, 8, false, content::gradient},
+        {9, 1, 16, true, content::gradient},    {37, 23, 8, false, content::noise},
+        {37, 23, 16, false, content::gradient}, {64, 64, 8, true, content::flat},
+        // More than one block of compressed data: cut, primed and joined.
+        {700, 600, 8, true, content::noise},    {1000, 700, 8, false, content::gradient},
+        {500, 400, 16, true, content::gradient}, {300, 1400, 16, false, content::noise},
     };
     unsigned seed = 1;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.depth));
-        const auto rows = rows_for(c.width, c.height, 4, c.depth, c.kind, seed++);
-        write_with_libpng(dir / "libpng.png", c.width, c.height, {PNG_COLOR_TYPE_RGB_ALPHA, c.depth}, rows);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.depth) +
+                     (c.alpha ? " RGBA" : " RGB"));
+        // The image as PNG rows of its own colour type, and as the tools hold it.
+        const auto rows = rows_for(c.width, c.height, c.alpha ? 4 : 3, c.depth, c.kind, seed++);
+        aehost::rgba_image img;
+        img.width = c.width;
+        img.height = c.height;
+        img.depth = c.depth;
+        img.alpha = c.alpha;
+        for (const auto& row : rows)
+            for (std::uint32_t x = 0; x < c.width; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    const std::size_t at = (std::size_t(x) * (c.alpha ? 4 : 3) + std::size_t(k)) * (c.depth / 8);
+                    const bool opaque = !c.alpha && k == 3;
+                    if (c.depth == 8)
+                        img.rgba8.push_back(opaque ? 255 : row[at]);
+                    else
+                        img.rgba16.push_back(opaque ? 65535 : std::uint16_t(row[at] << 8 | row[at + 1]));
+                }
         std::string error;
-        ASSERT_TRUE(aehost::write_png((dir / "ours.png").string(), image_from_rows(c.width, c.height, c.depth, rows),
-                                      error))
-            << error;
-        const auto expected = file_bytes(dir / "libpng.png");
-        ASSERT_FALSE(expected.empty());
-        EXPECT_TRUE(file_bytes(dir / "ours.png") == expected);
+        std::vector<std::uint8_t> first;
+        for (unsigned threads : {1u, 3u, 8u}) {
+            aehost::png_io_options options;
+            options.threads = threads;
+            ASSERT_TRUE(aehost::write_png((dir / "ours.png").string(), img, error, options)) << error;
+            const auto bytes = file_bytes(dir / "ours.png");
+            if (first.empty())
+                first = bytes;
+            EXPECT_TRUE(bytes == first) << threads << " threads";
+        }
+        const libpng_decoded back = decode_with_libpng(dir / "ours.png");
+        EXPECT_EQ(back.colour, c.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+        EXPECT_EQ(back.depth, c.depth);
+        EXPECT_TRUE(back.rows == rows);
+    }
+}
+
+// A file with colour tags, built chunk by chunk: iCCP, gAMA, cHRM and pHYs,
+// or sRGB with gAMA and pHYs (iCCP and sRGB exclude each other).
+void write_tagged(const fs::path& path, bool icc, int colour, std::uint32_t width, std::uint32_t height)
+{
+    using huedial_test::put_png_chunk;
+    using huedial_test::put_u32_be;
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    put_u32_be(ihdr, width);
+    put_u32_be(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, std::uint8_t(colour), 0, 0, 0});
+    put_png_chunk(file, "IHDR", ihdr);
+    if (icc) {
+        std::vector<std::uint8_t> profile(600), packed(1000);
+        for (std::size_t i = 0; i < profile.size(); ++i)
+            profile[i] = std::uint8_t(i * 7);
+        uLongf packed_size = uLongf(packed.size());
+        compress(packed.data(), &packed_size, profile.data(), uLong(profile.size()));
+        std::vector<std::uint8_t> iccp = {'W', 'i', 'd', 'e', ' ', 'G', 'a', 'm', 'u', 't', 0, 0};
+        iccp.insert(iccp.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
+        put_png_chunk(file, "iCCP", iccp);
+        std::vector<std::uint8_t> chrm;
+        for (std::uint32_t v : {31270u, 32900u, 73470u, 26530u, 11510u, 82650u, 15670u, 1770u})
+            put_u32_be(chrm, v);
+        put_png_chunk(file, "cHRM", chrm);
+    } else {
+        put_png_chunk(file, "sRGB", {0});
+    }
+    std::vector<std::uint8_t> gama, phys;
+    put_u32_be(gama, 45455);
+    put_png_chunk(file, "gAMA", gama);
+    put_u32_be(phys, 11811);
+    put_u32_be(phys, 11811);
+    phys.push_back(1);
+    put_png_chunk(file, "pHYs", phys);
+    const int channels = colour == 0 ? 1 : colour == 2 ? 3 : 4;
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (std::size_t i = 0; i < std::size_t(width) * channels; ++i)
+            raw.push_back(std::uint8_t(i * 5 + y * 3));
+    }
+    std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf packed_size = uLongf(packed.size());
+    compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
+    packed.resize(packed_size);
+    put_png_chunk(file, "IDAT", packed);
+    put_png_chunk(file, "IEND", {});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+TEST(PngWriter, ColourTagsAndTheColourTypeGoFromInputToOutput)
+{
+    huedial_test::temp_folder dir("huedial-png-codec");
+    const std::vector<std::string> carried = {"iCCP", "sRGB", "gAMA", "cHRM", "pHYs"};
+    const struct {
+        const char* name;
+        bool icc;
+        int colour;
+        bool alpha;
+    } cases[] = {
+        {"rgb with a profile", true, PNG_COLOR_TYPE_RGB, false},
+        {"rgba in sRGB", false, PNG_COLOR_TYPE_RGB_ALPHA, true},
+        {"grey in sRGB", false, PNG_COLOR_TYPE_GRAY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_tagged(dir / "tagged.png", c.icc, c.colour, 40, 30);
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> tags;
+        for (const auto& chunk : chunks_of(file_bytes(dir / "tagged.png")))
+            if (std::find(carried.begin(), carried.end(), chunk.first) != carried.end())
+                tags.push_back(chunk);
+        std::string listed;
+        for (const auto& chunk : chunks_of(file_bytes(dir / "tagged.png")))
+            listed += chunk.first + " ";
+        ASSERT_EQ(tags.size(), c.icc ? 4u : 3u) << listed;
+
+        aehost::rgba_image libpng_read, zlib_read;
+        std::string error;
+        ASSERT_TRUE(aehost::read_png((dir / "tagged.png").string(), libpng_read, error)) << error;
+        ASSERT_TRUE(aehost::read_png_with_zlib((dir / "tagged.png").string(), zlib_read, error)) << error;
+        EXPECT_EQ(libpng_read.alpha, c.alpha);
+        EXPECT_EQ(zlib_read.alpha, c.alpha);
+        EXPECT_TRUE(zlib_read.chunks == libpng_read.chunks);
+        ASSERT_TRUE(aehost::write_png((dir / "out.png").string(), libpng_read, error)) << error;
+
+        // The output holds the same tags, byte for byte and in order, before
+        // its image data; RGB and grey come out as RGB, RGBA as RGBA.
+        const auto out = chunks_of(file_bytes(dir / "out.png"));
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out_tags;
+        std::size_t first_idat = out.size();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (std::find(carried.begin(), carried.end(), out[i].first) != carried.end()) {
+                out_tags.push_back(out[i]);
+                EXPECT_LT(i, first_idat);
+            }
+            if (out[i].first == "IDAT" && first_idat == out.size())
+                first_idat = i;
+        }
+        EXPECT_TRUE(out_tags == tags);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0].second[9], c.alpha ? 6 : 2) << "colour type";
     }
 }
 
@@ -187,6 +374,7 @@ TEST(PngZlibReader, GivesWhatTheLibpngReaderGivesForEveryKindOfFile)
             EXPECT_EQ(got.depth, expected.depth);
             EXPECT_TRUE(got.rgba8 == expected.rgba8);
             EXPECT_TRUE(got.rgba16 == expected.rgba16);
+            EXPECT_EQ(got.alpha, expected.alpha);
         }
     }
 }
