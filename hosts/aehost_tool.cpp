@@ -15,6 +15,7 @@
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/png_output_name.h"
 #include "hosts/cli/progress_bar.h"
+#include "hosts/cli/standard_streams.h"
 #include "hosts/cli/strict_number.h"
 #include "hosts/aehost/project_file.h"
 #include "hosts/render/render_job.h"
@@ -189,7 +190,7 @@ int render(aehost::ae_host& host, const std::string& project, const std::string&
     if (!aehost::write_png(out, output, error, io))
         return fail(error);
     bar.finish();
-    std::printf("rendered %s through %s to %s\n", in.c_str(), project.c_str(), out.c_str());
+    std::fprintf(cli::report_stream(out), "rendered %s through %s to %s\n", in.c_str(), project.c_str(), out.c_str());
     return 0;
 }
 

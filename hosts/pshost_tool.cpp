@@ -15,6 +15,7 @@
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/png_output_name.h"
 #include "hosts/cli/progress_bar.h"
+#include "hosts/cli/standard_streams.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/ps_host.h"
 #include "hosts/render/png_file.h"
@@ -136,7 +137,7 @@ int run(int argc, char** argv)
 
     bar.next_phase();
     OSErr result = command == "menu" ? host.run_from_menu() : command == "repeat" ? host.repeat_last() : host.play(step);
-    std::printf("result %d\n", int(result));
+    std::fprintf(cli::report_stream(rest[files_at + 1]), "result %d\n", int(result));
     if (result != noErr)
         return 1;
     if (!record.empty() && !pshost::write_action_file(record, host.recorded_action(), error))

@@ -1,6 +1,6 @@
 #include "hosts/cli/progress_bar.h"
 
-#include "hosts/cli/terminal.h"
+#include "hosts/cli/standard_streams.h"
 
 #include <algorithm>
 #include <cstdio>

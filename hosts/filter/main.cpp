@@ -9,6 +9,7 @@
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/png_output_name.h"
 #include "hosts/cli/progress_bar.h"
+#include "hosts/cli/standard_streams.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/render/png_file.h"
 #include "hosts/pshost/ps_host.h"
@@ -110,6 +111,7 @@ int run(int argc, char** argv)
     if (!aehost::write_png(files[1], output, error, io))
         return fail(error);
     bar.finish();
+    std::FILE* report = cli::report_stream(files[1]);
     // What the user set by hand, as options that render it again.
     if (settings.with_dialog) {
         cli::editor_values values;
@@ -119,10 +121,10 @@ int run(int argc, char** argv)
         values.chroma = used.chroma;
         values.luminance = used.luminance;
         values.theme = used.theme;
-        std::fputs(cli::editor_values_text(values, files[0]).c_str(), stdout);
+        std::fputs(cli::editor_values_text(values, files[0]).c_str(), report);
     }
-    std::printf("filtered %s (%ux%u, %d-bit%s) to %s\n", files[0].c_str(), output.width, output.height, output.depth,
-                mask_path.empty() ? "" : ", with a selection", files[1].c_str());
+    std::fprintf(report, "filtered %s (%ux%u, %d-bit%s) to %s\n", files[0].c_str(), output.width, output.height,
+                 output.depth, mask_path.empty() ? "" : ", with a selection", files[1].c_str());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/png_output_name.h"
 #include "hosts/cli/progress_bar.h"
+#include "hosts/cli/standard_streams.h"
 #include "hosts/cli/strict_number.h"
 #include "hosts/render/colour_chart.h"
 #include "hosts/render/png_file.h"
@@ -145,7 +146,8 @@ int run(int argc, char** argv)
         write.threads = unsigned(settings.threads);
         if (!aehost::write_png(sample_path, chart, error, write))
             return fail(error);
-        std::printf("sample chart (%ux%u, %d-bit) written to %s\n", width, height, chart.depth, sample_path.c_str());
+        std::fprintf(cli::report_stream(sample_path), "sample chart (%ux%u, %d-bit) written to %s\n", width, height,
+                     chart.depth, sample_path.c_str());
         return 0;
     }
     if (!size_text.empty())
@@ -174,10 +176,11 @@ int run(int argc, char** argv)
     if (!aehost::write_png(files[1], output, error, io))
         return fail(error);
     bar.finish();
+    std::FILE* report = cli::report_stream(files[1]);
     if (settings.gui)
-        std::fputs(cli::editor_values_text(aehost::editor_values_of(chosen), files[0]).c_str(), stdout);
-    std::printf("rendered %s (%ux%u, %d-bit) to %s\n", files[0].c_str(), output.width, output.height, output.depth,
-                files[1].c_str());
+        std::fputs(cli::editor_values_text(aehost::editor_values_of(chosen), files[0]).c_str(), report);
+    std::fprintf(report, "rendered %s (%ux%u, %d-bit) to %s\n", files[0].c_str(), output.width, output.height,
+                 output.depth, files[1].c_str());
     return 0;
 }
 
