@@ -139,7 +139,7 @@ int run(int argc, char** argv)
     OSErr result = command == "menu" ? host.run_from_menu() : command == "repeat" ? host.repeat_last() : host.play(step);
     std::fprintf(cli::report_stream(rest[files_at + 1]), "result %d\n", int(result));
     if (result != noErr)
-        return 1;
+        return fail(pshost::failure_text(result));
     if (!record.empty() && !pshost::write_action_file(record, host.recorded_action(), error))
         return fail(error);
     bar.next_phase();

@@ -24,6 +24,8 @@ std::uint32_t png_sample(const aehost::rgba_image& image, std::size_t pixel, int
     return image.depth == 16 ? image.rgba16[4 * pixel + std::size_t(k)] : image.rgba8[4 * pixel + std::size_t(k)];
 }
 
+} // namespace
+
 std::string failure_text(OSErr result)
 {
     switch (result) {
@@ -39,8 +41,6 @@ std::string failure_text(OSErr result)
         return "the filter failed (error " + std::to_string(result) + ")";
     }
 }
-
-} // namespace
 
 ps_document document_from_image(const aehost::rgba_image& image, int depth)
 {

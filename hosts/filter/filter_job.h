@@ -42,6 +42,9 @@ struct grade_values {
     std::optional<cli::state_theme> theme;
 };
 
+// What a filter result other than noErr means, in words.
+std::string failure_text(OSErr result);
+
 // False with a message when the module, the mask or the filter fails (a
 // cancel in the editor included). used, when given, receives the values the
 // image was rendered with.

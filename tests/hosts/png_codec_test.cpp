@@ -117,22 +117,7 @@ aehost::rgba_image image_from_rows(std::uint32_t width, std::uint32_t height, in
     return img;
 }
 
-// Every chunk of a PNG file, in order, as its type and data.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks_of(const std::vector<std::uint8_t>& file)
-{
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
-    for (std::size_t at = 8; at + 12 <= file.size();) {
-        const std::size_t length = std::size_t(file[at]) << 24 | std::size_t(file[at + 1]) << 16 |
-                                   std::size_t(file[at + 2]) << 8 | file[at + 3];
-        if (at + 12 + length > file.size())
-            break;
-        chunks.emplace_back(std::string(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 8)),
-                            std::vector<std::uint8_t>(file.begin() + std::ptrdiff_t(at + 8),
-                                                      file.begin() + std::ptrdiff_t(at + 8 + length)));
-        at += 12 + length;
-    }
-    return chunks;
-}
+using huedial_test::png_chunks_of;
 
 // The file decoded by libpng itself: colour type, depth and the rows as stored.
 struct libpng_decoded {
@@ -221,54 +206,9 @@ TEST(PngWriter, LibpngReadsBackEveryPixelAndTheBytesDependOnTheImageAlone)
     }
 }
 
-// A file with colour tags, built chunk by chunk: iCCP, gAMA, cHRM and pHYs,
-// or sRGB with gAMA and pHYs (iCCP and sRGB exclude each other).
 void write_tagged(const fs::path& path, bool icc, int colour, std::uint32_t width, std::uint32_t height)
 {
-    using huedial_test::put_png_chunk;
-    using huedial_test::put_u32_be;
-    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    put_u32_be(ihdr, width);
-    put_u32_be(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, std::uint8_t(colour), 0, 0, 0});
-    put_png_chunk(file, "IHDR", ihdr);
-    if (icc) {
-        std::vector<std::uint8_t> profile(600), packed(1000);
-        for (std::size_t i = 0; i < profile.size(); ++i)
-            profile[i] = std::uint8_t(i * 7);
-        uLongf packed_size = uLongf(packed.size());
-        compress(packed.data(), &packed_size, profile.data(), uLong(profile.size()));
-        std::vector<std::uint8_t> iccp = {'W', 'i', 'd', 'e', ' ', 'G', 'a', 'm', 'u', 't', 0, 0};
-        iccp.insert(iccp.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
-        put_png_chunk(file, "iCCP", iccp);
-        std::vector<std::uint8_t> chrm;
-        for (std::uint32_t v : {31270u, 32900u, 73470u, 26530u, 11510u, 82650u, 15670u, 1770u})
-            put_u32_be(chrm, v);
-        put_png_chunk(file, "cHRM", chrm);
-    } else {
-        put_png_chunk(file, "sRGB", {0});
-    }
-    std::vector<std::uint8_t> gama, phys;
-    put_u32_be(gama, 45455);
-    put_png_chunk(file, "gAMA", gama);
-    put_u32_be(phys, 11811);
-    put_u32_be(phys, 11811);
-    phys.push_back(1);
-    put_png_chunk(file, "pHYs", phys);
-    const int channels = colour == 0 ? 1 : colour == 2 ? 3 : 4;
-    std::vector<std::uint8_t> raw;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        raw.push_back(0);
-        for (std::size_t i = 0; i < std::size_t(width) * channels; ++i)
-            raw.push_back(std::uint8_t(i * 5 + y * 3));
-    }
-    std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
-    uLongf packed_size = uLongf(packed.size());
-    compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
-    packed.resize(packed_size);
-    put_png_chunk(file, "IDAT", packed);
-    put_png_chunk(file, "IEND", {});
+    const auto file = huedial_test::tagged_png(icc, std::uint8_t(colour), width, height);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
 
@@ -290,11 +230,11 @@ TEST(PngWriter, ColourTagsAndTheColourTypeGoFromInputToOutput)
         SCOPED_TRACE(c.name);
         write_tagged(dir / "tagged.png", c.icc, c.colour, 40, 30);
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> tags;
-        for (const auto& chunk : chunks_of(file_bytes(dir / "tagged.png")))
+        for (const auto& chunk : png_chunks_of(file_bytes(dir / "tagged.png")))
             if (std::find(carried.begin(), carried.end(), chunk.first) != carried.end())
                 tags.push_back(chunk);
         std::string listed;
-        for (const auto& chunk : chunks_of(file_bytes(dir / "tagged.png")))
+        for (const auto& chunk : png_chunks_of(file_bytes(dir / "tagged.png")))
             listed += chunk.first + " ";
         ASSERT_EQ(tags.size(), c.icc ? 4u : 3u) << listed;
 
@@ -309,7 +249,7 @@ TEST(PngWriter, ColourTagsAndTheColourTypeGoFromInputToOutput)
 
         // The output holds the same tags, byte for byte and in order, before
         // its image data; RGB and grey come out as RGB, RGBA as RGBA.
-        const auto out = chunks_of(file_bytes(dir / "out.png"));
+        const auto out = png_chunks_of(file_bytes(dir / "out.png"));
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out_tags;
         std::size_t first_idat = out.size();
         for (std::size_t i = 0; i < out.size(); ++i) {
