@@ -41,7 +41,7 @@ struct gui_tool {
 
 const gui_tool tools[] = {
     {"After Effects render", WIN32_RENDER_TOOL, WIN32_AEX_MODULE, "values set in the editor: ([^\r\n]*)"},
-    {"Photoshop filter", WIN32_FILTER_TOOL, WIN32_8BF_MODULE, "graded with (--angle [^\r\n]*)"},
+    {"Photoshop filter", WIN32_FILTER_TOOL, WIN32_8BF_MODULE, "values set in the editor: (--angle [^\r\n]*)"},
 };
 
 std::wstring wide(const std::string& text)
