@@ -2,6 +2,8 @@
 
 #include "framework/files/file_path.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -11,18 +13,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
+#endif
 
 // Where the plug-ins put the vendor folder (see the utilities'
 // get_appdata_folder); empty when there is none.
 fs::path vendor_folder()
 {
+#ifdef _WIN32
+    // Read wide, as the plug-ins read it, so a non-ASCII profile path holds.
+    const wchar_t* wide = _wgetenv(L"APPDATA");
+    if (!wide || !*wide)
+        return {};
+    return fs::path(wide) / "Vexmora";
+#else
     std::string base = environment("APPDATA");
-#ifndef _WIN32
     if (base.empty()) {
         base = environment("XDG_CONFIG_HOME");
         if (base.empty() || base.front() != '/') {
@@ -32,10 +42,10 @@ fs::path vendor_folder()
             base = home + "/.config";
         }
     }
-#endif
     if (base.empty())
         return {};
     return vx1::path_from_utf8(base) / "Vexmora";
+#endif
 }
 
 std::string problem_with(const fs::path& folder)

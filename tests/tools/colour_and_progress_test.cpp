@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -184,6 +185,18 @@ TEST(ToolMessages, TheLineAfterTheEditorSaysWhichThemeTheOptionsCannotCarry)
                         "built-in theme; to keep this theme, save a project: huedial-aehost save look.hdap --gui "
                         "photo.png\n"),
               std::string::npos);
+    // A real state, as a saved project carries it, names the built-in theme.
+    const fs::path dir = fresh_folder("state");
+    ASSERT_EQ(run_in(dir, aehost_tool + " save look.hdap --angle 40").status, 0);
+    const std::vector<std::uint8_t> project = file_bytes(dir / "look.hdap");
+    const std::string magic = "s1vc";
+    const auto at = std::search(project.begin(), project.end(), magic.begin(), magic.end());
+    ASSERT_NE(at, project.end());
+    const auto saved = cli::theme_in_state(&*at, std::size_t(project.end() - at));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->uid, 1u);
+    EXPECT_EQ(saved->name, "Huedial Essentials");
+
     // No theme, or a block cut short: nothing is made up.
     const auto none = state_with_theme(7, "x", false);
     EXPECT_FALSE(cli::theme_in_state(none.data(), none.size()));
