@@ -161,7 +161,7 @@ int render(aehost::ae_host& host, const std::string& project, const std::string&
 {
     std::string error;
     aehost::rgba_image picture, output;
-    cli::progress_bar bar(tool, {{"reading", 0.35}, {"grading", 0.2}, {"writing", 0.45}});
+    cli::progress_bar bar(tool, cli::read_grade_write_phases());
     aehost::png_io_options io;
     io.progress = [&bar](double f) { bar.update(f); };
     bar.next_phase();

@@ -44,4 +44,11 @@ private:
     std::mutex mutex_;
 };
 
+// The phases of every tool's run, each with the share of the bar its time
+// takes on a large photograph.
+inline std::vector<progress_bar::phase> read_grade_write_phases()
+{
+    return {{"reading", 0.5}, {"grading", 0.3}, {"writing", 0.2}};
+}
+
 } // namespace cli

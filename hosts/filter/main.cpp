@@ -89,7 +89,7 @@ int run(int argc, char** argv)
     if (settings.with_dialog && !cli::editor_has_a_user())
         options.fail(std::string("--gui ") + cli::editor_user_missing);
 
-    cli::progress_bar bar(tool, {{"reading", 0.35}, {"grading", 0.2}, {"writing", 0.45}});
+    cli::progress_bar bar(tool, cli::read_grade_write_phases());
     aehost::png_io_options io;
     io.threads = threads;
     io.progress = [&bar](double f) { bar.update(f); };
