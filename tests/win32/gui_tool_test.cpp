@@ -118,9 +118,9 @@ TEST(GuiTool, AClickOnTheWheelAndTheCloseBoxGradeWithThePrintedValues)
     const std::string chart = folder + "/chart.png";
     for (const gui_tool& tool : tools) {
         SCOPED_TRACE(tool.name);
-        const std::string graded = folder + "/gui.windows.out";
-        const std::string again = folder + "/gui-again.windows.out";
-        const std::string untouched = folder + "/gui-untouched.windows.out";
+        const std::string graded = folder + "/gui.windows.png";
+        const std::string again = folder + "/gui-again.windows.png";
+        const std::string untouched = folder + "/gui-untouched.windows.png";
         const std::string log = folder + "/gui.windows.log";
         for (const std::string& file : {graded, again, untouched})
             ::DeleteFileW(wide(file).c_str());
