@@ -112,8 +112,7 @@ int run(int argc, char** argv)
         return fail(host.registry().load_error());
     if (command == "about") {
         const OSErr result = host.about();
-        std::printf("result %d\n", int(result));
-        return result == noErr ? 0 : 1;
+        return result == noErr ? 0 : fail(pshost::failure_text(result));
     }
 
     pshost::action step;
@@ -131,21 +130,32 @@ int run(int argc, char** argv)
     if (!aehost::read_png(rest[files_at], input, error, io))
         return fail(error);
     pshost::ps_document document = pshost::document_from_image(input, depth ? depth : input.depth);
-    if (!mask_path.empty() && (!aehost::read_png(mask_path, mask, error) || !pshost::select_from_mask(document, mask)))
-        return fail(error.empty() ? "the mask's size differs from the image's" : error);
+    if (!mask_path.empty()) {
+        if (!aehost::read_png(mask_path, mask, error))
+            return fail(error);
+        if (!pshost::select_from_mask(document, mask))
+            return fail(pshost::mask_size_error(mask, input.width, input.height));
+    }
     host.set_document(&document);
 
     bar.next_phase();
     OSErr result = command == "menu" ? host.run_from_menu() : command == "repeat" ? host.repeat_last() : host.play(step);
-    std::fprintf(cli::report_stream(rest[files_at + 1]), "result %d\n", int(result));
     if (result != noErr)
         return fail(pshost::failure_text(result));
+    // The filter's finish ignores a registry it could not save, as it may;
+    // the run is not done without it, and nothing else is written.
+    if (!host.registry().save_error().empty())
+        return fail("the filter's settings were not saved to the registry: " + host.registry().save_error());
     if (!record.empty() && !pshost::write_action_file(record, host.recorded_action(), error))
         return fail(error);
+    const std::string& output = rest[files_at + 1];
     bar.next_phase();
-    if (!aehost::write_png(rest[files_at + 1], pshost::image_from_document(document, input), error, io))
+    if (!aehost::write_png(output, pshost::image_from_document(document, pshost::alpha_of(input)), error, io))
         return fail(error);
     bar.finish();
+    std::fprintf(cli::report_stream(output), "filtered %s (%ux%u, %d-bit%s) to %s\n", rest[files_at].c_str(),
+                 input.width, input.height, document.depth(), mask_path.empty() ? "" : ", with a selection",
+                 output.c_str());
     return 0;
 }
 

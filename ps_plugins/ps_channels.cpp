@@ -1,15 +1,17 @@
 // Pixels between Photoshop's channels and the effect: the channels and the
-// selection are read into float images, every pixel goes through the effect
+// selection are read into a float image, every pixel goes through the effect
 // and is blended with the source by the selection, and the result goes back
 // to the channels.
 #include "framework/component.h"
 #include "framework/view.h"
 #include "ps_plugins/ps_host_interface.h"
+#include "ps_plugins/ps_host_memory.h"
 #include "ps_plugins/ps_pixels.h"
 #include "theme/effect/huedial.h"
 #include "theme/pixel_simd.h"
 
 #include <array>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -83,29 +85,10 @@ struct selection_values {
     float operator[](std::size_t i) const { return bytes ? unit_table8()[bytes[i]] : 1.0f; }
 };
 
-// The usual document: one red, one green and one blue channel of the same
-// depth. The whole source and mask are then written in one pass.
-template <typename sample_t, typename convert_t>
-void put_rgb_and_selection(image& source, image& mask, selection_values selection,
-                           const std::array<const channel_samples*, 4>& by_lane, convert_t convert)
-{
-    const std::size_t n = std::size_t(source.width * source.height);
-    const auto* r = reinterpret_cast<const sample_t*>(by_lane[lane_r]->bytes);
-    const auto* g = reinterpret_cast<const sample_t*>(by_lane[lane_g]->bytes);
-    const auto* b = reinterpret_cast<const sample_t*>(by_lane[lane_b]->bytes);
-    auto* s = reinterpret_cast<tColorARGB*>(source.data);
-    auto* m = reinterpret_cast<tColorARGB*>(mask.data);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float a = selection[i];
-        m[i] = {a, a, a, a};
-        s[i] = {a, convert(r[i]), convert(g[i]), convert(b[i])};
-    }
-}
-
-// Puts the selection into the mask and the source's A lane, then each
-// channel's samples into its lane, in the order read (a later channel of the
-// same lane wins).
-void fill_images(image& source, image& mask, selection_values selection, const std::vector<channel_samples>& channels)
+// Puts the selection into the source's A lane, then each channel's samples
+// into its lane, in the order read (a later channel of the same lane wins).
+// Every lane of every pixel is written: a lane that no channel fills is 0.
+void fill_source(image& source, selection_values selection, const std::vector<channel_samples>& channels)
 {
     std::array<const channel_samples*, 4> by_lane{};
     bool one_each = channels.size() == 3;
@@ -114,56 +97,45 @@ void fill_images(image& source, image& mask, selection_values selection, const s
             one_each = false;
         by_lane[std::size_t(c.lane)] = &c;
     }
+    // The usual document: one red, one green and one blue channel of the same
+    // depth, the whole source written in one pass.
+    const std::size_t n = std::size_t(source.width * source.height);
+    auto* s = reinterpret_cast<tColorARGB*>(source.data);
     if (one_each && channels.front().depth == 8) {
         const auto& table = unit_table8();
-        put_rgb_and_selection<std::uint8_t>(source, mask, selection, by_lane,
-                                            [&](std::uint8_t v) { return table[v]; });
+        const std::uint8_t* r = by_lane[lane_r]->bytes;
+        const std::uint8_t* g = by_lane[lane_g]->bytes;
+        const std::uint8_t* b = by_lane[lane_b]->bytes;
+        for (std::size_t i = 0; i < n; ++i)
+            s[i] = {selection[i], table[r[i]], table[g[i]], table[b[i]]};
         return;
     }
     if (one_each && channels.front().depth == 16) {
-        const std::size_t n = std::size_t(source.width * source.height);
         const auto* r = reinterpret_cast<const std::uint16_t*>(by_lane[lane_r]->bytes);
         const auto* g = reinterpret_cast<const std::uint16_t*>(by_lane[lane_g]->bytes);
         const auto* b = reinterpret_cast<const std::uint16_t*>(by_lane[lane_b]->bytes);
-        auto* s = reinterpret_cast<tColorARGB*>(source.data);
-        auto* m = reinterpret_cast<tColorARGB*>(mask.data);
-        for (std::size_t i = 0; i < n; ++i) {
-            const float a = selection[i];
-            m[i] = {a, a, a, a};
-            s[i] = pixel_units16(a, r[i], g[i], b[i]);
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            s[i] = pixel_units16(selection[i], r[i], g[i], b[i]);
         return;
     }
-    const std::size_t n = std::size_t(source.width * source.height);
-    auto* s = reinterpret_cast<tColorARGB*>(source.data);
-    auto* m = reinterpret_cast<tColorARGB*>(mask.data);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float a = selection[i];
-        m[i] = {a, a, a, a};
-        s[i].a = a;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = {selection[i], 0.0f, 0.0f, 0.0f};
     for (const channel_samples& c : channels)
         put_lane(source, c);
 }
 
 // Reads the whole selection at 8 bits, whatever its own depth, so that it
-// fits one byte a pixel. Without a selection every pixel is selected.
+// fits one byte a pixel.
 bool read_selection(filter_globals& g, const ReadChannelDesc& first, std::int32_t w, std::int32_t h,
-                    sample_scratch& scratch, selection_values& out)
+                    const ReadChannelDesc& sel, std::uint8_t* bytes)
 {
-    const ReadChannelDesc* sel = g.document->selection;
-    out.bytes = nullptr;
-    if (!sel)
-        return true;
-    std::uint8_t* bytes = scratch.get(std::size_t(w) * std::size_t(h));
     VRect read{0, 0, h, w};
     PSScaling scaling{first.bounds, {0, 0, h, w}};
     PixelMemoryDesc memory = memory_of(bytes, w, 8);
-    if (g.channel_ports->ReadScaledPixels(sel->port, &read, &scaling, &memory) != kSPNoError) {
+    if (g.channel_ports->ReadScaledPixels(sel.port, &read, &scaling, &memory) != kSPNoError) {
         g.set_result(errPlugInHostInsufficient);
         return false;
     }
-    out.bytes = bytes;
     return true;
 }
 
@@ -181,23 +153,18 @@ void halve(const std::uint8_t* twice, std::int32_t w, std::int32_t h, std::uint8
     }
 }
 
-// Reads channel c into samples: -30900 when a call fails, false without a
-// code when it cannot be read.
+// Reads channel c into out. A channel that the host cannot give, because a
+// call fails or because it cannot be read, ends the read with -30900: an
+// image missing one of its channels is never rendered nor written back.
 bool read_channel(filter_globals& g, const ReadChannelDesc& first, const ReadChannelDesc& c, std::int32_t w,
-                  std::int32_t h, bool reduced, sample_scratch& scratch, sample_scratch& twice_scratch,
-                  channel_samples& out)
+                  std::int32_t h, bool reduced, std::uint8_t* samples, std::uint8_t* twice, channel_samples& out)
 {
     Boolean can_read = false;
-    if (g.channel_ports->CanRead(c.port, &can_read) != kSPNoError) {
+    if (g.channel_ports->CanRead(c.port, &can_read) != kSPNoError || !can_read) {
         g.set_result(errPlugInHostInsufficient);
         return false;
     }
-    if (!can_read)
-        return false;
-    const std::size_t bytes = std::size_t(w) * std::size_t(h) * sample_bytes(c.depth);
-    std::uint8_t* samples = scratch.get(bytes);
     if (reduced) {
-        std::uint8_t* twice = twice_scratch.get(4 * bytes);
         VRect read{0, 0, 2 * h, 2 * w};
         PSScaling scaling{first.bounds, {0, 0, 2 * h, 2 * w}};
         PixelMemoryDesc memory = memory_of(twice, 2 * w, c.depth);
@@ -250,54 +217,94 @@ void convert_lanes(const image& destination, const std::array<std::uint8_t*, 4>&
                 lane[k][i] = convert((&d[i].a)[k]);
 }
 
-void convert_lanes_at_depth(const image& destination, std::int32_t depth, const std::array<std::uint8_t*, 4>& out)
+// Other depths than 8 and 16 have no conversion: their samples are 0.
+void convert_lanes_at_depth(const image& destination, std::int32_t depth, const std::array<std::uint8_t*, 4>& out,
+                            std::size_t bytes_per_lane)
 {
     if (depth == 8)
         convert_lanes<std::uint8_t>(destination, out, [](float f) { return sample8_from_unit(f); });
     else if (depth == 16)
         convert_lanes<std::uint16_t>(destination, out, [](float f) { return sample16_from_unit(f); });
+    else
+        for (std::uint8_t* lane : out)
+            if (lane)
+                std::fill(lane, lane + bytes_per_lane, std::uint8_t(0));
 }
 
-// A new image of w × h float pixels. The previous one is given up first, so
-// the two never take memory at once, and kept instead when nobody else holds
-// it and it has that size: its pixels are all written again before they are
-// read (source and mask here, the destination by the render that follows
-// every read), and a document-size pass then costs no fresh pages.
-void renew_image(std::shared_ptr<image>& img, std::int32_t w, std::int32_t h)
-{
-    if (img && img.use_count() == 1 && img->data && img->format == image_format::argb_float &&
-        img->width == std::uint64_t(w) && img->height == std::uint64_t(h))
-        return;
-    img.reset();
-    img = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
-}
+// The samples that a write sends to the channels: one buffer of the pool for
+// each lane and depth that some channel wants, all converted before the
+// first channel is written.
+class converted_samples {
+public:
+    converted_samples(const image& destination, const ReadChannelDesc& first, sample_pool& pool)
+        : n_(destination.width * destination.height)
+    {
+        for (const ReadChannelDesc* c = &first; c; c = c->next)
+            if (!find(c->depth))
+                depths_.emplace_back().depth = c->depth;
+        // The buffers the read's channels had, from 1 on.
+        std::size_t used = 1;
+        for (per_depth& d : depths_) {
+            for (const ReadChannelDesc* c = &first; c; c = c->next) {
+                const auto k = std::size_t(lane_of(c->channelType));
+                if (c->depth == d.depth && !d.lanes[k])
+                    d.lanes[k] = pool.get(used++, n_ * sample_bytes(d.depth));
+            }
+            convert_lanes_at_depth(destination, d.depth, d.lanes, n_ * sample_bytes(d.depth));
+        }
+    }
+
+    std::uint8_t* samples(const ReadChannelDesc& c) const
+    {
+        return find(c.depth)->lanes[std::size_t(lane_of(c.channelType))];
+    }
+
+private:
+    struct per_depth {
+        std::int32_t depth = 0;
+        std::array<std::uint8_t*, 4> lanes{};
+    };
+    const per_depth* find(std::int32_t depth) const
+    {
+        for (const per_depth& d : depths_)
+            if (d.depth == depth)
+                return &d;
+        return nullptr;
+    }
+
+    std::size_t n_;
+    std::vector<per_depth> depths_;
+};
 
 // Every source pixel through the effect, blended with the source by the
-// mask: o = (o - s) × m + s, lane by lane. Progress after every row whose
-// index is a multiple of 8, when a procedure is given.
+// selection: o = (o - s) × m + s, lane by lane. The destination may be the
+// source itself. Progress after every row whose index is a multiple of 8,
+// when a procedure is given.
 template <typename process_t>
-void render_rows(const image& source, const image& mask, image& destination, ProgressProc progress,
+void render_rows(const image& source, const std::uint8_t* selection, image& destination, ProgressProc progress,
                  process_t process)
 {
     const std::int32_t width = std::int32_t(source.width), height = std::int32_t(source.height);
     const std::int32_t progress_total = height / 8;
     std::int32_t progress_done = 0;
+    const auto& unit = unit_table8();
     for (std::int32_t y = 0; y < height; ++y) {
         const std::size_t row = std::size_t(y) * std::size_t(width);
         const auto* s = reinterpret_cast<const tColorARGB*>(source.data) + row;
-        const auto* m = reinterpret_cast<const tColorARGB*>(mask.data) + row;
+        const std::uint8_t* m = selection ? selection + row : nullptr;
         auto* d = reinterpret_cast<tColorARGB*>(destination.data) + row;
         for (std::int32_t x = 0; x < width; ++x) {
+            const float mx = m ? unit[m[x]] : 1.0f;
             tColorARGB o;
             process(x, y, s[x], o);
 #if HUEDIAL_HAVE_SSE2
             // The same single-precision steps as the scalar form, lane by lane.
             const __m128 sv = _mm_loadu_ps(&s[x].a);
-            _mm_storeu_ps(&d[x].a,
-                          _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&o.a), sv), _mm_loadu_ps(&m[x].a)), sv));
+            _mm_storeu_ps(&d[x].a, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&o.a), sv), _mm_set1_ps(mx)), sv));
 #else
-            d[x] = {(o.a - s[x].a) * m[x].a + s[x].a, (o.r - s[x].r) * m[x].r + s[x].r,
-                    (o.g - s[x].g) * m[x].g + s[x].g, (o.b - s[x].b) * m[x].b + s[x].b};
+            const tColorARGB sx = s[x];
+            d[x] = {(o.a - sx.a) * mx + sx.a, (o.r - sx.r) * mx + sx.r, (o.g - sx.g) * mx + sx.g,
+                    (o.b - sx.b) * mx + sx.b};
 #endif
         }
         if (progress && y % 8 == 0)
@@ -307,52 +314,102 @@ void render_rows(const image& source, const image& mask, image& destination, Pro
 
 } // namespace
 
+void ps_host_interface::release_images() noexcept
+{
+    destination_.reset();
+    source_.reset();
+    std::vector<std::uint8_t>().swap(selection_);
+    samples_ = sample_pool{};
+    source_holds_result_ = false;
+}
+
+// The source is kept when nobody else holds it and it has the size wanted:
+// every lane of every pixel is written again before it is read, and a
+// document-size pass then costs no fresh pages. Otherwise the old one is given
+// up before the new one is made, so the two never take memory at once.
+bool ps_host_interface::renew_source(std::int32_t w, std::int32_t h)
+{
+    if (source_ && source_.use_count() == 1 && source_->data && source_->format == image_format::argb_float &&
+        source_->width == std::uint64_t(w) && source_->height == std::uint64_t(h))
+        return true;
+    source_.reset();
+    source_ = make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float);
+    return source_->data != nullptr;
+}
+
+float ps_host_interface::mask_value(std::uint64_t x, std::uint64_t y) const noexcept
+{
+    if (!source_ || x >= source_->width || y >= source_->height)
+        return 0.0f;
+    return selection_.empty() ? 1.0f : unit_table8()[selection_[std::size_t(y * source_->width + x)]];
+}
+
 bool ps_host_interface::read_source_image(filter_globals& g, bool preview)
 {
-    if (!g.document || !g.document->targetCompositeChannels || !g.channel_ports)
+    // Nothing of an earlier read is rendered again unless this read completes.
+    destination_.reset();
+    source_holds_result_ = false;
+    if (!g.document || !g.document->targetCompositeChannels || !g.channel_ports) {
+        release_images();
         return false;
+    }
     const ReadChannelDesc& first = *g.document->targetCompositeChannels;
     const std::int32_t full_w = first.bounds.right - first.bounds.left;
     const std::int32_t full_h = first.bounds.bottom - first.bounds.top;
-    if (full_w <= 0 || full_h <= 0)
+    if (full_w <= 0 || full_h <= 0) {
+        release_images();
         return false;
+    }
     preview_extent extent = preview ? preview_size(full_w, full_h) : preview_extent{full_w, full_h, false};
     // A very thin image keeps at least one pixel across.
     const std::int32_t w = std::max(1, extent.width), h = std::max(1, extent.height);
+    const std::size_t n = std::size_t(w) * std::size_t(h);
 
     try {
-        for (std::shared_ptr<image>* img : {&source_, &destination_, &mask_})
-            renew_image(*img, w, h);
-        if (!source_->data || !destination_->data || !mask_->data) {
+        if (!renew_source(w, h)) {
+            release_images();
             g.set_result(memFullErr);
             return false;
         }
-        std::size_t channel_count = 0;
-        for (const ReadChannelDesc* c = &first; c; c = c->next)
-            ++channel_count;
-        if (read_scratch_.size() < channel_count + 2)
-            read_scratch_.resize(channel_count + 2);
-        selection_values selection{};
-        if (!read_selection(g, first, w, h, read_scratch_[channel_count], selection))
+        // The preview keeps its source for the renders of the editor loop; the
+        // full-size pass renders once, each pixel in place.
+        destination_ = preview ? make_image(std::uint64_t(w), std::uint64_t(h), image_format::argb_float) : source_;
+        if (!destination_->data) {
+            release_images();
+            g.set_result(memFullErr);
             return false;
+        }
+        if (const ReadChannelDesc* sel = g.document->selection) {
+            selection_.assign(n, 0);
+            if (!read_selection(g, first, w, h, *sel, selection_.data())) {
+                release_images();
+                return false;
+            }
+        } else {
+            std::vector<std::uint8_t>().swap(selection_);
+        }
 
         std::vector<channel_samples> channels;
-        bool complete = true;
         std::size_t index = 0;
         for (const ReadChannelDesc* c = &first; c; c = c->next, ++index) {
-            if (g.result_code() != noErr)
-                break;
+            if (g.result_code() != noErr) {
+                release_images();
+                return true;
+            }
+            // Buffer 0 takes the preview's double-size read, 1 and on the channels.
+            const std::size_t bytes = n * sample_bytes(c->depth);
+            std::uint8_t* twice = extent.reduced ? samples_.get(0, 4 * bytes) : nullptr;
             channel_samples samples{};
-            if (!read_channel(g, first, *c, w, h, extent.reduced, read_scratch_[index],
-                              read_scratch_[channel_count + 1], samples)) {
-                complete = false;
-                break;
+            if (!read_channel(g, first, *c, w, h, extent.reduced, samples_.get(index + 1, bytes), twice, samples)) {
+                release_images();
+                return false;
             }
             channels.push_back(samples);
         }
-        fill_images(*source_, *mask_, selection, channels);
-        return complete;
+        fill_source(*source_, {selection_.empty() ? nullptr : selection_.data()}, channels);
+        return true;
     } catch (const std::bad_alloc&) {
+        release_images();
         g.set_result(memFullErr);
         return false;
     }
@@ -364,23 +421,26 @@ void ps_host_interface::render_image(filter_globals& g, bool preview)
         return;
     dirty_counter_ = 0;
     std::shared_ptr<icomponent_v1> component = component_.lock();
-    if (!component || !source_ || !source_->data || !mask_ || !destination_)
+    // A source that took its own result has nothing left to render from.
+    if (!component || !source_ || !source_->data || !destination_ || !destination_->data || source_holds_result_)
         return;
     std::shared_ptr<iview_v1> view = component->get_view();
     const bool view_open = view && view->is_open();
     handle_event(host_event_v1(host_event_type::render_begin, invalid_id, view_open ? source_ : nullptr));
 
     const ProgressProc progress = g.record ? g.record->progressProc : nullptr;
+    const std::uint8_t* selection = selection_.empty() ? nullptr : selection_.data();
+    source_holds_result_ = source_ == destination_;
     // The effect of this module is called without the virtual dispatch, its
     // table lookup inlined into the blend; any other component through its
     // interface.
     if (auto* effect = dynamic_cast<huedial*>(component.get()))
-        render_rows(*source_, *mask_, *destination_, preview ? nullptr : progress,
+        render_rows(*source_, selection, *destination_, preview ? nullptr : progress,
                     [effect](std::int32_t x, std::int32_t y, const tColorARGB& in, tColorARGB& out) {
                         effect->huedial::process_pixel(x, y, in, out);
                     });
     else
-        render_rows(*source_, *mask_, *destination_, preview ? nullptr : progress,
+        render_rows(*source_, selection, *destination_, preview ? nullptr : progress,
                     [&component](std::int32_t x, std::int32_t y, const tColorARGB& in, tColorARGB& out) {
                         component->process_pixel(x, y, in, out);
                     });
@@ -396,60 +456,34 @@ bool ps_host_interface::write_result_image(filter_globals& g)
     const ReadChannelDesc& first = *g.document->targetCompositeChannels;
     const std::int32_t w = first.bounds.right - first.bounds.left;
     const std::int32_t h = first.bounds.bottom - first.bounds.top;
+    // An earlier error stands, and nothing is written.
+    if (g.result_code() != noErr)
+        return true;
     // Only a full-size result goes back: a preview-size or missing image is
     // never stretched over the document.
     if (!destination_ || !destination_->data || w <= 0 || h <= 0 || destination_->width != std::uint64_t(w) ||
         destination_->height != std::uint64_t(h))
         return false;
 
+    // The document is written whole or not at all: every channel is checked
+    // and every sample converted before the first one is written.
+    for (const ReadChannelDesc* c = &first; c; c = c->next) {
+        Boolean can_write = false;
+        if (g.channel_ports->CanWrite(c->writePort, &can_write) != kSPNoError || !can_write) {
+            g.set_result(errPlugInHostInsufficient);
+            return false;
+        }
+        if (lane_of(c->channelType) < 0) {
+            g.set_result(errUnsupportedChannelType);
+            return false;
+        }
+    }
+    const at_scope_exit give_back_samples([this] { samples_ = sample_pool{}; });
     try {
-        const std::size_t n = std::size_t(w) * std::size_t(h);
-        // The first depth asked for converts, in one pass, every lane that
-        // some channel of that depth will want; a channel of another depth
-        // (not seen in practice) converts its own lane alone.
-        std::int32_t converted_depth = 0;
-        std::array<std::uint8_t*, 4> converted{};
-        std::vector<std::uint8_t> other_depth;
-        auto samples_for = [&](int lane, std::int32_t depth) -> std::uint8_t* {
-            if (converted_depth == 0) {
-                converted_depth = depth;
-                for (const ReadChannelDesc* c = &first; c; c = c->next)
-                    if (c->depth == depth && lane_of(c->channelType) >= 0) {
-                        const auto k = std::size_t(lane_of(c->channelType));
-                        converted[k] = write_scratch_[k].get(n * sample_bytes(depth));
-                    }
-                if (depth != 8 && depth != 16)
-                    for (std::uint8_t* lane_bytes : converted)
-                        if (lane_bytes)
-                            std::fill(lane_bytes, lane_bytes + n * sample_bytes(depth), std::uint8_t(0));
-                convert_lanes_at_depth(*destination_, depth, converted);
-            }
-            if (depth == converted_depth)
-                return converted[std::size_t(lane)];
-            other_depth.assign(n * sample_bytes(depth), 0);
-            std::array<std::uint8_t*, 4> one{};
-            one[std::size_t(lane)] = other_depth.data();
-            convert_lanes_at_depth(*destination_, depth, one);
-            return other_depth.data();
-        };
-
+        const converted_samples samples(*destination_, first, samples_);
         for (const ReadChannelDesc* c = &first; c; c = c->next) {
-            if (g.result_code() != noErr)
-                return true;
-            Boolean can_write = false;
-            if (g.channel_ports->CanWrite(c->writePort, &can_write) != kSPNoError) {
-                g.set_result(errPlugInHostInsufficient);
-                return false;
-            }
-            if (!can_write)
-                return false;
-            const int lane = lane_of(c->channelType);
-            if (lane < 0) {
-                g.set_result(errUnsupportedChannelType);
-                return false;
-            }
             VRect rect = first.bounds;
-            PixelMemoryDesc memory = memory_of(samples_for(lane, c->depth), w, c->depth);
+            PixelMemoryDesc memory = memory_of(samples.samples(*c), w, c->depth);
             if (g.channel_ports->WritePixelsToBaseLevel(c->writePort, &rect, &memory) != kSPNoError) {
                 g.set_result(errPlugInHostInsufficient);
                 return false;

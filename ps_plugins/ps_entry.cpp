@@ -1,15 +1,13 @@
 // The one function Photoshop calls: finds the block of filter globals in the
 // data slot and hands the selector to its operation. Nothing thrown inside
-// leaves the module: every exception becomes result -1, the text of a
-// standard one going to the debug output.
+// leaves the module: memory that cannot be had becomes result -108, every
+// other exception -1, the text of a standard one going to the debug output.
 #include "framework/debug_output.h"
 #include "ps_plugins/ps_global_component.h"
 #include "ps_plugins/ps_selectors.h"
 
 #include <exception>
-#include <memory>
 #include <new>
-#include <vector>
 
 #if defined(_WIN32)
 #define HUEDIAL_ENTRY_EXPORT __declspec(dllexport)
@@ -23,23 +21,22 @@ namespace {
 // The module's one component is made while the module loads.
 const bool component_made_at_load = (init_global_component(), true);
 
-// Photoshop keeps only the pointer in its data slot and never frees it: the
-// blocks belong to the module and go when it is unloaded.
-std::vector<std::unique_ptr<filter_globals>>& globals_blocks()
+// Photoshop keeps the block's address in the plug-in's data slot for the life
+// of the process and hands it back after the module has been unloaded and
+// loaded again, so the block outlives the module: it is never freed. The leak
+// checker knows this allocation by the function's name.
+[[gnu::noinline]] filter_globals* allocate_process_lifetime_globals() noexcept
 {
-    static std::vector<std::unique_ptr<filter_globals>> blocks;
-    return blocks;
+    return new (std::nothrow) filter_globals{};
 }
 
 filter_globals* obtain_globals(std::intptr_t* data, FilterRecord* record, std::int16_t* result)
 {
     auto* g = reinterpret_cast<filter_globals*>(*data);
     if (!g) {
-        try {
-            g = globals_blocks().emplace_back(std::make_unique<filter_globals>()).get();
-        } catch (const std::bad_alloc&) {
+        g = allocate_process_lifetime_globals();
+        if (!g)
             return nullptr;
-        }
         g->result = result;
         g->record = record;
         init_filter_globals(*g);
@@ -95,6 +92,11 @@ extern "C" HUEDIAL_ENTRY_EXPORT void PluginMain(std::int16_t selector, void* rec
     (void)vx1::component_made_at_load;
     try {
         vx1::run_selector(selector, record, data, result);
+    } catch (const std::bad_alloc& e) {
+        // Photoshop tells the user that memory ran short, not that the filter broke.
+        vx1::debug_output(e.what());
+        if (result)
+            *result = memFullErr;
     } catch (const std::exception& e) {
         vx1::debug_output(e.what());
         if (result)

@@ -26,7 +26,7 @@ ps_host_interface::ps_host_interface(std::weak_ptr<icomponent_v1> component)
 
 ps_host_interface::~ps_host_interface()
 {
-    mask_.reset();
+    selection_.clear();
     destination_.reset();
     source_.reset();
 }

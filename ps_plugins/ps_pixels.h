@@ -49,7 +49,7 @@ inline float unit_from_sample16(std::uint16_t v) noexcept
 
 // Back to samples: clamped to 0..1, then rounded to the nearest sample, a value
 // exactly halfway going to the lower one. Every sample read above comes back
-// as itself, 16-bit 0 included (it sits exactly halfway between 0 and 1).
+// as itself.
 inline std::int32_t nearest_sample(float x) noexcept
 {
     const float t = x - 0.5f;
@@ -62,10 +62,18 @@ inline std::uint8_t sample8_from_unit(float f) noexcept
     return std::uint8_t(nearest_sample(clamp_unit(f) * 255.0f));
 }
 
+// 16-bit level 0 reads as 0, half a level above where the scaling would put
+// it, so it lies exactly on the halfway mark to level 1 (0.5 here), where the
+// slightest rise from the colour table would tip it over. Levels 0 and 1 are
+// parted instead at the midpoint of what they read as.
+inline constexpr float level0_upper_bound16 = 0.75f;
+
 inline std::uint16_t sample16_from_unit(float f) noexcept
 {
-    return std::uint16_t(std::min<std::int32_t>(
-        max_sample16, nearest_sample((clamp_unit(f) * 327675.0f + 5.0f) * 0.1f)));
+    const float x = (clamp_unit(f) * 327675.0f + 5.0f) * 0.1f;
+    if (x < level0_upper_bound16)
+        return 0;
+    return std::uint16_t(std::min<std::int32_t>(max_sample16, nearest_sample(x)));
 }
 
 // A whole pixel's four lanes at once, as the scalar forms above give them
@@ -96,7 +104,9 @@ HUEDIAL_PIXEL_INLINE std::array<std::int32_t, 4> pixel_samples(const tColorARGB&
     const __m128 t = _mm_sub_ps(x, _mm_set1_ps(0.5f));
     const __m128i i = _mm_cvttps_epi32(t);
     // Where t lies above its truncation, one more (the compare gives -1 there).
-    const __m128i rounded = _mm_sub_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(t, _mm_cvtepi32_ps(i))));
+    __m128i rounded = _mm_sub_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(t, _mm_cvtepi32_ps(i))));
+    if (depth == 16)
+        rounded = _mm_andnot_si128(_mm_castps_si128(_mm_cmplt_ps(x, _mm_set1_ps(level0_upper_bound16))), rounded);
     std::array<std::int32_t, 4> out;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data()), rounded);
     return out;

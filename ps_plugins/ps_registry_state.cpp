@@ -3,6 +3,7 @@
 #include "framework/component.h"
 #include "ps_plugins/ps_descriptor_keys.h"
 #include "ps_plugins/ps_global_component.h"
+#include "ps_plugins/ps_host_memory.h"
 #include "ps_plugins/ps_stored_state.h"
 
 namespace vx1 {
@@ -39,12 +40,14 @@ std::int16_t write_registry_state(filter_globals&)
         return errPlugInStateNotLoaded;
     PIActionDescriptor descriptor = nullptr;
     SPErr status = suites.descriptors->Make(&descriptor);
+    at_scope_exit free_descriptor([&] {
+        if (descriptor)
+            suites.descriptors->Free(descriptor);
+    });
     if (status == kSPNoError)
         status = suites.descriptors->PutData(descriptor, registry_data_key, std::int32_t(state.size()), state.data());
     if (status == kSPNoError)
         status = suites.registry->Register(ps_registry_key, descriptor, true);
-    if (descriptor)
-        suites.descriptors->Free(descriptor);
     return narrow(status);
 }
 
@@ -64,6 +67,7 @@ std::int16_t read_registry_state(filter_globals&)
         return narrow(status);
     if (!descriptor)
         return noErr;
+    at_scope_exit free_descriptor([&] { suites.descriptors->Free(descriptor); });
     std::int32_t length = 0;
     status = suites.descriptors->GetDataLength(descriptor, registry_data_key, &length);
     byte_vector state;
@@ -76,7 +80,6 @@ std::int16_t read_registry_state(filter_globals&)
     std::int16_t result = narrow(status);
     if (status == kSPNoError)
         result = component->set_state(state, true) ? noErr : errPlugInStateNotLoaded;
-    suites.descriptors->Free(descriptor);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/parameter.h"
 #include "ps_plugins/ps_descriptor_keys.h"
 #include "ps_plugins/ps_global_component.h"
+#include "ps_plugins/ps_host_memory.h"
 #include "ps_plugins/ps_stored_state.h"
 
 #include <string_view>
@@ -64,12 +65,13 @@ void write_colour(const WriteDescriptorProcs& w, filter_globals& g, PIWriteDescr
 OSErr read_colour(const ReadDescriptorProcs& r, filter_globals& g, PIReadDescriptor reader, iparameter_v1& p)
 {
     DescriptorClassID type = 0;
-    PIDescriptorHandle object = nullptr;
-    OSErr status = r.getObjectProc(reader, &type, &object);
-    if (!object)
+    host_handle object(g);
+    OSErr status = r.getObjectProc(reader, &type, object.put());
+    if (!object.get())
         return status;
     const DescriptorKeyID keys[] = {colour_red_key, colour_green_key, colour_blue_key, 0};
-    if (PIReadDescriptor colour = r.openReadDescriptorProc(object, keys)) {
+    if (PIReadDescriptor colour = r.openReadDescriptorProc(object.get(), keys)) {
+        at_scope_exit close_on_failure([&] { r.closeReadDescriptorProc(colour); });
         std::int32_t rgb[3] = {0, 0, 0};
         DescriptorKeyID key = 0;
         DescriptorTypeID item_type = 0;
@@ -84,6 +86,7 @@ OSErr read_colour(const ReadDescriptorProcs& r, filter_globals& g, PIReadDescrip
             else if (key == colour_blue_key)
                 status = r.getIntegerProc(colour, &rgb[2]);
         }
+        close_on_failure.dismiss();
         const OSErr closed = r.closeReadDescriptorProc(colour);
         if (status == noErr) {
             status = closed;
@@ -96,7 +99,7 @@ OSErr read_colour(const ReadDescriptorProcs& r, filter_globals& g, PIReadDescrip
             p.set_value(v, true);
         }
     }
-    dispose(g, object);
+    object.reset();
     if (status != noErr && status != errMissingParameter)
         g.set_result(status);
     return status;
@@ -201,8 +204,11 @@ bool from_hex_text(filter_globals& g, Handle text, byte_vector& out)
     Ptr p = procs->lockProc(text, false);
     if (!p)
         return false;
-    std::optional<byte_vector> bytes = from_hex_chars(std::string_view(p, std::size_t(size)));
-    procs->unlockProc(text);
+    std::optional<byte_vector> bytes;
+    {
+        at_scope_exit unlock([&] { procs->unlockProc(text); });
+        bytes = from_hex_chars(std::string_view(p, std::size_t(size)));
+    }
     if (!bytes)
         return false;
     out = std::move(*bytes);
@@ -221,6 +227,13 @@ std::int16_t write_script_descriptor(filter_globals& g)
     PIWriteDescriptor writer = w.openWriteDescriptorProc();
     if (!writer)
         return noErr;
+    // A writer abandoned on a failed allocation is closed, and what it held
+    // given back, so the host can let it go.
+    at_scope_exit abandon_writer([&] {
+        PIDescriptorHandle dropped = nullptr;
+        w.closeWriteDescriptorProc(writer, &dropped);
+        dispose(g, dropped);
+    });
 
     const int count = component->get_parameter_count();
     for (int i = 0; i < count; ++i) {
@@ -247,11 +260,10 @@ std::int16_t write_script_descriptor(filter_globals& g)
         }
     }
     // The host copies the text; the handle stays ours.
-    if (Handle text = to_hex_handle(g, component->get_state())) {
-        w.putTextProc(writer, state_text_key, text);
-        dispose(g, text);
-    }
+    if (host_handle text(g, to_hex_handle(g, component->get_state())); text.get())
+        w.putTextProc(writer, state_text_key, text.get());
 
+    abandon_writer.dismiss();
     dispose(g, params.descriptor);
     params.descriptor = nullptr;
     w.closeWriteDescriptorProc(writer, &params.descriptor);
@@ -280,6 +292,7 @@ std::int16_t read_script_descriptor(filter_globals& g)
     const ReadDescriptorProcs& r = *params.readDescriptorProcs;
     OSErr status = noErr;
     if (PIReadDescriptor reader = r.openReadDescriptorProc(params.descriptor, keys.data())) {
+        at_scope_exit close_on_failure([&] { r.closeReadDescriptorProc(reader); });
         DescriptorKeyID key = 0;
         DescriptorTypeID type = 0;
         std::int32_t flags = 0;
@@ -292,14 +305,14 @@ std::int16_t read_script_descriptor(filter_globals& g)
                     status = read_value(r, g, reader, *p);
             }
             if (key == state_text_key) {
-                Handle text = nullptr;
-                r.getTextProc(reader, &text);
+                host_handle text(g);
+                r.getTextProc(reader, text.put());
                 byte_vector state;
-                if (text && from_hex_text(g, text, state))
+                if (text.get() && from_hex_text(g, text.get(), state))
                     component->set_state(state, true);
-                dispose(g, text);
             }
         }
+        close_on_failure.dismiss();
         // The reader is closed also after a failed read, so the host can let
         // it go; the failing read's code stands.
         const OSErr closed = r.closeReadDescriptorProc(reader);

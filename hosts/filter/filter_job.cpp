@@ -28,17 +28,21 @@ std::uint32_t png_sample(const aehost::rgba_image& image, std::size_t pixel, int
 
 std::string failure_text(OSErr result)
 {
+    const std::string code = " (error " + std::to_string(result) + ")";
+    // The filter gives a number; its configuration folder is the usual
+    // reason, and that is said in words.
+    if (result != userCanceledErr)
+        if (const std::string problem = cli::config_folder_problem(); !problem.empty())
+            return "the filter failed: " + problem + code;
     switch (result) {
     case userCanceledErr: return "the filter was cancelled";
-    case memFullErr: return "the filter ran out of memory (error -108)";
-    case errPlugInHostInsufficient: return "the filter needs what this host does not offer (error -30900)";
-    case errPlugInStateNotLoaded: return "the filter could not load its stored settings (error -30901)";
-    default:
-        // The filter gives a number; its configuration folder is the usual
-        // reason, and that is said in words.
-        if (const std::string problem = cli::config_folder_problem(); !problem.empty())
-            return "the filter failed: " + problem;
-        return "the filter failed (error " + std::to_string(result) + ")";
+    case errFilterException: return "the filter stopped on an unexpected error" + code;
+    case memFullErr: return "the filter ran out of memory" + code;
+    case nilHandleErr: return "the filter could not set itself up or open its editor" + code;
+    case errPlugInHostInsufficient: return "the filter could not get what it needs from the host" + code;
+    case errPlugInStateNotLoaded: return "the filter could not load its stored settings" + code;
+    case errUnsupportedChannelType: return "the document has a channel the filter cannot work on" + code;
+    default: return "the filter failed" + code;
     }
 }
 
@@ -80,14 +84,42 @@ bool select_from_mask(ps_document& document, const aehost::rgba_image& mask)
     return true;
 }
 
-aehost::rgba_image image_from_document(const ps_document& document, const aehost::rgba_image& alpha_source)
+std::string mask_size_error(const aehost::rgba_image& mask, std::uint32_t width, std::uint32_t height)
+{
+    return "the mask is " + std::to_string(mask.width) + "x" + std::to_string(mask.height) + ", the image " +
+           std::to_string(width) + "x" + std::to_string(height);
+}
+
+alpha_channel alpha_of(const aehost::rgba_image& image)
+{
+    alpha_channel alpha;
+    alpha.depth = image.depth;
+    alpha.present = image.alpha;
+    alpha.chunks = image.chunks;
+    // An image without alpha has every alpha sample full: nothing to keep.
+    if (!image.alpha)
+        return alpha;
+    const std::size_t n = std::size_t(image.width) * image.height;
+    if (image.depth == 16) {
+        alpha.alpha16.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            alpha.alpha16[i] = image.rgba16[4 * i + 3];
+    } else {
+        alpha.alpha8.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            alpha.alpha8[i] = image.rgba8[4 * i + 3];
+    }
+    return alpha;
+}
+
+aehost::rgba_image image_from_document(const ps_document& document, const alpha_channel& alpha)
 {
     aehost::rgba_image out;
     out.width = std::uint32_t(document.width());
     out.height = std::uint32_t(document.height());
     out.depth = document.depth();
-    out.alpha = alpha_source.alpha;
-    out.chunks = alpha_source.chunks;
+    out.alpha = alpha.present;
+    out.chunks = alpha.chunks;
     const std::size_t n = std::size_t(out.width) * out.height;
     if (out.depth == 16)
         out.rgba16.resize(4 * n);
@@ -108,9 +140,10 @@ aehost::rgba_image image_from_document(const ps_document& document, const aehost
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t a = alpha_source.depth == out.depth
-                                    ? png_sample(alpha_source, i, 3)
-                                    : rescale(png_sample(alpha_source, i, 3), png_max(alpha_source.depth), png_max(out.depth));
+        const std::uint32_t a =
+            !alpha.present ? png_max(out.depth)
+                           : rescale(alpha.depth == 16 ? alpha.alpha16[i] : alpha.alpha8[i], png_max(alpha.depth),
+                                     png_max(out.depth));
         if (out.depth == 16)
             out.rgba16[4 * i + 3] = std::uint16_t(a);
         else
@@ -119,16 +152,11 @@ aehost::rgba_image image_from_document(const ps_document& document, const aehost
     return out;
 }
 
-bool filter_image(const filter_settings& settings, const aehost::rgba_image& input, const aehost::rgba_image* mask,
-                  aehost::rgba_image& output, std::string& error, grade_values* used)
+namespace {
+
+bool run_filter(const filter_settings& settings, ps_document& document, std::uint32_t height, std::string& error,
+                grade_values* used)
 {
-    const int depth = settings.depth ? settings.depth : input.depth;
-    ps_document document = document_from_image(input, depth);
-    if (mask && !select_from_mask(document, *mask)) {
-        error = "the mask is " + std::to_string(mask->width) + "x" + std::to_string(mask->height) +
-                ", the image " + std::to_string(input.width) + "x" + std::to_string(input.height);
-        return false;
-    }
     ps_host host(settings.module_path, settings.registry_file);
     if (!host.loaded()) {
         error = host.load_error();
@@ -141,7 +169,7 @@ bool filter_image(const filter_settings& settings, const aehost::rgba_image& inp
     host.set_document(&document);
     if (settings.progress)
         host.set_progress_listener([&](std::int32_t done, std::int32_t) {
-            settings.progress(std::min(1.0, double(done + 1) * 8.0 / double(std::max<std::uint32_t>(1, input.height))));
+            settings.progress(std::min(1.0, double(done + 1) * 8.0 / double(std::max<std::uint32_t>(1, height))));
         });
 
     // The settings as Photoshop plays them from an action, under the keys of
@@ -179,7 +207,27 @@ bool filter_image(const filter_settings& settings, const aehost::rgba_image& inp
             if (const auto bytes = vx1::from_hex_chars(state->text))
                 used->theme = cli::theme_in_state(bytes->data(), bytes->size());
     }
-    output = image_from_document(document, input);
+    return true;
+}
+
+} // namespace
+
+bool filter_image(const filter_settings& settings, aehost::rgba_image&& input, const aehost::rgba_image* mask,
+                  aehost::rgba_image& output, std::string& error, grade_values* used)
+{
+    const int depth = settings.depth ? settings.depth : input.depth;
+    const std::uint32_t height = input.height;
+    ps_document document = document_from_image(input, depth);
+    if (mask && !select_from_mask(document, *mask)) {
+        error = mask_size_error(*mask, input.width, input.height);
+        return false;
+    }
+    const alpha_channel alpha = alpha_of(input);
+    input = aehost::rgba_image{};
+    // The output is made once the host has let the module's images go.
+    if (!run_filter(settings, document, height, error, used))
+        return false;
+    output = image_from_document(document, alpha);
     return true;
 }
 

@@ -32,8 +32,25 @@ ps_document document_from_image(const aehost::rgba_image& image, int depth);
 // The grey (red) channel of mask as the document's selection; false when the
 // sizes differ.
 bool select_from_mask(ps_document& document, const aehost::rgba_image& mask);
-// The document's pixels at the document's depth, alpha taken from alpha_source.
-aehost::rgba_image image_from_document(const ps_document& document, const aehost::rgba_image& alpha_source);
+// What is said when they differ: both sizes.
+std::string mask_size_error(const aehost::rgba_image& mask, std::uint32_t width, std::uint32_t height);
+
+// An image's alpha, all that the output takes from the input once the
+// document is made, with whether the image had any (none kept when not) and
+// the chunks carried to the output.
+struct alpha_channel {
+    int depth = 8;
+    bool present = true;
+    std::vector<std::uint8_t> alpha8;
+    std::vector<std::uint16_t> alpha16;
+    std::vector<aehost::png_chunk> chunks;
+};
+alpha_channel alpha_of(const aehost::rgba_image& image);
+// The document's pixels at the document's depth, with that alpha.
+aehost::rgba_image image_from_document(const ps_document& document, const alpha_channel& alpha);
+
+// Words for a filter's result code, with the code.
+std::string failure_text(OSErr result);
 
 // The five values a run rendered with, as the filter recorded them, and the
 // theme its recorded state names.
@@ -42,13 +59,11 @@ struct grade_values {
     std::optional<cli::state_theme> theme;
 };
 
-// What a filter result other than noErr means, in words.
-std::string failure_text(OSErr result);
-
 // False with a message when the module, the mask or the filter fails (a
 // cancel in the editor included). used, when given, receives the values the
-// image was rendered with.
-bool filter_image(const filter_settings& settings, const aehost::rgba_image& input, const aehost::rgba_image* mask,
+// image was rendered with. The input is taken over and given up as soon as
+// the document holds its pixels.
+bool filter_image(const filter_settings& settings, aehost::rgba_image&& input, const aehost::rgba_image* mask,
                   aehost::rgba_image& output, std::string& error, grade_values* used = nullptr);
 
 } // namespace pshost

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -103,10 +104,8 @@ int run(int argc, char** argv)
     settings.progress = io.progress;
     pshost::grade_values used;
     bar.next_phase();
-    if (!pshost::filter_image(settings, input, mask_path.empty() ? nullptr : &mask, output, error, &used))
+    if (!pshost::filter_image(settings, std::move(input), mask_path.empty() ? nullptr : &mask, output, error, &used))
         return fail(error);
-    aehost::rgba_image().rgba8.swap(input.rgba8);
-    std::vector<std::uint16_t>().swap(input.rgba16);
     bar.next_phase();
     if (!aehost::write_png(files[1], output, error, io))
         return fail(error);

@@ -1,6 +1,7 @@
 #include "hosts/pshost/descriptor_data.h"
 
 #include "hosts/pshost/file_bytes.h"
+#include "hosts/pshost/host_call.h"
 #include "hosts/pshost/le_bytes.h"
 #include "hosts/pshost/ps_handles.h"
 #include "hosts/pshost/ps_failures.h"
@@ -449,46 +450,46 @@ ReadDescriptorProcs read_descriptor_procs()
 {
     return {kCurrentReadDescriptorProcsVersion,
             kCurrentReadDescriptorProcsCount,
-            open_read,
-            close_read,
-            get_key,
-            get_integer,
-            get_float,
-            get_unit_float,
-            get_boolean,
-            get_text,
-            get_handle_item,
-            get_enumerated,
-            get_class,
-            get_handle_item,
-            get_object,
-            get_count,
-            get_string,
-            get_pinned_integer,
-            get_pinned_float,
-            get_pinned_unit_float};
+            guarded<open_read>,
+            guarded<close_read>,
+            guarded<get_key>,
+            guarded<get_integer>,
+            guarded<get_float>,
+            guarded<get_unit_float>,
+            guarded<get_boolean>,
+            guarded<get_text>,
+            guarded<get_handle_item>,
+            guarded<get_enumerated>,
+            guarded<get_class>,
+            guarded<get_handle_item>,
+            guarded<get_object>,
+            guarded<get_count>,
+            guarded<get_string>,
+            guarded<get_pinned_integer>,
+            guarded<get_pinned_float>,
+            guarded<get_pinned_unit_float>};
 }
 
 WriteDescriptorProcs write_descriptor_procs()
 {
     return {kCurrentWriteDescriptorProcsVersion,
             kCurrentWriteDescriptorProcsCount,
-            open_write,
-            close_write,
-            put_integer,
-            put_float,
-            put_unit_float,
-            put_boolean,
-            put_text,
-            put_handle_item,
-            put_enumerated,
-            put_class,
-            put_handle_item,
-            put_object,
-            put_count,
-            put_string,
-            put_class,
-            put_scoped_object};
+            guarded<open_write>,
+            guarded<close_write>,
+            guarded<put_integer>,
+            guarded<put_float>,
+            guarded<put_unit_float>,
+            guarded<put_boolean>,
+            guarded<put_text>,
+            guarded<put_handle_item>,
+            guarded<put_enumerated>,
+            guarded<put_class>,
+            guarded<put_handle_item>,
+            guarded<put_object>,
+            guarded<put_count>,
+            guarded<put_string>,
+            guarded<put_class>,
+            guarded<put_scoped_object>};
 }
 
 long open_descriptor_count() { return open_descriptors.load(); }

@@ -1,6 +1,7 @@
 #include "hosts/pshost/descriptor_registry.h"
 
 #include "hosts/pshost/file_bytes.h"
+#include "hosts/pshost/host_call.h"
 #include "hosts/pshost/le_bytes.h"
 #include "hosts/pshost/ps_failures.h"
 #include "framework/files/file_path.h"
@@ -122,9 +123,7 @@ SPErr get(const char* key, PIActionDescriptor* out)
     const descriptor_data* data = active_registry->find(key);
     if (!data)
         return kSPNoError;
-    *out = new (std::nothrow) PIOpaqueActionDescriptor{*data};
-    if (!*out)
-        return memFullErr;
+    *out = new PIOpaqueActionDescriptor{*data};
     ++live_descriptors;
     return kSPNoError;
 }
@@ -207,21 +206,22 @@ bool descriptor_registry::save()
             bytes.insert(bytes.end(), data.begin(), data.end());
         }
     }
-    std::string error;
-    return write_file_whole(file_, bytes, error);
+    save_error_.clear();
+    return write_file_whole(file_, bytes, save_error_);
 }
 
 void set_active_registry(descriptor_registry* registry) { active_registry = registry; }
 
 const PSActionDescriptorProcs5& action_descriptor_suite()
 {
-    static const PSActionDescriptorProcs5 suite{make, free_descriptor, has_key, put_data, get_data_length, get_data};
+    static const PSActionDescriptorProcs5 suite{guarded<make>, guarded<free_descriptor>, guarded<has_key>,
+                                                guarded<put_data>, guarded<get_data_length>, guarded<get_data>};
     return suite;
 }
 
 const PSDescriptorRegistryProcs1& descriptor_registry_suite()
 {
-    static const PSDescriptorRegistryProcs1 suite{register_descriptor, erase, get};
+    static const PSDescriptorRegistryProcs1 suite{guarded<register_descriptor>, guarded<erase>, guarded<get>};
     return suite;
 }
 

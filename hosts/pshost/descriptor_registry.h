@@ -20,6 +20,8 @@ public:
     explicit descriptor_registry(std::string file = {});
 
     const std::string& load_error() const { return load_error_; }
+    // Why the last save of the file failed; empty when it succeeded.
+    const std::string& save_error() const { return save_error_; }
     bool contains(const std::string& key) const { return entries_.count(key) != 0; }
     const descriptor_data* find(const std::string& key) const;
     // False when a persistent entry could not be saved.
@@ -35,6 +37,7 @@ private:
 
     std::string file_;
     std::string load_error_;
+    std::string save_error_;
     std::map<std::string, entry> entries_;
 };
 

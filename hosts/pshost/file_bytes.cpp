@@ -4,7 +4,6 @@
 #include "framework/files/file_replacement.h"
 #include "framework/files/input_file.h"
 
-
 namespace pshost {
 
 bool read_file_capped(const std::string& path, std::uintmax_t cap, std::vector<std::uint8_t>& out,
@@ -12,13 +11,15 @@ bool read_file_capped(const std::string& path, std::uintmax_t cap, std::vector<s
 {
     std::vector<char> bytes;
     std::string reason;
-    const vx1::file_problem problem = vx1::read_whole_file(vx1::path_from_utf8(path), bytes, cap, &reason);
-    if (problem != vx1::file_problem::none) {
-        error = path + ": " + (problem == vx1::file_problem::too_large ? "too large" : reason);
+    switch (vx1::read_whole_file(vx1::path_from_utf8(path), bytes, cap, &reason)) {
+    case vx1::file_problem::none: out.assign(bytes.begin(), bytes.end()); return true;
+    case vx1::file_problem::missing: error = path + ": no such file"; return false;
+    case vx1::file_problem::not_regular:
+        error = path + (reason == "is a folder" ? ": is a folder, not a file" : ": not a regular file");
         return false;
+    case vx1::file_problem::too_large: error = path + ": too large"; return false;
+    default: error = path + ": cannot be read (" + reason + ")"; return false;
     }
-    out.assign(bytes.begin(), bytes.end());
-    return true;
 }
 
 bool write_file_whole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error)

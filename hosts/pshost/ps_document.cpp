@@ -1,6 +1,7 @@
 #include "hosts/pshost/ps_document.h"
 
 #include "hosts/pshost/ps_failures.h"
+#include "hosts/pshost/host_call.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,6 +153,7 @@ SPErr write_to_base(PIChannelPort port, VRect* rect, const PixelMemoryDesc* sour
         return bad_request;
     if (SPErr err = failure_code("WritePixelsToBaseLevel"))
         return err;
+    active_document->count_write();
     const std::int32_t w = rect->right - rect->left;
     for (std::int32_t y = rect->top; y < rect->bottom; ++y) {
         const std::int32_t row = y - rect->top;
@@ -271,7 +273,8 @@ void set_active_document(ps_document* document) { active_document = document; }
 
 const PSChannelPortsSuite3& channel_ports_suite()
 {
-    static const PSChannelPortsSuite3 suite{can_read, can_write, read_from_level, write_to_base, read_scaled};
+    static const PSChannelPortsSuite3 suite{guarded<can_read>, guarded<can_write>, guarded<read_from_level>,
+                                            guarded<write_to_base>, guarded<read_scaled>};
     return suite;
 }
 

@@ -48,6 +48,10 @@ public:
     // The description handed to the filter; valid until the document changes.
     ReadImageDocumentDesc* describe();
 
+    // Channel writes through the ports so far.
+    long writes() const { return writes_; }
+    void count_write() { ++writes_; }
+
 private:
     std::int32_t width_, height_, depth_;
     std::int32_t image_mode_;
@@ -56,6 +60,7 @@ private:
     ReadImageDocumentDesc desc_{};
     std::vector<ReadChannelDesc> channel_descs_;
     ReadChannelDesc selection_desc_{};
+    long writes_ = 0;
 };
 
 // The largest sample of a depth: 255 or 32768.

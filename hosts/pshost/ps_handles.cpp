@@ -1,4 +1,5 @@
 #include "hosts/pshost/ps_handles.h"
+#include "hosts/pshost/host_call.h"
 
 #include <atomic>
 #include <new>
@@ -77,7 +78,7 @@ Handle handle_from_bytes(const std::vector<std::uint8_t>& bytes)
 {
     Handle h = new_handle(std::int32_t(bytes.size()));
     if (h)
-        h->bytes = bytes;
+        std::copy(bytes.begin(), bytes.end(), h->bytes.begin());
     return h;
 }
 
@@ -87,8 +88,10 @@ long live_handle_count() { return live_handles.load(); }
 
 HandleProcs handle_procs()
 {
-    return {kCurrentHandleProcsVersion, kCurrentHandleProcsCount, new_handle, dispose_handle, handle_size,
-            set_handle_size, lock_handle, unlock_handle};
+    return {kCurrentHandleProcsVersion, kCurrentHandleProcsCount,
+            guarded<new_handle>,        guarded<dispose_handle>,
+            guarded<handle_size>,       guarded<set_handle_size>,
+            guarded<lock_handle>,       guarded<unlock_handle>};
 }
 
 } // namespace pshost

@@ -1,11 +1,13 @@
 #include "hosts/pshost/ps_host.h"
 
 #include "hosts/pshost/ps_failures.h"
+#include "hosts/pshost/host_call.h"
 #include "hosts/pshost/ps_handles.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace pshost {
 namespace {
@@ -60,10 +62,11 @@ std::uint32_t buffer_space() { return 1u << 30; }
 
 const void* suite_named(const char* name, std::int32_t version)
 {
-    static const PSBufferSuite2 buffer{buffer_new, buffer_dispose, buffer_size, buffer_space};
-    static const PSPropertySuite1 property{get_property};
-    static const PSColorSpaceSuite1 colour_space{convert_to_monitor_rgb};
-    const std::string n = name;
+    static const PSBufferSuite2 buffer{guarded<buffer_new>, guarded<buffer_dispose>, guarded<buffer_size>,
+                                       guarded<buffer_space>};
+    static const PSPropertySuite1 property{guarded<get_property>};
+    static const PSColorSpaceSuite1 colour_space{guarded<convert_to_monitor_rgb>};
+    const std::string_view n = name;
     if (n == kPSChannelPortsSuite && version == kPSChannelPortsSuiteVersion3)
         return &channel_ports_suite();
     if (n == kPSBufferSuite && version == kPSBufferSuiteVersion2)
@@ -100,7 +103,7 @@ SPErr release_suite(const char*, std::int32_t)
     return kSPNoError;
 }
 
-SPBasicSuite basic_suite{acquire_suite, release_suite};
+SPBasicSuite basic_suite{guarded<acquire_suite>, guarded<release_suite>};
 
 void progress(std::int32_t done, std::int32_t total)
 {
@@ -115,7 +118,7 @@ OSErr advance_state() { return noErr; }
 } // namespace
 
 ps_host::ps_host(const std::string& module_path, const std::string& registry_file)
-    : module_(module_path), registry_(registry_file), handle_procs_(pshost::handle_procs()),
+    : module_path_(module_path), registry_(registry_file), handle_procs_(pshost::handle_procs()),
       read_procs_(read_descriptor_procs()), write_procs_(write_descriptor_procs())
 {
     active_host = this;
@@ -126,14 +129,28 @@ ps_host::ps_host(const std::string& module_path, const std::string& registry_fil
     record_.handleProcs = &handle_procs_;
     record_.platformData = &platform_data_;
     record_.sSPBasic = &basic_suite;
+    load_module();
+}
 
-    if (!module_.handle()) {
-        load_error_ = "cannot load " + module_path + ": " + module_.error();
-        return;
+bool ps_host::load_module()
+{
+    unload_module();
+    load_error_.clear();
+    module_.emplace(module_path_);
+    if (!module_->handle()) {
+        load_error_ = "cannot load " + module_path_ + ": " + module_->error();
+        return false;
     }
-    entry_ = reinterpret_cast<PluginMainProc>(module_.symbol("PluginMain"));
+    entry_ = reinterpret_cast<PluginMainProc>(module_->symbol("PluginMain"));
     if (!entry_)
-        load_error_ = module_path + " has no entry point PluginMain";
+        load_error_ = module_path_ + " has no entry point PluginMain";
+    return loaded();
+}
+
+void ps_host::unload_module()
+{
+    entry_ = nullptr;
+    module_.reset();
 }
 
 ps_host::~ps_host()
@@ -142,7 +159,7 @@ ps_host::~ps_host()
         dispose_handle(record_.parameters);
     if (descriptor_parameters_.descriptor)
         dispose_handle(descriptor_parameters_.descriptor);
-    module_.unload();
+    module_.reset();
     set_active_document(nullptr);
     set_active_registry(nullptr);
     if (active_host == this)

@@ -40,7 +40,12 @@ public:
 
     bool loaded() const { return entry_ != nullptr; }
     const std::string& load_error() const { return load_error_; }
-    void* module() const { return module_.handle(); }
+    void* module() const { return module_ ? module_->handle() : nullptr; }
+    // Lets the module go, and loads it again from its file, as a host that
+    // unloads plug-ins between runs does; the data slot, the parameters handle
+    // and everything else of the host stay. False when it does not load.
+    void unload_module();
+    bool load_module();
 
     // The open document (not owned); null: none.
     void set_document(ps_document* document);
@@ -95,7 +100,8 @@ public:
 private:
     OSErr run_steps(const std::vector<std::int16_t>& selectors, const descriptor* values, std::int16_t play_info);
 
-    cli::loaded_module module_;
+    std::string module_path_;
+    std::optional<cli::loaded_module> module_;
     PluginMainProc entry_ = nullptr;
     std::string load_error_;
     ps_document* document_ = nullptr;

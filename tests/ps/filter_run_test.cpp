@@ -29,20 +29,55 @@ pshost::action bypass_action(double angle, double strength)
 
 class samples_by_depth : public ::testing::TestWithParam<std::int32_t> {};
 
+// Every level of the depth in every channel, each beside other levels in
+// the two other channels: level 0 too, where the colour table at Strength 0
+// lies a rounding error above black.
+pshost::ps_document every_level_document(std::int32_t depth)
+{
+    const std::uint32_t levels = pshost::max_sample(depth) + 1;
+    const std::int32_t width = depth == 16 ? 321 : 32, height = depth == 16 ? 307 : 24;
+    pshost::ps_document document(width, height, depth);
+    for (std::uint32_t p = 0; p < 3 * levels; ++p) {
+        const auto x = std::int32_t(p % std::uint32_t(width)), y = std::int32_t(p / std::uint32_t(width));
+        const std::size_t own = p / levels;
+        const std::uint32_t level = p % levels;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t other = (level * (k == 0 ? 7u : k == 1 ? 13u : 29u) + 1u + std::uint32_t(k)) % levels;
+            document.channels()[k].set_sample(x, y, k == own ? level : other);
+        }
+    }
+    return document;
+}
+
+// "" when nothing moved, else how many samples did and the first of them.
+std::string moved_samples(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after)
+{
+    std::size_t moved = 0, first = 0;
+    for (std::size_t i = after.size(); i-- > 0;)
+        if (i >= before.size() || after[i] != before[i]) {
+            ++moved;
+            first = i;
+        }
+    if (moved == 0 && before.size() == after.size())
+        return "";
+    return std::to_string(moved) + " samples moved, the first from " + std::to_string(before[first]) + " to " +
+           std::to_string(after[first]);
+}
+
 } // namespace
 
 TEST_P(samples_by_depth, EverySampleSurvivesAnUnchangedRun)
 {
-    // 16-bit: 257 × 128 pixels cover every sample from 0 to 32768.
-    pshost::ps_document doc = pattern_document(257, 128, GetParam());
+    pshost::ps_document doc = every_level_document(GetParam()), bypassed = every_level_document(GetParam());
     const std::vector<std::uint32_t> before = samples_of(doc);
     loaded_filter f(fresh_module_copy());
     f.host.set_document(&doc);
-    ASSERT_EQ(f.host.play(settings_action(0, 0)), noErr);
-    EXPECT_EQ(samples_of(doc), before) << "Strength 0";
+    ASSERT_EQ(f.host.play(settings_action(120, 0)), noErr);
+    EXPECT_EQ(moved_samples(before, samples_of(doc)), "") << "Strength 0";
     // No descriptor records the bypass, so it stays on for later runs: last.
+    f.host.set_document(&bypassed);
     ASSERT_EQ(f.host.play(bypass_action(200, 100)), noErr);
-    EXPECT_EQ(samples_of(doc), before) << "Global Bypass";
+    EXPECT_EQ(moved_samples(before, samples_of(bypassed)), "") << "Global Bypass";
 }
 
 TEST(FilterRun, AGradeChangesTheSamples)
@@ -201,7 +236,7 @@ TEST(FilterRun, AStandardExceptionInsideStartGivesMinusOneWithItsTextInTheDebugO
                                    " action " + action.string() + " " + test_png("exception-in.png", 8, 8, 8) + " " +
                                    (scratch_dir() / "never.png").string());
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("result -1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the filter stopped on an unexpected error (error -1)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("directory_iterator"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(scratch_dir() / "never.png"));
 }

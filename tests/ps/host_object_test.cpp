@@ -140,13 +140,16 @@ TEST(Render, BlendsTheEffectWithTheSourceByTheSelection)
     in_process_filter f(doc);
     f.set("Angle", 200);
     f.set("Strength", 100);
-    ASSERT_TRUE(f.ps->read_source_image(f.g, false));
+    // The preview keeps its source apart from the result (3 × 1 is read at
+    // full size); the full-size pass renders the same blend in place.
+    ASSERT_TRUE(f.ps->read_source_image(f.g, true));
     f.ps->request_refresh();
-    f.ps->render_image(f.g, false);
+    f.ps->render_image(f.g, true);
     const image& s = *f.ps->source();
     const image& d = *f.ps->destination();
+    ASSERT_NE(&s, &d);
     const float half = 128.0f / 255.0f;
-    EXPECT_EQ(pixel(*f.ps->mask(), 2, 0).r, half);
+    EXPECT_EQ(f.ps->mask_value(2, 0), half);
     EXPECT_EQ(pixel(s, 2, 0).a, half) << "the source's A lane carries the selection";
     tColorARGB full;
     f.component->process_pixel(0, 0, pixel(s, 0, 0), full);
@@ -170,8 +173,8 @@ TEST(Render, ASixteenBitSelectionIsReadAtEightBits)
     in_process_filter f(doc);
     ASSERT_TRUE(f.ps->read_source_image(f.g, false));
     EXPECT_EQ(f.result, 0);
-    EXPECT_EQ(pixel(*f.ps->mask(), 0, 63).a, 1.0f);
-    EXPECT_EQ(pixel(*f.ps->mask(), 63, 63).a, 128.0f / 255.0f);
+    EXPECT_EQ(f.ps->mask_value(0, 63), 1.0f);
+    EXPECT_EQ(f.ps->mask_value(63, 63), 128.0f / 255.0f);
 }
 
 TEST(Channels, PreviewReadsAreReducedAndFullReadsAreNot)
@@ -183,7 +186,7 @@ TEST(Channels, PreviewReadsAreReducedAndFullReadsAreNot)
         ASSERT_TRUE(f.ps->read_source_image(f.g, true));
         EXPECT_EQ(f.ps->source()->width, std::uint64_t(pw));
         EXPECT_EQ(f.ps->source()->height, std::uint64_t(ph));
-        EXPECT_EQ(f.ps->mask()->width, std::uint64_t(pw));
+        EXPECT_EQ(f.ps->mask_value(std::uint64_t(pw - 1), std::uint64_t(ph - 1)), 1.0f) << "no selection";
         EXPECT_EQ(f.ps->destination()->height, std::uint64_t(ph));
     }
     // A preview-size result never goes back over the document.

@@ -56,6 +56,19 @@ TEST(Samples16, EveryValueSurvivesReadAndWriteAnd32768IsOne)
         ASSERT_EQ(sample16_from_unit(unit_from_sample16(std::uint16_t(v))), v);
 }
 
+// Level 0 reads as 0, on the halfway mark to level 1; the colour table at
+// Strength 0 gives it back a rounding error higher. The two are parted at the
+// midpoint of what they read as.
+TEST(Samples16, LevelZeroSurvivesARoundingErrorAboveIt)
+{
+    const float level1 = unit_from_sample16(1);
+    for (float f : {0.0f, std::numeric_limits<float>::denorm_min(), 1e-9f, level1 * 0.45f})
+        EXPECT_EQ(sample16_from_unit(f), 0) << f;
+    for (float f : {level1 * 0.55f, level1, std::nextafter(level1, 0.0f), std::nextafter(level1, 1.0f)})
+        EXPECT_EQ(sample16_from_unit(f), 1) << f;
+    EXPECT_EQ(sample16_from_unit(unit_from_sample16(2)), 2);
+}
+
 TEST(Samples, ValuesOutsideTheRangeAreClampedBeforeConversion)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -111,6 +124,8 @@ TEST(PixelSamples, TheVectorFormGivesTheBitsOfTheScalarForm)
         values.push_back(unit_from_sample16(std::uint16_t(v)));
         values.push_back((float(v) + 0.5f) / 32767.5f);
     }
+    for (float f = 0.0f; f < 3.0f / 32767.5f; f = std::nextafter(f, 1.0f) + 1e-10f)
+        values.push_back(f);
     for (int v = 0; v < 256; ++v) {
         values.push_back(float(v) / 255.0f);
         values.push_back((float(v) + 0.5f) / 255.0f);

@@ -1,0 +1,108 @@
+// huedial-pshost as a user runs it: what it says when a run cannot be done,
+// and a registry file that cannot be saved.
+#include "ps_test_support.h"
+
+#include "hosts/pshost/descriptor_registry.h"
+#include "ps_plugins/ps_descriptor_keys.h"
+
+#include <fstream>
+#include <iterator>
+
+using namespace pstest;
+
+namespace {
+
+std::string pshost_command(const std::string& arguments)
+{
+    return std::string("env -u DISPLAY ") + HUEDIAL_PSHOST_PATH + " " + arguments;
+}
+
+std::vector<char> file_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// The filter's finish ignores a registry it could not save; the tool does
+// not: the run ends with a message, exit status 1 and no output, and a
+// registry file already there stays as it was.
+TEST(PshostCommand, ARegistryThatCannotBeSavedEndsTheRunWithAMessageAndNoOutput)
+{
+    const std::string input = test_png("registry-in.png", 16, 12, 8);
+    const std::filesystem::path dir = scratch_dir() / "registry-saves";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path registry = dir / "registry.bin";
+    const std::filesystem::path out = dir / "out.png";
+    command_result r = run_command(pshost_command("--registry " + registry.string() + " repeat " + input + " " +
+                                                  out.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<char> saved = file_bytes(registry);
+    ASSERT_GT(saved.size(), 1000u);
+    std::filesystem::remove(out);
+
+    struct save_case {
+        const char* what;
+        std::string command;
+    };
+    const save_case cases[] = {
+        {"a missing folder",
+         pshost_command("--registry " + (dir / "missing" / "registry.bin").string() + " repeat " + input + " " +
+                        out.string())},
+        // The file-size limit fails the write part way, as a full disk does.
+        {"a full disk", "(trap '' XFSZ; ulimit -f 64; exec " +
+                            pshost_command("--registry " + registry.string() + " repeat " + input + " " +
+                                           out.string()) +
+                            ")"},
+    };
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r = run_command(c.command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("huedial-pshost: the filter's settings were not saved to the registry: cannot write"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(file_bytes(registry), saved);
+    }
+}
+
+// Messages say what happened in words: no bare result code, a folder given
+// for a file is named as one, a mask of another size gives both sizes.
+TEST(PshostCommand, FailuresAreToldInWords)
+{
+    const std::string input = test_png("words-in.png", 16, 16, 8);
+    const std::string mask = test_png("words-mask.png", 8, 8, 8);
+    const std::filesystem::path folder = scratch_dir() / "words-folder";
+    std::filesystem::create_directories(folder);
+    const std::string out = (scratch_dir() / "words-out.png").string();
+    // A registry whose stored state the filter refuses.
+    const std::string refused = (scratch_dir() / "words-refused.bin").string();
+    {
+        pshost::descriptor_registry registry(refused);
+        ASSERT_TRUE(registry.put(vx1::ps_registry_key, {{vx1::registry_data_key, {'n', 'o', 't', ' ', 'a'}}}, true));
+    }
+    struct message_case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const message_case cases[] = {
+        {"--registry " + folder.string() + " about", 1, folder.string() + ": is a folder, not a file"},
+        {"action " + folder.string() + " " + input + " " + out, 1, folder.string() + ": is a folder, not a file"},
+        {"--mask " + mask + " repeat " + input + " " + out, 1, "the mask is 8x8, the image 16x16"},
+        {"--registry " + refused + " repeat " + input + " " + out, 1,
+         "huedial-pshost: the filter could not load its stored settings (error -30901)"},
+        {"repeat " + input + " " + out, 0, "filtered " + input + " (16x16, 8-bit) to " + out},
+    };
+    for (const message_case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::filesystem::remove(out);
+        command_result r = run_command(pshost_command(c.arguments));
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("result "), std::string::npos) << r.output;
+        EXPECT_EQ(std::filesystem::exists(out), c.status == 0);
+    }
+}
