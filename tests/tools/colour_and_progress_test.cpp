@@ -68,6 +68,17 @@ std::string on_a_terminal(const fs::path& dir, const std::string& command_line, 
     return shown;
 }
 
+// What a tool wrote, without the report that LeakSanitizer adds at exit in
+// the sanitizer build (the suppressions it used).
+std::string without_sanitizer_report(std::string text)
+{
+    const std::size_t at = text.find("-----------------------------------------------------");
+    if (at != std::string::npos && text.find("Suppressions used:", at) != std::string::npos)
+        text.erase(at);
+    std::erase(text, '\0');
+    return text;
+}
+
 TEST(ToolProgress, OneBarOnATerminalOneLineElsewhere)
 {
     const fs::path dir = fresh_folder("progress");
@@ -88,12 +99,12 @@ TEST(ToolProgress, OneBarOnATerminalOneLineElsewhere)
         // Elsewhere: no bar drawn, one line at the end.
         const run_result r = run_in(dir, c.command + " 2>&1 >/dev/null");
         ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_TRUE(std::regex_match(r.output, std::regex(c.tool + times))) << r.output;
+        EXPECT_TRUE(std::regex_match(without_sanitizer_report(r.output), std::regex(c.tool + times))) << r.output;
 
         // On a terminal: one bar redrawn in place through the named phases,
         // then the same line.
         int status = -1;
-        const std::string shown = on_a_terminal(dir, c.command, status);
+        const std::string shown = without_sanitizer_report(on_a_terminal(dir, c.command, status));
         EXPECT_EQ(status, 0) << shown;
         EXPECT_NE(shown.find('\r'), std::string::npos) << shown;
         std::size_t at = 0;
