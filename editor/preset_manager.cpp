@@ -2,15 +2,16 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "framework/parameter.h"
 #include "framework/utils.h"
-#include "store/json_document.h"
 #include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+#include "framework/files/input_file.h"
+#include "store/json_document.h"
 #include "theme/effect/lut_exporter.h"
 
 namespace vx1 {
@@ -87,20 +88,13 @@ lut_exporter* find_lut_exporter(icomponent_v1& component)
 }
 
 // The whole file, or nothing: missing, unreadable and oversized files read as
-// empty (and so parse as a document without members).
+// empty (and so parse as a document without members). The open never waits:
+// a FIFO named like a preset is refused, not waited on.
 std::string read_preset_text(const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path file = path_from_utf8(path);
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > preset_file_size_limit)
+    std::string text;
+    if (read_whole_file(path_from_utf8(path), text, preset_file_size_limit) != file_problem::none)
         return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {};
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
 }
 
@@ -207,9 +201,14 @@ void apply_parameter_element(icomponent_v1& component, const rapidjson::Value& e
 
 } // namespace
 
-bool is_acceptable_preset_name(const std::string& name)
+bool stays_in_preset_folder(const std::string& name)
 {
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name.find("..") == std::string::npos;
+}
+
+bool is_acceptable_preset_name(const std::string& name)
+{
+    return stays_in_preset_folder(name) && name.find(preset_extension) == std::string::npos;
 }
 
 std::string build_preset_text(icomponent_v1& component)
@@ -278,9 +277,10 @@ bool preset_manager::fill_preset_menu(std::vector<std::string>& names)
     if (!get_utils()->list_directory(get_preset_folder(), nullptr, &files, false))
         return false;
     for (const std::string& file : files) {
-        const std::size_t at = file.find(".json");
-        if (file.size() >= 5 && at != std::string::npos)
-            names.push_back(file.substr(0, at));
+        // Only names ending in ".json": the temporary file of a save in
+        // progress (".<name>.json.<letters>") is never listed.
+        if (file.ends_with(preset_extension))
+            names.push_back(file.substr(0, file.size() - std::string_view(preset_extension).size()));
     }
     return true;
 }
@@ -289,9 +289,10 @@ std::int32_t preset_manager::save_preset_file(const std::string& name, bool over
 {
     if (!is_acceptable_preset_name(name))
         return preset_not_written;
-    const std::string path = get_preset_path(name);
-    const std::filesystem::path file = path_from_utf8(path);
-    if (!overwrite && std::ifstream(file).is_open())
+    const std::filesystem::path file = path_from_utf8(get_preset_path(name));
+    // Anything at the path counts as there, asked about without opening it
+    // for long: a FIFO would block a plain open.
+    if (!overwrite && input_file(file).problem() != file_problem::missing)
         return preset_exists;
     // A gone component would leave nothing to write; an existing preset keeps
     // its contents rather than being emptied.
@@ -304,30 +305,12 @@ std::int32_t preset_manager::save_preset_file(const std::string& name, bool over
     } catch (...) {
         return preset_not_written;
     }
-
     // Written whole beside the target, then renamed over it, so a failed write
-    // never leaves a truncated preset behind.
-    // Its name lacks ".json", so a leftover never shows up as a preset.
-    const std::filesystem::path temporary = path_from_utf8(get_preset_folder() + get_utils()->get_path_separator() +
-                                                           name + ".saving");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return preset_not_written;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return preset_not_written;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    // never leaves a truncated preset behind; a FIFO or a device in its place
+    // is not written at all.
+    std::string error;
+    if (!write_whole_file(file, text.data(), text.size(), error, special_target::refuse))
         return preset_not_written;
-    }
     return preset_saved;
 }
 
@@ -357,38 +340,56 @@ bool preset_manager::load_preset_document(const rapidjson::Document& document)
     }
 }
 
-bool preset_manager::apply_preset_document(const rapidjson::Document& document)
+bool preset_manager::preset_document_loads(const rapidjson::Document& document)
 {
-    const std::shared_ptr<icomponent_v1> component = component_.lock();
-    if (!component || !document.IsObject())
+    try {
+        const std::shared_ptr<icomponent_v1> component = component_.lock();
+        byte_vector block;
+        return component && check_preset_document(*component, document, block);
+    } catch (...) {
         return false;
+    }
+}
 
+bool preset_manager::check_preset_document(icomponent_v1& component, const rapidjson::Document& document,
+                                           byte_vector& block)
+{
+    if (!document.IsObject())
+        return false;
     const rapidjson::Value* plugin_name = member(document, "plugin_name");
     if (plugin_name != nullptr &&
         (!plugin_name->IsString() ||
-         std::string(plugin_name->GetString(), plugin_name->GetStringLength()) != component->get_product_name()))
+         std::string(plugin_name->GetString(), plugin_name->GetStringLength()) != component.get_product_name()))
         return false;
     const rapidjson::Value* count = member(document, "parameter_count");
     const rapidjson::Value* parameters = member(document, "parameters");
     if (count == nullptr || !count->IsInt() || count->GetInt() <= 0 || parameters == nullptr ||
         !parameters->IsArray() || parameters->Size() != static_cast<rapidjson::SizeType>(count->GetInt()))
         return false;
-    // Checked before anything changes, so a file with members of the wrong
-    // kind leaves the parameters as they were.
     for (const rapidjson::Value& element : parameters->GetArray())
         if (!valid_parameter_element(element))
             return false;
+    return read_state_block(document, block);
+}
+
+bool preset_manager::apply_preset_document(const rapidjson::Document& document)
+{
+    const std::shared_ptr<icomponent_v1> component = component_.lock();
+    if (!component)
+        return false;
+    // The whole file, state block included, is checked before anything
+    // changes: a refused preset leaves every value as it was.
+    byte_vector block;
+    if (!check_preset_document(*component, document, block))
+        return false;
 
     const int parameter_count = component->get_parameter_count();
     for (int i = 0; i < parameter_count; ++i)
         if (const std::shared_ptr<iparameter_v1> parameter = component->get_parameter_by_index(i))
             parameter->reset_to_default();
-    for (const rapidjson::Value& element : parameters->GetArray())
+    const rapidjson::Value& parameters = document["parameters"];
+    for (const rapidjson::Value& element : parameters.GetArray())
         apply_parameter_element(*component, element);
-
-    byte_vector block;
-    if (!read_state_block(document, block))
-        return false;
     component->set_state(block, false);
     return true;
 }
@@ -417,7 +418,9 @@ bool preset_manager::read_preset_state(const rapidjson::Document& document, std:
 
 void preset_manager::delete_preset_file(const std::string& name)
 {
-    if (!is_acceptable_preset_name(name))
+    // A listed name may hold ".json" ("p.json.json" lists as "p.json"); only
+    // names that leave the folder are refused.
+    if (!stays_in_preset_folder(name))
         return;
     std::error_code ignored;
     std::filesystem::remove(path_from_utf8(get_preset_path(name)), ignored);

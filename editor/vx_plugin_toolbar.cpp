@@ -478,11 +478,14 @@ void CVXPluginToolbar::on_preset_chosen()
     const std::shared_ptr<icomponent_v1> component = component_.lock();
     if (!component)
         return;
-    component->push_undo_state(true);
-    const bool loaded = load_preset_document(document);
-    // Closed either way: a file that failed half-way may have changed
-    // parameters, and that change stays one step the user can undo.
-    component->push_undo_state(false);
+    // A refused preset changes nothing, the undo history included.
+    const bool loads = preset_document_loads(document);
+    bool loaded = false;
+    if (loads) {
+        component->push_undo_state(true);
+        loaded = load_preset_document(document);
+        component->push_undo_state(false);
+    }
     if (loaded) {
         if (preset_name_field_)
             preset_name_field_->setText(preset_title);

@@ -1,8 +1,9 @@
 // The preset reader: a preset file read into a component with one parameter
 // of every kind and a bypass switch (its state is a few hundred bytes, so a
 // round trip per input stays cheap; the effect's own state reader has a
-// target of its own). Input: the file. Properties: a file that does not parse
-// changes nothing; every parameter ends in its range whatever the file says;
+// target of its own). Input: the file. Properties: a file that is refused
+// (unparsable or not) changes nothing; every parameter ends in its range
+// whatever the file says;
 // a loaded preset saved again reads back into a fresh component to the same
 // state and the same preset text; checking a file's state never throws and
 // speaks only with a message.
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool loaded = presets.load_preset_file(file.string());
     FUZZ_CHECK(parsed || !loaded);
-    if (!parsed)
+    if (!loaded)
         FUZZ_CHECK(target.component->get_state() == before);
     FUZZ_CHECK(huedial_fuzz::parameters_in_range(*target.component));
     if (!loaded)

@@ -70,6 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(controls_in_range(*inst));
+    // Read exactly: the same file with one byte more is refused.
+    {
+        std::vector<std::uint8_t> longer(data, data + size);
+        longer.push_back(0);
+        const std::string padded = (folder / "padded.hdap").string();
+        write_file(padded, longer.data(), longer.size());
+        std::string padded_error;
+        FUZZ_CHECK(aehost::load_project(padded, *m.host, padded_error) == nullptr && !padded_error.empty());
+    }
 
     const std::string first = (folder / "first.hdap").string();
     const std::string second = (folder / "second.hdap").string();

@@ -5,15 +5,17 @@
 
 #include <cstdint>
 #include <ctime>
+#include <iostream>
 #include <mutex>
 #include <system_error>
 #include <utility>
 
 #include "framework/byte_vector.h"
+#include "framework/files/file_path.h"
+#include "framework/files/input_file.h"
 #include "framework/string_utils.h"
 #include "framework/utils.h"
 #include "store/lut_files.h"
-#include "framework/files/file_path.h"
 #include "theme/lut_data.h"
 #include "theme/tintset_file_serializer.h"
 
@@ -25,12 +27,18 @@ constexpr const char* theme_file_prefix = "theme_";
 constexpr const char* theme_file_extension = ".hdx";
 constexpr unsigned theme_lut_edge = tintset_v1::LUTDIM;
 
-// The part of a file name from its last dot on, compared as written.
-bool has_theme_file_extension(const std::string& file_name)
+// The part of a file name from its last dot on, compared as written (in the
+// platform's own form of names, so no name needs converting).
+bool has_theme_file_extension(const std::filesystem::path& file_name)
 {
-    const std::size_t dot = file_name.rfind('.');
-    return dot != std::string::npos && file_name.compare(dot, std::string::npos, theme_file_extension) == 0;
+    using name_text = std::filesystem::path::string_type;
+    static const name_text extension(theme_file_extension, theme_file_extension + 4);
+    const name_text& name = file_name.native();
+    const std::size_t dot = name.rfind(extension.front());
+    return dot != name_text::npos && name.compare(dot, name_text::npos, extension) == 0;
 }
+
+constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 
 // The part of a file name after its last dot; the whole name without a dot.
 std::string lut_file_extension(const std::string& file_name)
@@ -76,7 +84,7 @@ void huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v
         throw std::filesystem::filesystem_error("create_directories", folder, ec);
     const std::string file_name = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(
         theme->get_uuid(), theme_file_prefix, theme_file_extension);
-    tintset_file_serializer_v1::write_theme_to_file(*theme, (folder / file_name).string());
+    tintset_file_serializer_v1::write_theme_to_path(*theme, folder / file_name);
 }
 
 void huedial_vault::fill_theme_collection_from_appdata()
@@ -94,17 +102,30 @@ void huedial_vault::fill_theme_collection_from_appdata()
     std::filesystem::directory_iterator entry(folder, ec);
     if (ec)
         throw std::filesystem::filesystem_error("directory_iterator::directory_iterator", folder, ec);
+    std::size_t loaded = 0;
+    std::uint64_t bytes = 0;
     for (; !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
         const std::filesystem::path& path = entry->path();
-        if (!has_theme_file_extension(path.filename().string()))
+        // Only names ending in ".hdx": a download's temporary file
+        // (".theme_<uid>.hdx.<letters>") is never read half-written.
+        if (!has_theme_file_extension(path.filename()))
             continue;
-        // A folder cannot be read as a theme, and a pipe would block the scan.
-        std::error_code type_ec;
-        if (!std::filesystem::is_regular_file(entry->status(type_ec)))
+        // Opened without waiting: a folder or a FIFO is skipped, never read.
+        input_file_stream in(path);
+        if (!in || in.file().size() > tintset_file_serializer_v1::file_size_limit)
             continue;
+        if (loaded == max_themes_loaded || in.file().size() > max_theme_bytes_loaded - bytes) {
+            std::cerr << "Theme folder " << path_to_utf8(folder) << ": at most " << max_themes_loaded
+                      << " themes and " << max_theme_bytes_loaded / mebibyte << " MiB are loaded; "
+                      << path_to_utf8(path.filename()) << " and the files listed after it are left out." << '\n';
+            break;
+        }
+        bytes += in.file().size();
         auto theme = std::make_shared<tintset_v1>();
-        if (tintset_file_serializer_v1::read_theme_from_file(*theme, path.string()))
+        if (tintset_file_serializer_v1::read_theme_from_stream(*theme, in)) {
             themes->add_or_replace_theme(std::move(theme));
+            ++loaded;
+        }
     }
     if (ec)
         throw std::filesystem::filesystem_error("directory_iterator::operator++", folder, ec);

@@ -3,6 +3,7 @@
 // built-in theme as its default) and the one theme download client, and
 // brings themes in from the plug-in's resources, the app-data theme folder,
 // the theme server and theme.json folders.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,16 @@ public:
     // Name handed to the download client's init; download_themes replaces the
     // manifest URL it makes at once.
     static constexpr const char* initial_manifest_name = "ZobTxaLu";
+    // What one scan of the app-data theme folder loads at most, so that a
+    // folder of many themes cannot fill every process's memory: far more
+    // than a user collects (a usual theme is about 3 MB on disk).
+    static constexpr std::size_t max_themes_loaded = 64;
+    static constexpr std::uint64_t max_theme_bytes_loaded = std::uint64_t{256} << 20;
+    // Largest files a theme folder import reads: a theme.json of thousands
+    // of entries, and a wheel image (some 80 KB as a PNG) of any sensible
+    // size. Larger ones are reported as files that cannot be read.
+    static constexpr std::uint64_t theme_description_size_limit = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t background_size_limit = std::uint64_t{16} << 20;
 
     huedial_vault();
     ~huedial_vault();
@@ -50,7 +61,8 @@ public:
     // fails). A failed write is silent.
     static void store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme);
     // Adds every readable *.hdx of the app-data theme folder to the
-    // collection. File-system errors ("exists",
+    // collection, up to the limits above (reported on the standard error
+    // stream when reached). File-system errors ("exists",
     // "directory_iterator::directory_iterator",
     // "directory_iterator::operator++") reach the caller.
     void fill_theme_collection_from_appdata();

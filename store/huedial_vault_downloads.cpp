@@ -5,6 +5,8 @@
 #include "store/huedial_vault.h"
 
 #include <mutex>
+
+#include "framework/files/file_path.h"
 #include "store/huedial_web_client.h"
 
 namespace vx1 {
@@ -68,7 +70,7 @@ void huedial_vault::init_web_client(const std::string& base_url)
 {
     // The client held before stops and joins its thread as it goes.
     web_client = std::make_unique<huedial_web_client_v1>();
-    web_client->init(base_url, initial_manifest_name, get_huedial_appdata_folder_path().string());
+    web_client->init(base_url, initial_manifest_name, path_to_utf8(get_huedial_appdata_folder_path()));
 }
 
 } // namespace vx1

@@ -1,7 +1,8 @@
 #include "store/huedial_web_client.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,9 @@
 
 #include <rapidjson/document.h>
 
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+#include "framework/files/file_system.h"
 #include "store/json_document.h"
 #include "theme/tintset_file_serializer.h"
 
@@ -22,10 +26,18 @@ namespace {
 // The completion routine waits this long after the last file of a pass.
 constexpr auto completion_delay = std::chrono::milliseconds(500);
 
+// HTTP answers other than 200 are no file: a redirect's body, an empty 204
+// or a partial answer would otherwise be taken for the file asked for.
+constexpr long complete_answer = 200;
+constexpr std::size_t mebibyte = std::size_t{1} << 20;
+
 struct theme_file_context {
-    std::FILE* file;
+    file_replacement* file;
     const std::atomic<bool>* stop;
+    std::uint64_t limit;
     std::uint64_t written = 0;
+    // The write callback refused bytes beyond the limit.
+    bool over_limit = false;
 };
 
 void init_curl_once(const curl_calls& curl)
@@ -65,7 +77,45 @@ std::string uid_digits(std::uint32_t uid)
     return tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr);
 }
 
+bool is_http_url(const std::string& url)
+{
+    std::string scheme = url.substr(0, url.find(':'));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "http" || scheme == "https";
+}
+
+// A transfer that libcurl finished without error is an answer of the
+// server; over HTTP only a 200 carries the file asked for. Other schemes
+// (a file URL) have no status.
+bool answered_completely(const curl_calls& curl, CURL* handle, const std::string& url)
+{
+    if (!is_http_url(url))
+        return true;
+    long status = 0;
+    curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status == complete_answer)
+        return true;
+    std::cerr << "The theme server answered " << status << " instead of " << complete_answer << " for " << url
+              << '\n';
+    return false;
+}
+
+std::string mebibytes(std::uint64_t bytes)
+{
+    return std::to_string(bytes / mebibyte) + " MiB";
+}
+
 } // namespace
+
+struct huedial_web_client_v1::fetched_theme {
+    // Finished and checked, not yet installed; null when the file is no
+    // good (the reason was written).
+    std::unique_ptr<file_replacement> file;
+    std::uint64_t bytes = 0;
+    // The transfer ended at the pass's byte limit.
+    bool pass_limit_reached = false;
+};
 
 huedial_web_client_v1::huedial_web_client_v1() : curl(curl_library())
 {
@@ -237,6 +287,8 @@ bool huedial_web_client_v1::download_manifest()
     curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &huedial_web_client_v1::WriteCallback1);
     curl->easy_setopt(handle, CURLOPT_WRITEDATA, &text);
     curl->easy_setopt(handle, CURLOPT_FILETIME, 1L);
+    // An error page is no manifest, whatever its body holds.
+    curl->easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     curl->easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(manifest_size_limit));
     curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(manifest_timeout.count()));
     CURLcode code = curl->easy_perform(handle);
@@ -244,6 +296,8 @@ bool huedial_web_client_v1::download_manifest()
         report_transfer_failure(*curl, code);
         return false;
     }
+    if (!answered_completely(*curl, handle, url))
+        return false;
     long file_time = -1;
     curl->easy_getinfo(handle, CURLINFO_FILETIME, &file_time);
 
@@ -278,43 +332,74 @@ bool huedial_web_client_v1::take_over_manifest(const std::string& text, std::int
 
 bool huedial_web_client_v1::download_theme(const std::string& url, const std::string& path)
 {
-    // Written from the start: a piece left by an interrupted run must not
-    // end up in front of the new file.
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::cerr << "Failed to open file for writing: " << path << '\n';
+    fetched_theme fetched = fetch_theme(url, path_from_utf8(path), nullptr, theme_file_size_limit);
+    if (!fetched.file)
+        return false;
+    if (!fetched.file->commit()) {
+        std::cerr << "Failed to install theme file: " << fetched.file->error() << '\n';
         return false;
     }
-    if (!handle) {
-        std::fclose(file);
-        return false;
+    return true;
+}
+
+huedial_web_client_v1::fetched_theme huedial_web_client_v1::fetch_theme(const std::string& url,
+                                                                        const fs::path& target,
+                                                                        const std::uint32_t* uid,
+                                                                        std::uint64_t byte_limit)
+{
+    fetched_theme fetched;
+    // A temporary file of this transfer's own beside the installed one:
+    // another process fetching the same theme writes a file of its own, and
+    // what is installed is always one whole file. Only a regular file (or
+    // none) is replaced; a FIFO in its place would hold the thread.
+    auto file = std::make_unique<file_replacement>(target, special_target::refuse);
+    if (!file->file()) {
+        std::cerr << "Failed to open file for writing: " << path_to_utf8(target) << '\n';
+        return fetched;
     }
-    theme_file_context context{file, &stop_flag};
+    if (!handle)
+        return fetched;
+    const std::uint64_t limit = std::min(byte_limit, theme_file_size_limit);
+    theme_file_context context{file.get(), &stop_flag, limit};
     curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &huedial_web_client_v1::WriteCallback2);
     curl->easy_setopt(handle, CURLOPT_WRITEDATA, &context);
     curl->easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl->easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(theme_file_size_limit));
+    curl->easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
     curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS, 0L);
-    CURLcode code = curl->easy_perform(handle);
-    if (code != CURLE_OK)
+    const CURLcode code = curl->easy_perform(handle);
+    fetched.bytes = context.written;
+    if (code != CURLE_OK) {
         report_transfer_failure(*curl, code);
+        fetched.pass_limit_reached = limit < theme_file_size_limit &&
+                                     (context.over_limit || code == CURLE_FILESIZE_EXCEEDED);
+        return fetched;
+    }
+    if (!answered_completely(*curl, handle, url))
+        return fetched;
     // A file whose last bytes never reached the disk is no download.
-    bool closed = std::fclose(file) == 0;
-    return code == CURLE_OK && closed;
+    if (!file->finish()) {
+        std::cerr << "Failed to write file: " << file->error() << '\n';
+        return fetched;
+    }
+    // An answer cut short without a length, or an error page sent as 200,
+    // reads as no container; a container of another theme is not the one
+    // asked for. Either would replace a good theme with a bad one.
+    tintset_v1 theme;
+    if (!tintset_file_serializer_v1::read_theme_from_path(theme, file->writing_path()) ||
+        (uid && theme.get_uuid() != *uid)) {
+        std::cerr << "Not a theme container" << (uid ? " of theme " + uid_digits(*uid) : std::string()) << ": "
+                  << url << '\n';
+        return fetched;
+    }
+    fetched.file = std::move(file);
+    return fetched;
 }
 
 bool huedial_web_client_v1::rename_file(const std::string& from, const std::string& to)
 {
-    std::error_code ec;
-    const bool copied = fs::copy_file(from, to, fs::copy_options::update_existing, ec);
-    if (ec)
-        throw fs::filesystem_error("copy_file", from, to, ec);
-    if (!copied)
-        return false;
-    std::error_code ignored;
-    fs::remove(from, ignored);
-    return true;
+    std::string reason;
+    return files::replace_file(path_from_utf8(from), path_from_utf8(to), reason);
 }
 
 std::string huedial_web_client_v1::constructThemeURL(std::uint32_t uid)
@@ -325,14 +410,13 @@ std::string huedial_web_client_v1::constructThemeURL(std::uint32_t uid)
 
 std::string huedial_web_client_v1::constructLocalPathTemp(std::uint32_t uid)
 {
-    return (fs::path(download_folder) / (uid_digits(uid) + ".hdx~")).string();
+    return path_to_utf8(path_from_utf8(download_folder) / (uid_digits(uid) + ".hdx~"));
 }
 
 std::string huedial_web_client_v1::constructLocalPathFinal(std::uint32_t uid)
 {
-    return (fs::path(download_folder) /
-            tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx"))
-        .string();
+    return path_to_utf8(path_from_utf8(download_folder) /
+                        tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx"));
 }
 
 void huedial_web_client_v1::downloadThemesTask()
@@ -356,11 +440,17 @@ void huedial_web_client_v1::downloadThemesTask()
 
 void huedial_web_client_v1::run_download_pass()
 {
-    std::size_t count;
+    std::size_t queued;
     {
         std::lock_guard lock(state_mutex);
-        count = queue.size();
+        queued = queue.size();
     }
+    const std::size_t count = std::min(queued, max_themes_per_pass);
+    if (count < queued)
+        std::cerr << "Theme download: the server has " << queued << " newer themes; one pass takes at most "
+                  << max_themes_per_pass << ", the rest waits for a later pass." << '\n';
+    std::uint64_t pass_bytes = 0;
+    bool pass_limit_reached = false;
     std::size_t handled = 0;
     while (handled < count && !stop_flag.load()) {
         std::uint32_t uid;
@@ -371,29 +461,41 @@ void huedial_web_client_v1::run_download_pass()
         if (uid == 0)
             break;
         const std::string url = constructThemeURL(uid);
-        const std::string temp_path = constructLocalPathTemp(uid);
-        const std::string final_path = constructLocalPathFinal(uid);
+        const fs::path final_path = path_from_utf8(constructLocalPathFinal(uid));
 
-        bool transferred;
+        fetched_theme fetched;
         {
             std::lock_guard lock(transfer_mutex);
-            transferred = download_theme(url, temp_path);
+            fetched = fetch_theme(url, final_path, &uid, max_bytes_per_pass - pass_bytes);
         }
+        pass_bytes += fetched.bytes;
+        pass_limit_reached = fetched.pass_limit_reached || pass_bytes >= max_bytes_per_pass;
+
         std::lock_guard lock(state_mutex);
+        // One rename: the installed file is the old one or the new one,
+        // whole, also for a process that reads it meanwhile.
+        if (fetched.file && !fetched.file->commit())
+            std::cerr << "Failed to install theme file: " << fetched.file->error() << '\n';
+        fetched.file.reset();
+        // What older versions left at their fixed temporary name.
         std::error_code ignored;
-        if (transferred) {
-            try {
-                rename_file(temp_path, final_path);
-            } catch (...) {
-                fs::remove(temp_path, ignored);
-                throw;
-            }
-        } else {
-            fs::remove(temp_path, ignored);
-        }
+        fs::remove(path_from_utf8(constructLocalPathTemp(uid)), ignored);
         ++handled;
         progress = static_cast<float>(handled) * 100.0f / static_cast<float>(count);
         queue.pop_front();
+        if (pass_limit_reached)
+            break;
+    }
+    if (!stop_flag.load()) {
+        std::lock_guard lock(state_mutex);
+        if (pass_limit_reached)
+            std::cerr << "Theme download: one pass takes at most " << mebibytes(max_bytes_per_pass)
+                      << "; the rest waits for a later pass." << '\n';
+        // Not reached for a limit: the next manifest queues them again while
+        // they are still newer, so none is fetched twice in a later pass.
+        const std::size_t left = std::min(queue.size(), queued - handled);
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(left));
+        progress = 100.0f;
     }
 
     std::function<void()> done;
@@ -435,11 +537,14 @@ std::size_t huedial_web_client_v1::WriteCallback2(void* data, std::size_t size, 
     if (file_context.stop->load())
         return 0;
     const std::uint64_t bytes = static_cast<std::uint64_t>(size) * count;
-    if (bytes > theme_file_size_limit - file_context.written)
+    if (bytes > file_context.limit - file_context.written) {
+        file_context.over_limit = true;
         return 0;
-    const std::size_t items = std::fwrite(data, size, count, file_context.file);
-    file_context.written += static_cast<std::uint64_t>(items) * size;
-    return items;
+    }
+    if (!file_context.file->write(data, static_cast<std::size_t>(bytes)))
+        return 0;
+    file_context.written += bytes;
+    return count;
 }
 
 std::uint32_t huedial_web_client_v1::hexToUnsignedInt(const std::string& text)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 
 #include "store/curl_calls.h"
 #include "store/transfer_breaker.h"
+#include "theme/tintset_file_serializer.h"
 
 namespace vx1 {
 
@@ -31,9 +33,13 @@ public:
     // seconds, and no answer may fill the memory or the disk.
     // A manifest lists a few dozen uids; 1 MiB holds tens of thousands.
     static constexpr std::size_t manifest_size_limit = std::size_t{1} << 20;
-    // A theme container of many anchors with a large wheel image stays well
-    // below this.
-    static constexpr std::uint64_t theme_file_size_limit = std::uint64_t{64} << 20;
+    // The largest theme container taken (the readers' own limit).
+    static constexpr std::uint64_t theme_file_size_limit = tintset_file_serializer_v1::file_size_limit;
+    // What one pass takes at most: a server that lists many themes fills
+    // neither the disk nor every later process's memory at once. A usual
+    // theme is about 3 MB; the rest waits for later passes.
+    static constexpr std::size_t max_themes_per_pass = 32;
+    static constexpr std::uint64_t max_bytes_per_pass = std::uint64_t{128} << 20;
     // Name look-up and connection, per transfer.
     static constexpr std::chrono::milliseconds connect_timeout{5000};
     // A transfer that moves fewer than low_speed_bytes_per_second bytes per
@@ -50,7 +56,8 @@ public:
     huedial_web_client_v1(const huedial_web_client_v1&) = delete;
     huedial_web_client_v1& operator=(const huedial_web_client_v1&) = delete;
 
-    // The manifest URL becomes base_url + "/" + manifest_name + ".json".
+    // The manifest URL becomes base_url + "/" + manifest_name + ".json". The
+    // download folder is UTF-8 (wide on Windows).
     void init(const std::string& base_url, const std::string& manifest_name, const std::string& download_folder);
     void set_manifest_url(const std::string& url);
     std::string get_base_url() const;
@@ -75,16 +82,21 @@ public:
     void wait_for_download();
 
     // True when a manifest was taken over or the server's copy is not newer
-    // than the last one taken over.
+    // than the last one taken over. Only a complete answer with status 200
+    // is a manifest.
     bool download_manifest();
-    // The caller holds the transfer mutex. True when the file was
-    // transferred without error.
+    // The caller holds the transfer mutex. Transfers into a temporary file
+    // of this call's own beside path and installs it as path in one step,
+    // only when the answer was complete (status 200) and the bytes read as a
+    // theme container; otherwise path keeps what it held.
     bool download_theme(const std::string& url, const std::string& path);
-    // Installs `from` as `to` unless `to` is newer; the file-system error
-    // "copy_file" reaches the caller.
+    // Renames `from` over `to` in one step; false, with `from` left in
+    // place, when that fails.
     bool rename_file(const std::string& from, const std::string& to);
 
     std::string constructThemeURL(std::uint32_t uid);
+    // The fixed temporary name older versions downloaded to; a file left
+    // there is removed when its theme is fetched.
     std::string constructLocalPathTemp(std::uint32_t uid);
     std::string constructLocalPathFinal(std::uint32_t uid);
 
@@ -92,13 +104,19 @@ public:
 
     // Refuses bytes beyond manifest_size_limit.
     static std::size_t WriteCallback1(void* data, std::size_t size, std::size_t count, void* target);
-    // Refuses bytes beyond theme_file_size_limit and aborts on a stop.
+    // Refuses bytes beyond the transfer's limit and aborts on a stop.
     static std::size_t WriteCallback2(void* data, std::size_t size, std::size_t count, void* context);
     static std::uint32_t hexToUnsignedInt(const std::string& text);
 
 private:
+    struct fetched_theme;
     bool take_over_manifest(const std::string& text, std::int32_t file_time);
     void run_download_pass();
+    // The transfer of one theme file into a temporary file beside target,
+    // checked (complete answer, a container, of `uid` when given) and ready
+    // to install; what went wrong is written to the standard error stream.
+    fetched_theme fetch_theme(const std::string& url, const std::filesystem::path& target, const std::uint32_t* uid,
+                              std::uint64_t byte_limit);
 
     // Null when the process has no libcurl; then so is the handle.
     const curl_calls* curl;

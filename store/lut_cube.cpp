@@ -3,7 +3,6 @@
 // with the red index running fastest.
 #include <array>
 #include <cstddef>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,7 +13,6 @@
 #include "framework/string_utils.h"
 #include "store/lut_files.h"
 #include "store/lut_text.h"
-#include "framework/files/file_path.h"
 
 namespace vx1 {
 
@@ -119,10 +117,6 @@ bool write_cube_lut(const lut_data& table, const std::string& path, std::uint32_
     if (edge != cube_edge_small && edge != cube_edge_large)
         throw std::logic_error("ERROR while saving CUBE LUT: Edge length must be 17 or 32");
 
-    std::ofstream file(path_from_utf8(path), std::ios::out | std::ios::trunc);
-    if (!file.is_open())
-        return false;
-
     std::string text;
     text += lut_generated_by_line(product_name, author) + '\n';
     text += fmt::format("TITLE \"{}\"\n", lut_title_from_path(path));
@@ -134,9 +128,7 @@ bool write_cube_lut(const lut_data& table, const std::string& path, std::uint32_
                                                              : table.sample_grid32(r, g, b);
                 fmt::format_to(std::back_inserter(text), "{:.4f} {:.4f} {:.4f}\n", c.r, c.g, c.b);
             }
-    file << text;
-    file.close();
-    return true;
+    return write_lut_text_file(path, text);
 }
 
 } // namespace vx1

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -11,8 +10,10 @@
 #include <fmt/format.h>
 
 #include "framework/string_utils.h"
-#include "framework/utils.h"
 #include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+#include "framework/files/input_file.h"
+#include "framework/utils.h"
 
 namespace vx1 {
 
@@ -101,19 +102,34 @@ lut_data lut_from_cells(std::uint64_t edge, std::vector<tColorARGB> cells)
 lut_data read_lut_file(const std::string& utf8_path, bool* success,
                        lut_data (*read_stream)(std::istream& in, bool* success))
 {
-    const std::filesystem::path path = path_from_utf8(utf8_path);
     // Only regular files: a folder would read as an endless empty stream and a
     // pipe could block the caller for ever.
-    std::error_code ec;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, ec))
-        file.open(path);
-    if (!file.is_open()) {
+    input_file_stream file(path_from_utf8(utf8_path));
+    if (!file || file.file().size() > lut_file_size_limit) {
         lut_data identity(lut_file_fallback_edge);
         identity.set_identity();
         return identity;
     }
     return read_stream(file, success);
+}
+
+bool write_lut_text_file(const std::string& utf8_path, const std::string& text)
+{
+#ifdef _WIN32
+    std::string written;
+    written.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            written += '\r';
+        written += c;
+    }
+#else
+    const std::string& written = text;
+#endif
+    // Chosen in the editor's save dialog: a FIFO or a device there would hold
+    // the host's window thread, so only a regular file is written.
+    std::string error;
+    return write_whole_file(path_from_utf8(utf8_path), written.data(), written.size(), error, special_target::refuse);
 }
 
 std::string lut_title_from_path(const std::string& path)

@@ -20,6 +20,10 @@ inline constexpr std::uint64_t lut_file_max_edge = 256;
 // Cells the readers make room for at first; room then doubles as cells
 // arrive, up to the count the file announced.
 inline constexpr std::uint64_t lut_file_first_cells = 4096;
+// Largest LUT file read: a 65-point table with long numbers is some 8 MB,
+// and 128 MiB still holds tables of well over 100 points per axis. A larger
+// file reads like one that cannot be opened.
+inline constexpr std::uint64_t lut_file_size_limit = std::uint64_t{128} << 20;
 // Edge of a table whose file could not be opened (returned as identity).
 inline constexpr std::uint64_t lut_file_fallback_edge = 17;
 // Vendor named in the header lines of written files.
@@ -67,9 +71,15 @@ void lut_append_cell(std::vector<tColorARGB>& cells, const tColorARGB& cell, std
 lut_data lut_from_cells(std::uint64_t edge, std::vector<tColorARGB> cells);
 
 // Runs a stream reader on the file; the 17-point identity table, with
-// *success untouched, when it is missing, not a regular file or not readable.
+// *success untouched, when it is missing, not a regular file, not readable
+// or larger than lut_file_size_limit. The open never waits (a FIFO is
+// refused at once).
 lut_data read_lut_file(const std::string& utf8_path, bool* success,
                        lut_data (*read_stream)(std::istream& in, bool* success));
+// Writes a LUT file's text whole or not at all, with the platform's
+// text-mode line breaks (CR LF on Windows); false when anything failed or
+// the path names something other than a regular file (a FIFO, a device).
+bool write_lut_text_file(const std::string& utf8_path, const std::string& text);
 
 // The part of the path after its last path separator, without the part
 // from its last dot on.

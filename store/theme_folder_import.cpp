@@ -219,7 +219,7 @@ std::shared_ptr<tintset_v1> build_theme(const std::string& folder, import_failur
 {
     const std::string description_path = joined_path_text(folder, theme_description_file);
     std::vector<char> buffer;
-    switch (read_file_bytes(path_from_utf8(description_path), buffer)) {
+    switch (read_file_bytes(path_from_utf8(description_path), buffer, huedial_vault::theme_description_size_limit)) {
     case file_bytes_result::cannot_open_or_empty:
         failed = failure(import_text::cannot_open_description, description_path);
         return nullptr;
@@ -295,7 +295,8 @@ std::shared_ptr<tintset_v1> build_theme(const std::string& folder, import_failur
     const std::string background_path = joined_path_text(folder, background_name);
     std::vector<char> background;
     if (background_place == file_place::unreachable ||
-        read_file_bytes(path_from_utf8(background_path), background) != file_bytes_result::read) {
+        read_file_bytes(path_from_utf8(background_path), background, huedial_vault::background_size_limit) !=
+            file_bytes_result::read) {
         failed = failure(import_text::cannot_read_background, background_path);
         return nullptr;
     }

@@ -1,10 +1,13 @@
 #include "theme/tintset_file_serializer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <streambuf>
 
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+#include "framework/files/input_file.h"
 #include "theme/lut_record.h"
 
 namespace vx1 {
@@ -200,24 +203,35 @@ bool read_entry(std::istream& in, theme_file_entry_v1& entry)
 
 bool tintset_file_serializer_v1::read_theme_from_file(tintset_v1& theme, const std::string& path)
 {
-    std::ifstream in(path, std::ios_base::binary);
-    if (!in)
-        return false;
-    return read_theme_from_stream(theme, in);
+    return read_theme_from_path(theme, path_from_utf8(path));
 }
 
 bool tintset_file_serializer_v1::write_theme_to_file(const tintset_v1& theme, const std::string& path)
 {
-    // Checked before the file is opened, so that an existing file is not
-    // emptied for a theme that cannot be written.
+    return write_theme_to_path(theme, path_from_utf8(path));
+}
+
+bool tintset_file_serializer_v1::read_theme_from_path(tintset_v1& theme, const std::filesystem::path& path)
+{
+    // Opened without waiting: a FIFO or a device is refused, never read.
+    input_file_stream in(path);
+    if (!in || in.file().size() > file_size_limit)
+        return false;
+    return read_theme_from_stream(theme, in);
+}
+
+bool tintset_file_serializer_v1::write_theme_to_path(const tintset_v1& theme, const std::filesystem::path& path)
+{
+    // Checked before anything is written, so that an existing file is not
+    // touched for a theme that cannot be written.
     if (!fits_container(theme))
         return false;
-    std::ofstream out(path, std::ios_base::binary | std::ios_base::trunc);
-    if (!out)
+    std::ostringstream bytes;
+    if (!write_theme_to_stream(theme, bytes))
         return false;
-    const bool written = write_theme_to_stream(theme, out);
-    out.close();
-    return written && !out.fail();
+    const std::string container = std::move(bytes).str();
+    std::string error;
+    return write_whole_file(path, container.data(), container.size(), error, special_target::refuse);
 }
 
 bool tintset_file_serializer_v1::read_theme_from_vector(tintset_v1& theme, const std::vector<std::uint8_t>& data,

@@ -5,6 +5,7 @@
 // post-processing record first. The writer always writes format 3.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -21,12 +22,18 @@ class tintset_file_serializer_v1 {
 public:
     static constexpr std::uint32_t magic = 0x716b7631u; // "1vkq" in file order
     static constexpr std::uint32_t format_version = 3;
+    // The largest container read from a file or taken from the theme server:
+    // far above a theme of many anchors with a large wheel image (a usual
+    // theme is about 3 MB), and a bound on what one file can cost.
+    static constexpr std::uint64_t file_size_limit = std::uint64_t{64} << 20;
 
     tintset_file_serializer_v1& operator=(const tintset_file_serializer_v1&) { return *this; }
 
-    // The path goes to the narrow file interface unchanged.
+    // The path is UTF-8 (wide on Windows). False when it names no regular
+    // file, a file above file_size_limit or no container.
     static bool read_theme_from_file(tintset_v1& theme, const std::string& path);
-    // False only when the file cannot be opened.
+    // Whole or not at all: an existing file keeps its bytes unless the new
+    // ones were all written. False when anything failed.
     static bool write_theme_to_file(const tintset_v1& theme, const std::string& path);
     // Reads a container that starts at `offset`; false for an offset beyond
     // the end.
@@ -43,6 +50,10 @@ public:
     // Leading hex digits of the text (white space and "0x" skipped); 0 when
     // there are none. A number above 32 bits gives 0xffffffff.
     static std::uint32_t hexToUnsignedInt(const std::string& text);
+
+    // The two file operations on file-system paths.
+    static bool read_theme_from_path(tintset_v1& theme, const std::filesystem::path& path);
+    static bool write_theme_to_path(const tintset_v1& theme, const std::filesystem::path& path);
 
 private:
     static std::unique_ptr<theme_file_entry_v1> serialize(const tintset_v1& theme);

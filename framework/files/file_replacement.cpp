@@ -34,7 +34,7 @@ bool resolve_links(const fs::path& target, fs::path& resolved, std::string& reas
 
 } // namespace
 
-file_replacement::file_replacement(const fs::path& target) : target_(target)
+file_replacement::file_replacement(const fs::path& target, special_target special) : target_(target)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
@@ -44,6 +44,10 @@ file_replacement::file_replacement(const fs::path& target) : target_(target)
         return;
     }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
+        if (special == special_target::refuse) {
+            fail("cannot write ", "is not a regular file");
+            return;
+        }
         // A FIFO or a device: what the user named is where the bytes go.
         in_place_ = true;
         writing_path_ = target;
@@ -142,9 +146,10 @@ void file_replacement::discard()
     cleanup_slot_ = -1;
 }
 
-bool write_whole_file(const fs::path& path, const void* data, std::size_t size, std::string& error)
+bool write_whole_file(const fs::path& path, const void* data, std::size_t size, std::string& error,
+                      special_target special)
 {
-    file_replacement file(path);
+    file_replacement file(path, special);
     const bool written = file.write(data, size) && file.commit();
     if (!written)
         error = file.error();

@@ -8,16 +8,24 @@
 //
 // An existing target that is no regular file (a FIFO, a terminal, a device
 // such as /dev/stdout) is never replaced: it is written directly, and a
-// failed write there is reported like any other.
+// failed write there is reported like any other. Stored data (themes,
+// presets) asks for regular files only: there such a target is refused at
+// once, so nothing waits for a reader of a FIFO that has none.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace vx1 {
 
+enum class special_target {
+    write_through, // FIFOs and devices get the bytes as they are
+    refuse,        // only regular files (or none yet) are written
+};
+
 class file_replacement {
 public:
-    explicit file_replacement(const std::filesystem::path& target);
+    explicit file_replacement(const std::filesystem::path& target,
+                              special_target special = special_target::write_through);
     ~file_replacement();
     file_replacement(const file_replacement&) = delete;
     file_replacement& operator=(const file_replacement&) = delete;
@@ -58,6 +66,7 @@ private:
 };
 
 // Writes bytes to path whole or not at all; error gets the words.
-bool write_whole_file(const std::filesystem::path& path, const void* data, std::size_t size, std::string& error);
+bool write_whole_file(const std::filesystem::path& path, const void* data, std::size_t size, std::string& error,
+                      special_target special = special_target::write_through);
 
 } // namespace vx1

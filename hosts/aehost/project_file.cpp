@@ -172,6 +172,13 @@ std::unique_ptr<effect_instance> load_project(const std::string& path, ae_host& 
             return nullptr;
         }
     }
+    // Read exactly, as the registry is: a size field that is off or bytes
+    // after the last control mean the file is not what was saved, and
+    // misread controls must not pass for a project with default values.
+    if (in.at != bytes.size()) {
+        error = path + ": damaged project (its size does not match its contents)";
+        return nullptr;
+    }
     inst->sequence_data = sequence.empty() ? nullptr : handle_from_bytes(sequence);
     return inst;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -186,6 +188,35 @@ TEST(ToolInput, DamagedProjectsEndInAClearMessage)
         EXPECT_NE(r.output.find(d.message), std::string::npos) << d.name << "\n" << r.output;
     }
 
+    // A size field off by one either way, or bytes after the last control:
+    // read exactly, none of them passes for a project with default values.
+    struct misfit {
+        const char* name;
+        int sequence_size_change;
+        std::size_t trailing_bytes;
+    };
+    const misfit misfits[] = {{"sequence one byte longer", 1, 0},
+                              {"sequence one byte shorter", -1, 0},
+                              {"one trailing byte", 0, 1},
+                              {"a trailing control", 0, 16}};
+    ASSERT_EQ(run_command(render_tool + " --write-sample " + (dir / "in.png").string() + " --size 8x8").status, 0);
+    for (const misfit& f : misfits) {
+        std::vector<std::uint8_t> bytes = good;
+        std::uint32_t sequence_size;
+        std::memcpy(&sequence_size, bytes.data() + 12, 4);
+        sequence_size += std::uint32_t(f.sequence_size_change);
+        std::memcpy(bytes.data() + 12, &sequence_size, 4);
+        bytes.insert(bytes.end(), f.trailing_bytes, 0);
+        put_file(project, bytes);
+        command_result r = run_command(aehost_tool + " load " + project);
+        EXPECT_EQ(r.status, 1) << f.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(project + ": damaged project ("), std::string::npos) << f.name << "\n" << r.output;
+        r = run_command(aehost_tool + " render " + project + " " + (dir / "in.png").string() + " " +
+                        (dir / "out.png").string());
+        EXPECT_EQ(r.status, 1) << f.name << "\n" << r.output;
+        EXPECT_FALSE(fs::exists(dir / "out.png")) << f.name;
+    }
+
     // Sequence data of another kind (magic and id changed): the plug-in
     // refuses it at resetup, and the tool says so and ends cleanly.
     std::vector<std::uint8_t> foreign = good;
@@ -199,6 +230,16 @@ TEST(ToolInput, DamagedProjectsEndInAClearMessage)
     r = run_command(aehost_tool + " load " + dir.string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("is not a project file (is a folder)"), std::string::npos) << r.output;
+    // A FIFO is refused at once (`timeout` would end a tool that waited on it).
+    const fs::path fifo = dir / "fifo.hdap";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string command : {" load ", " render "}) {
+        const std::string tail = command == " load " ? "" : " " + (dir / "in.png").string() + " " + (dir / "out.png").string();
+        r = run_command("timeout 20 " + aehost_tool + command + fifo.string() + tail);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(fifo.string() + " is not a project file (is not a regular file)"), std::string::npos)
+            << r.output;
+    }
     r = run_command(aehost_tool + " load " + (dir / "missing.hdap").string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("cannot open"), std::string::npos) << r.output;

@@ -18,6 +18,13 @@ and for every path, the manifest too:
   /huge/...      Content-Length of a terabyte, then a body that never ends
   /mute/...      the request is read and never answered
   /drip/...      the file with its Content-Length, 16 bytes every 50 ms
+  /paced/...     the file with its Content-Length, 64 KiB every 20 ms
+  /short/...     200 without Content-Length, the first half of the file
+  /cut/...       200 with the whole Content-Length, the first half of the file
+  /moved/...     302 to the plain path, with the file as its body
+  /errorpage/... 200 with an HTML error page as the body
+  /empty/...     204 without a body
+  /failing/...   500 with the file as its body
 
 Any other path is served as it is. Each request path is appended to the
 log file given with --log. The port (bound as 0, so the system picks a free
@@ -38,10 +45,15 @@ FIRST_BYTES = 16
 TRICKLE_INTERVAL = 0.2
 DRIP_BYTES = 16
 DRIP_INTERVAL = 0.05
+PACED_BYTES = 65536
+PACED_INTERVAL = 0.02
+ERROR_PAGE = b"<html><body><h1>Not here</h1><p>Try again later.</p></body></html>\n"
 ENDLESS_CHUNK = b" " * 65536
 HUGE_LENGTH = 1 << 40
 THEME_MODES = ("slow", "silent")
-EVERY_PATH_MODES = ("nolength", "endless", "huge", "mute", "drip")
+EVERY_PATH_MODES = ("nolength", "endless", "huge", "mute", "drip", "paced")
+# Answers of other statuses, or cut short: every path, the manifest too.
+ANSWER_MODES = ("short", "cut", "moved", "errorpage", "empty", "failing")
 
 
 class ThemeHandler(http.server.SimpleHTTPRequestHandler):
@@ -60,7 +72,7 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
 
     def _split_mode(self):
         parts = self.path.split("/", 2)
-        if len(parts) == 3 and parts[1] in ("plain", "nolm") + THEME_MODES + EVERY_PATH_MODES:
+        if len(parts) == 3 and parts[1] in ("plain", "nolm") + THEME_MODES + EVERY_PATH_MODES + ANSWER_MODES:
             return parts[1], "/" + parts[2]
         return "plain", self.path
 
@@ -78,6 +90,10 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
         self.mode, rest = self._split_mode()
         if self.mode in EVERY_PATH_MODES:
             self._misbehave(rest)
+            self.close_connection = True
+            return
+        if self.mode in ANSWER_MODES:
+            self._answer(rest)
             self.close_connection = True
             return
         if self.mode in THEME_MODES and rest.endswith(".hdx"):
@@ -119,7 +135,7 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
             data = f.read()
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        if self.mode == "drip":
+        if self.mode in ("drip", "paced"):
             self.send_header("Content-Length", str(len(data)))
         self.send_header("Connection", "close")
         self.end_headers()
@@ -127,11 +143,46 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
             if self.mode == "nolength":
                 self.wfile.write(data)
                 return
-            for i in range(0, len(data), DRIP_BYTES):
-                self.wfile.write(data[i:i + DRIP_BYTES])
+            step, interval = (PACED_BYTES, PACED_INTERVAL) if self.mode == "paced" else (DRIP_BYTES, DRIP_INTERVAL)
+            for i in range(0, len(data), step):
+                self.wfile.write(data[i:i + step])
                 self.wfile.flush()
-                if self._wait_for_close(time.monotonic() + DRIP_INTERVAL):
+                if self._wait_for_close(time.monotonic() + interval):
                     return
+        except OSError:
+            pass
+
+    def _answer(self, rest):
+        local = self.translate_path(rest)
+        if not os.path.isfile(local):
+            self.send_error(404)
+            return
+        with open(local, "rb") as f:
+            data = f.read()
+        status, body, length = 200, data, len(data)
+        if self.mode == "short":
+            body, length = data[:len(data) // 2], None
+        elif self.mode == "cut":
+            body = data[:len(data) // 2]
+        elif self.mode == "moved":
+            status = 302
+        elif self.mode == "errorpage":
+            body, length = ERROR_PAGE, len(ERROR_PAGE)
+        elif self.mode == "empty":
+            status, body, length = 204, b"", None
+        elif self.mode == "failing":
+            status = 500
+        self.send_response(status)
+        if self.mode == "moved":
+            self.send_header("Location", "/plain" + rest)
+        self.send_header("Content-Type", "text/html" if self.mode == "errorpage" else "application/octet-stream")
+        if length is not None:
+            self.send_header("Content-Length", str(length))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+            self.wfile.flush()
         except OSError:
             pass
 
@@ -167,6 +218,14 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
             pass
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    # A client that gives up on an answer (a stop, a size limit) is no
+    # error of the server; its traceback would only end up in the tests'
+    # captured error output.
+    def handle_error(self, request, client_address):
+        pass
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
@@ -176,7 +235,7 @@ def main():
 
     ThemeHandler.log_path = args.log
     handler = functools.partial(ThemeHandler, directory=args.dir)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = QuietServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
 
     timer = threading.Timer(args.lifetime, lambda: os._exit(0))

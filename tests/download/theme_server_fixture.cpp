@@ -107,11 +107,12 @@ void set_file_time(const fs::path& path, std::int64_t seconds)
     ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
 }
 
-std::string theme_container_bytes(std::uint32_t uid, std::int32_t version)
+std::string theme_container_bytes(std::uint32_t uid, std::int32_t version, int anchors)
 {
     tintset_v1 theme("Theme " + std::to_string(uid) + " v" + std::to_string(version),
                      static_cast<std::uint32_t>(version), uid);
-    theme.add_anchor_lut(std::make_shared<tintset_v1::lut_type>(), 30.0f);
+    for (int i = 0; i < anchors; ++i)
+        theme.add_anchor_lut(std::make_shared<tintset_v1::lut_type>(), 30.0f + 40.0f * static_cast<float>(i));
     std::ostringstream out;
     tintset_file_serializer_v1::write_theme_to_stream(theme, out);
     return out.str();
@@ -177,12 +178,22 @@ void theme_server_test::write_manifest(const std::string& text)
     write_file_bytes(served / "manifest.json", text);
 }
 
-std::string theme_server_test::serve_theme(std::uint32_t uid, std::int32_t version)
+std::string theme_server_test::serve_theme(std::uint32_t uid, std::int32_t version, int anchors)
+{
+    std::string bytes = theme_container_bytes(uid, version, anchors);
+    serve_bytes(uid, bytes);
+    return bytes;
+}
+
+void theme_server_test::serve_bytes(std::uint32_t uid, const std::string& bytes)
+{
+    write_file_bytes(served_theme_path(uid), bytes);
+}
+
+fs::path theme_server_test::served_theme_path(std::uint32_t uid) const
 {
     std::string digits = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr);
-    std::string bytes = theme_container_bytes(uid, version);
-    write_file_bytes(served / digits.substr(0, 2) / digits.substr(2, 2) / (digits.substr(4) + ".hdx"), bytes);
-    return bytes;
+    return served / digits.substr(0, 2) / digits.substr(2, 2) / (digits.substr(4) + ".hdx");
 }
 
 std::vector<std::string> theme_server_test::requests() const

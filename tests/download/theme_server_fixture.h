@@ -36,7 +36,11 @@ protected:
     void write_manifest(const std::string& text);
     // Writes a real theme container for the uid at the server's path for it
     // and returns its bytes.
-    std::string serve_theme(std::uint32_t uid, std::int32_t version);
+    std::string serve_theme(std::uint32_t uid, std::int32_t version, int anchors = 1);
+    // Serves these bytes at the server's path for the uid.
+    void serve_bytes(std::uint32_t uid, const std::string& bytes);
+    // The server's file for the uid.
+    std::filesystem::path served_theme_path(std::uint32_t uid) const;
     // Every request path the server has seen so far, in order.
     std::vector<std::string> requests() const;
     // The request paths that asked for theme containers.
@@ -52,7 +56,8 @@ private:
     int port = 0;
 };
 
-// Writes a container of a small theme (one anchor) and returns its bytes.
-std::string theme_container_bytes(std::uint32_t uid, std::int32_t version);
+// Writes a container of a small theme (one anchor unless told) and returns
+// its bytes.
+std::string theme_container_bytes(std::uint32_t uid, std::int32_t version, int anchors = 1);
 
 } // namespace vx1::test

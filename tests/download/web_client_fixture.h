@@ -44,6 +44,20 @@ protected:
         return theme_folder / tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, ".hdx~");
     }
 
+    // Temporary files of transfers in progress (or left behind): the file
+    // layer's ".<installed name>.<letters>" and older versions' "<uid>.hdx~".
+    std::vector<std::filesystem::path> temporaries() const
+    {
+        std::vector<std::filesystem::path> found;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(theme_folder, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if ((name.starts_with(".theme_") && name.find(".hdx.") != std::string::npos) || name.ends_with(".hdx~"))
+                found.push_back(entry.path());
+        }
+        return found;
+    }
+
     std::vector<std::filesystem::path> files_ending_with(const std::string& ending) const
     {
         std::vector<std::filesystem::path> found;

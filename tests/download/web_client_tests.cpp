@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <csignal>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <memory>
@@ -8,6 +10,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "store/huedial_web_client.h"
 #include "tests/download/completion_probe.h"
@@ -87,7 +92,7 @@ TEST_P(web_client_queue_test, QueuesOnlyListedThemesAboveTheLocalVersion)
     std::sort(seen.begin(), seen.end());
     std::sort(expected_requests.begin(), expected_requests.end());
     EXPECT_EQ(seen, expected_requests);
-    EXPECT_TRUE(files_ending_with(".hdx~").empty());
+    EXPECT_TRUE(temporaries().empty());
     EXPECT_EQ(files_ending_with(".hdx").size(), c.downloaded.size());
 }
 
@@ -124,13 +129,51 @@ TEST_F(web_client_test, InstallsTheDownloadOverAnOlderThemeAndAStaleTemporaryFil
     EXPECT_EQ(c.get_server_version_of_theme(43), 0);
 }
 
+// What stands at a path, for comparing before and after.
+std::string what_is_at(const fs::path& path)
+{
+    const fs::file_status status = fs::symlink_status(path);
+    if (fs::is_symlink(status))
+        return "link to " + fs::read_symlink(path).string();
+    if (fs::is_directory(status))
+        return "folder";
+    if (fs::is_fifo(status))
+        return "fifo";
+    if (fs::is_regular_file(status))
+        return "file " + read_file_bytes(path);
+    return "nothing";
+}
+
+// Makes file writes beyond `bytes` fail with "File too large", as a full
+// disk would, for the life of the object (the whole test process).
+class file_size_cap {
+public:
+    explicit file_size_cap(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit capped{bytes, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~file_size_cap()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit saved{};
+};
+
 struct failed_theme_case {
     const char* name;
     bool served;
-    // Puts something in the way of the temporary file of uid 42, or null.
-    void (*arrange)(const fs::path& temporary);
-    // The line reported for uid 42, given its temporary file.
-    std::string (*reported)(const fs::path& temporary);
+    // Puts something in place of the installed file of uid 42, or null.
+    void (*arrange)(const fs::path& installed);
+    // The line reported for uid 42, given its installed path.
+    std::string (*reported)(const fs::path& installed);
+    // Writes larger than this fail, 0 for none.
+    rlim_t file_size_limit = 0;
 };
 
 class web_client_failed_theme_test : public web_client_test,
@@ -142,28 +185,37 @@ TEST_P(web_client_failed_theme_test, KeepsTheInstalledFileAndThePassGoesOn)
     write_manifest(R"({"0000002a": 3, "0000002b": 1})");
     if (f.served)
         serve_theme(42, 3);
-    const std::string old_bytes = theme_container_bytes(42, 2);
-    write_file_bytes(installed(42), old_bytes);
+    write_file_bytes(installed(42), theme_container_bytes(42, 2));
     if (f.arrange)
-        f.arrange(temporary(42));
-    const std::string other = serve_theme(43, 1);
+        f.arrange(installed(42));
+    const std::string before = what_is_at(installed(42));
+    // A theme without tables (about 400 KB): it fits below the file size
+    // limit of the full-disk case, uid 42's theme (about 800 KB) does not.
+    const std::string other = serve_theme(43, 1, 0);
     auto& c = make_client();
 
-    ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(c.schedule_theme_download({{42, 2}}, true, probe.routine([&](completion_probe::call& call) {
-        call.percentage = c.get_download_themes_percentage();
-    })));
-    bool completed = wait_until([&] { return probe.calls() == 1; });
-    if (completed)
-        finish_pass();
-    std::string errors = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(completed);
+    bool completed = false;
+    std::string errors;
+    {
+        std::optional<file_size_cap> cap;
+        if (f.file_size_limit)
+            cap.emplace(f.file_size_limit);
+        ::testing::internal::CaptureStderr();
+        const bool scheduled = c.schedule_theme_download({{42, 2}}, true, probe.routine([&](completion_probe::call& call) {
+            call.percentage = c.get_download_themes_percentage();
+        }));
+        completed = scheduled && wait_until([&] { return probe.calls() == 1; });
+        if (completed)
+            finish_pass();
+        errors = ::testing::internal::GetCapturedStderr();
+    }
+    ASSERT_TRUE(completed) << errors;
 
-    EXPECT_EQ(read_file_bytes(installed(42)), old_bytes);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary(42))));
+    EXPECT_EQ(what_is_at(installed(42)), before);
+    EXPECT_TRUE(temporaries().empty());
     EXPECT_EQ(read_file_bytes(installed(43)), other);
     EXPECT_EQ(probe.last_call().percentage, 100.0f);
-    EXPECT_THAT(errors, HasSubstr(f.reported(temporary(42))));
+    EXPECT_THAT(errors, HasSubstr(f.reported(installed(42))));
 }
 
 std::string transfer_failure(CURLcode code)
@@ -171,23 +223,32 @@ std::string transfer_failure(CURLcode code)
     return std::string("curl_easy_perform() failed: ") + curl_easy_strerror(code) + "\n";
 }
 
+std::string cannot_write(const fs::path& installed)
+{
+    return "Failed to open file for writing: " + installed.string() + "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     cases, web_client_failed_theme_test,
     ::testing::Values(
         failed_theme_case{"MissingOnTheServer", false, nullptr,
                           [](const fs::path&) { return transfer_failure(CURLE_HTTP_RETURNED_ERROR); }},
-        failed_theme_case{"TemporaryFileCannotBeOpened", true,
-                          [](const fs::path& temporary) { fs::create_directories(temporary); },
-                          [](const fs::path& temporary) {
-                              return "Failed to open file for writing: " + temporary.string() + "\n";
-                          }},
-        // Every write to this device fails as on a full disk.
-        failed_theme_case{"DiskFull", true,
-                          [](const fs::path& temporary) {
-                              fs::create_directories(temporary.parent_path());
-                              fs::create_symlink("/dev/full", temporary);
+        failed_theme_case{"InstalledNameIsAFolder", true,
+                          [](const fs::path& installed) {
+                              fs::remove(installed);
+                              fs::create_directories(installed / "inside");
                           },
-                          [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }}),
+                          cannot_write},
+        // A FIFO without a reader would hold the thread on an open for writing.
+        failed_theme_case{"InstalledNameIsAFifo", true,
+                          [](const fs::path& installed) {
+                              fs::remove(installed);
+                              ASSERT_EQ(mkfifo(installed.c_str(), 0600), 0);
+                          },
+                          cannot_write},
+        // Every write past 600 KB fails as on a full disk.
+        failed_theme_case{"DiskFull", true, nullptr,
+                          [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }, 600000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct manifest_time_case {
@@ -332,15 +393,16 @@ TEST_P(web_client_stop_test, StopEndsTheTransferPromptlyAndKeepsTheRestQueued)
     EXPECT_EQ(c.get_download_themes_percentage(), 0.0f);
     ASSERT_TRUE(wait_until([&] { return theme_requests().size() == 1; }));
     if (mode == "slow") {
-        // The transfer goes into the temporary file, not the installed one.
-        ASSERT_TRUE(wait_until([&] { return files_ending_with(".hdx~").size() == 1; }));
+        // The transfer goes into a temporary file, not the installed one.
+        ASSERT_TRUE(wait_until([&] { return temporaries().size() == 1; }));
+        EXPECT_TRUE(files_ending_with(".hdx").empty());
     }
     std::this_thread::sleep_for(300ms);
 
     EXPECT_LT(stop_and_time(), stop_limit);
     EXPECT_FALSE(c.are_themes_downloading());
     EXPECT_EQ(c.get_download_themes_percentage(), -1.0f);
-    EXPECT_TRUE(files_ending_with(".hdx~").empty());
+    EXPECT_TRUE(temporaries().empty());
     EXPECT_TRUE(files_ending_with(".hdx").empty());
 
     // The two themes not reached are still queued: a new pass takes the next.
@@ -399,28 +461,16 @@ TEST_F(web_client_test, CompletionRunsOnTheDownloadThreadAboutHalfASecondAfterTh
     EXPECT_EQ(c.get_download_themes_percentage(), -1.0f);
 }
 
-struct failure_case {
-    const char* name;
-    bool final_path_is_a_folder;
-    bool routine_throws;
-    const char* reported;
-};
-
-class web_client_failure_test : public web_client_test, public ::testing::WithParamInterface<failure_case> {};
-
-TEST_P(web_client_failure_test, AnErrorEndsThePassOnItsThreadAndLaterPassesStillRun)
+TEST_F(web_client_test, AnErrorOfTheCompletionRoutineEndsThePassOnItsThreadAndLaterPassesStillRun)
 {
-    const failure_case& f = GetParam();
     write_manifest(R"({"0000002a": 3})");
+    set_file_time(served / "manifest.json", manifest_time);
     const std::string bytes = serve_theme(42, 3);
-    if (f.final_path_is_a_folder)
-        fs::create_directories(installed(42));
     auto& c = make_client();
     int throwing_calls = 0;
     auto routine = [&] {
         ++throwing_calls;
-        if (f.routine_throws)
-            throw std::runtime_error("routine failed");
+        throw std::runtime_error("routine failed");
     };
 
     ::testing::internal::CaptureStderr();
@@ -431,27 +481,21 @@ TEST_P(web_client_failure_test, AnErrorEndsThePassOnItsThreadAndLaterPassesStill
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
 
-    EXPECT_THAT(errors, HasSubstr(std::string("Theme download ended: ")));
-    EXPECT_THAT(errors, HasSubstr(f.reported));
+    EXPECT_THAT(errors, HasSubstr("Theme download ended: routine failed"));
     EXPECT_EQ(c.get_download_themes_percentage(), -1.0f);
-    EXPECT_FALSE(fs::exists(temporary(42)));
-    EXPECT_EQ(throwing_calls, f.routine_throws ? 1 : 0);
+    EXPECT_EQ(read_file_bytes(installed(42)), bytes);
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(throwing_calls, 1);
 
-    // The theme that could not be installed stays queued for the next pass.
-    fs::remove_all(installed(42));
-    bool restarted = c.start_download_themes(probe.routine());
-    EXPECT_EQ(restarted, f.final_path_is_a_folder);
-    if (restarted) {
-        ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
-        finish_pass();
-        EXPECT_EQ(read_file_bytes(installed(42)), bytes);
-    }
+    // Nothing is left queued; a new manifest starts the next pass.
+    fs::remove(installed(42));
+    EXPECT_FALSE(c.start_download_themes(probe.routine()));
+    set_file_time(served / "manifest.json", manifest_time + 60);
+    ASSERT_TRUE(c.schedule_theme_download({}, true, probe.routine()));
+    ASSERT_TRUE(wait_until([&] { return probe.calls() == 1; }));
+    finish_pass();
+    EXPECT_EQ(read_file_bytes(installed(42)), bytes);
 }
-
-INSTANTIATE_TEST_SUITE_P(cases, web_client_failure_test,
-                         ::testing::Values(failure_case{"CopyError", true, false, "copy_file: "},
-                                           failure_case{"ThrowingCompletion", false, true, "routine failed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(web_client_test, StopDuringTheCompletionDelaySkipsTheRoutineAndReturnsPromptly)
 {

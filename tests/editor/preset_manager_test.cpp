@@ -13,6 +13,10 @@
 #include "framework/parameter.h"
 #include "tests/editor/preset_fixture.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vx1::test {
 namespace {
 
@@ -113,12 +117,20 @@ TEST_F(preset_test, NamesThatLeaveTheFolderAreRefusedAndNothingIsWritten)
     for (const std::string& name : refused) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(is_acceptable_preset_name(name));
+        EXPECT_FALSE(stays_in_preset_folder(name));
         EXPECT_EQ(presets.save_preset_file(name, true), preset_not_written);
         presets.delete_preset_file(name);
     }
     EXPECT_EQ(read_text_file(outside / "victim.json"), "keep me");
+    // A ".json" inside a name would be listed as another name.
+    for (const std::string name : {"p.json", "my.jsonx", ".json", "a.json.b"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(is_acceptable_preset_name(name));
+        EXPECT_TRUE(stays_in_preset_folder(name));
+        EXPECT_EQ(presets.save_preset_file(name, true), preset_not_written);
+    }
     EXPECT_TRUE(fs::is_empty(preset_folder()));
-    for (const std::string name : {"plain", "say \"hi\"", "dots.in.name", "Grün 2"})
+    for (const std::string name : {"plain", "say \"hi\"", "dots.in.name", "Grün 2", "my.js", "json"})
         EXPECT_TRUE(is_acceptable_preset_name(name)) << name;
 }
 
@@ -133,7 +145,7 @@ TEST_F(preset_test, NameWithQuotesRoundTripsThroughTheFileName)
     EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path(names[0])));
 }
 
-TEST_F(preset_test, ListingKeepsFilesHoldingDotJsonAndCutsAtIt)
+TEST_F(preset_test, ListingTakesFilesEndingInDotJson)
 {
     const attached_effect attached = make_attached_effect();
     preset_manager presets(attached.component);
@@ -141,12 +153,19 @@ TEST_F(preset_test, ListingKeepsFilesHoldingDotJsonAndCutsAtIt)
     write_file(preset_folder() / "b.json.bak", small_preset());
     write_file(preset_folder() / "c.txt", small_preset());
     write_file(preset_folder() / ".json", small_preset());
+    // A save in progress writes a temporary file of this form.
+    write_file(preset_folder() / ".d.json.AbCd1234", small_preset());
+    // Saved by an older version under the name "p.json".
+    write_file(preset_folder() / "p.json.json", small_preset());
     std::vector<std::string> names;
     ASSERT_TRUE(presets.fill_preset_menu(names));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"", "a", "b"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"", "a", "p.json"}));
     EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("a")));
-    EXPECT_FALSE(presets.load_preset_file(presets.get_preset_path("b")));
+    // Every listed name loads and can be deleted.
+    EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("p.json")));
+    presets.delete_preset_file("p.json");
+    EXPECT_FALSE(fs::exists(preset_folder() / "p.json.json"));
 }
 
 TEST_F(preset_test, UnlistableFolderFails)
@@ -159,44 +178,44 @@ TEST_F(preset_test, UnlistableFolderFails)
     EXPECT_TRUE(names.empty());
 }
 
-// Each case edits the small preset; none may load, and those caught before
-// any parameter is touched leave "Hue" as it was.
+// Each case edits the small preset; none may load, and none changes a value:
+// the whole file, state block included, is checked first.
 struct broken_case {
     const char* what;
     const char* from;
     const char* to;
-    bool checked_before_changes;
 };
 
-TEST_F(preset_test, BrokenPresetsDoNotLoad)
+TEST_F(preset_test, BrokenPresetsDoNotLoadAndChangeNothing)
 {
     const broken_case cases[] = {
-        {"a state byte of 256", "\"plugin_state\":[1,", "\"plugin_state\":[256,", false},
-        {"a negative state byte", "\"plugin_state\":[1,", "\"plugin_state\":[-1,", false},
-        {"a fractional state byte", "\"plugin_state\":[1,", "\"plugin_state\":[1.5,", false},
-        {"a state byte as text", "\"plugin_state\":[1,", "\"plugin_state\":[\"1\",", false},
-        {"a state size above the bytes", "\"plugin_state_size\":3", "\"plugin_state_size\":4", false},
-        {"a state size below the bytes", "\"plugin_state_size\":3", "\"plugin_state_size\":2", false},
-        {"a state size as text", "\"plugin_state_size\":3", "\"plugin_state_size\":\"3\"", false},
-        {"a state size as float", "\"plugin_state_size\":3", "\"plugin_state_size\":3.0", false},
-        {"no state", "\"plugin_state\":[1,2,3]", "\"other\":[1,2,3]", false},
-        {"another product", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":\"Other\"", true},
-        {"a product name as number", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":7", true},
-        {"a parameter count as text", "\"parameter_count\":1", "\"parameter_count\":\"1\"", true},
-        {"a parameter count above the elements", "\"parameter_count\":1", "\"parameter_count\":2", true},
-        {"a parameter count of 0", "\"parameter_count\":1", "\"parameter_count\":0", true},
-        {"parameters as object", "\"parameters\":[", "\"parameters\":{\"x\":", true},
-        {"a parameter id as text", "\"param_id\":", "\"param_id\":\"1\",\"x\":", true},
-        {"a parameter name as number", "\"param_name\":\"Hue\"", "\"param_name\":5", true},
-        {"a continuous value as text", "\"param_value\":75.000000", "\"param_value\":\"0.75\"", true},
-        {"an unescaped quote in a name", "\"param_name\":\"Hue\"", "\"param_name\":\"Hu\"e\"", true},
-        {"a backslash escaping the closing quote", "\"param_name\":\"Hue\"", "\"param_name\":\"Hue\\\"", true},
-        {"an unknown escape", "\"param_name\":\"Hue\"", "\"param_name\":\"H\\ue\"", true},
-        {"a truncated file", "\n}", "", true},
+        {"a state byte of 256", "\"plugin_state\":[1,", "\"plugin_state\":[256,"},
+        {"a negative state byte", "\"plugin_state\":[1,", "\"plugin_state\":[-1,"},
+        {"a fractional state byte", "\"plugin_state\":[1,", "\"plugin_state\":[1.5,"},
+        {"a state byte as text", "\"plugin_state\":[1,", "\"plugin_state\":[\"1\","},
+        {"a state size above the bytes", "\"plugin_state_size\":3", "\"plugin_state_size\":4"},
+        {"a state size below the bytes", "\"plugin_state_size\":3", "\"plugin_state_size\":2"},
+        {"a state size as text", "\"plugin_state_size\":3", "\"plugin_state_size\":\"3\""},
+        {"a state size as float", "\"plugin_state_size\":3", "\"plugin_state_size\":3.0"},
+        {"no state", "\"plugin_state\":[1,2,3]", "\"other\":[1,2,3]"},
+        {"another product", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":\"Other\""},
+        {"a product name as number", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":7"},
+        {"a parameter count as text", "\"parameter_count\":1", "\"parameter_count\":\"1\""},
+        {"a parameter count above the elements", "\"parameter_count\":1", "\"parameter_count\":2"},
+        {"a parameter count of 0", "\"parameter_count\":1", "\"parameter_count\":0"},
+        {"parameters as object", "\"parameters\":[", "\"parameters\":{\"x\":"},
+        {"a parameter id as text", "\"param_id\":", "\"param_id\":\"1\",\"x\":"},
+        {"a parameter name as number", "\"param_name\":\"Hue\"", "\"param_name\":5"},
+        {"a continuous value as text", "\"param_value\":75.000000", "\"param_value\":\"0.75\""},
+        {"an unescaped quote in a name", "\"param_name\":\"Hue\"", "\"param_name\":\"Hu\"e\""},
+        {"a backslash escaping the closing quote", "\"param_name\":\"Hue\"", "\"param_name\":\"Hue\\\""},
+        {"an unknown escape", "\"param_name\":\"Hue\"", "\"param_name\":\"H\\ue\""},
+        {"a truncated file", "\n}", ""},
     };
     const attached_effect attached = make_attached_effect();
     preset_manager presets(attached.component);
     const std::string good = small_preset();
+    set_float(attached, "Angle", 33.f);
     for (const broken_case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t at = good.find(c.from);
@@ -206,12 +225,36 @@ TEST_F(preset_test, BrokenPresetsDoNotLoad)
         write_file(preset_file("broken"), text);
         set_float(attached, "Hue", 12.5f);
         EXPECT_FALSE(presets.load_preset_file(presets.get_preset_path("broken")));
-        std::string message;
-        if (c.checked_before_changes)
-            EXPECT_FLOAT_EQ(get_float(attached, "Hue"), 12.5f);
+        EXPECT_FLOAT_EQ(get_float(attached, "Hue"), 12.5f);
+        EXPECT_FLOAT_EQ(get_float(attached, "Angle"), 33.f);
     }
     write_file(preset_file("good"), good);
     EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path("good")));
+    EXPECT_FLOAT_EQ(get_float(attached, "Hue"), 75.f);
+}
+
+// Something other than a regular file under a preset's name is neither read
+// nor written into, and nothing waits on it (in a child, so that a wait
+// shows as a failure rather than a hang).
+TEST_F(preset_test, AFifoNamedLikeAPresetNeverHoldsTheEditor)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    ASSERT_EQ(::mkfifo(preset_file("pipe").c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        std::string message;
+        const bool as_expected = presets.save_preset_file("pipe", false) == preset_exists &&
+                                 presets.save_preset_file("pipe", true) == preset_not_written &&
+                                 !presets.load_preset_file(presets.get_preset_path("pipe")) &&
+                                 !presets.read_preset_state(presets.get_preset_path("pipe"), message);
+        ::_exit(as_expected ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fs::is_fifo(preset_file("pipe")));
 }
 
 TEST_F(preset_test, FilesAboveTheSizeCapAreNotRead)

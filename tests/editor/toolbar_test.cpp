@@ -394,13 +394,18 @@ TEST_F(toolbar_test, OverwriteNeedsTheUsersYes)
     EXPECT_EQ(toolbar->get_preset_menu()->getCurrent()->getTitle(), UTF8String("kept"));
 }
 
-TEST_F(toolbar_test, NameLeavingTheFolderIsRefusedWithAMessage)
+TEST_F(toolbar_test, NamesLeavingTheFolderOrHoldingDotJsonAreRefusedWithAMessage)
 {
-    toolbar->get_preset_name_field()->setText("../escape");
-    click(toolbar->get_save_button());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"OK"});
-    EXPECT_NE(boxes[0].text.find("must not contain"), std::string::npos) << boxes[0].text;
+    for (const char* name : {"../escape", "p.json", "my.jsonx"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        toolbar->get_preset_name_field()->setText(name);
+        click(toolbar->get_save_button());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"OK"});
+        EXPECT_EQ(boxes[0].text,
+                  "The preset name must not contain \"/\", \"\\\", \"..\" or \".json\". Nothing was saved.");
+    }
     EXPECT_FALSE(fs::exists(preset_folder().parent_path() / "escape.json"));
     EXPECT_TRUE(fs::is_empty(preset_folder()));
 }
@@ -464,11 +469,11 @@ TEST_F(toolbar_test, MenuEntriesAndTheirReactions)
     set("Hue", 60.f);
     toolbar->build_preset_menu();
     auto titles = menu_titles();
-    ASSERT_EQ(titles.size(), 5u);
+    ASSERT_EQ(titles.size(), 4u);
     EXPECT_EQ(titles[0], "Preset:");
     EXPECT_TRUE(toolbar->get_preset_menu()->getEntry(1)->isSeparator());
     std::sort(titles.begin() + 2, titles.end());
-    EXPECT_EQ(std::vector<std::string>(titles.begin() + 2, titles.end()), (std::vector<std::string>{"", "a", "b"}));
+    EXPECT_EQ(std::vector<std::string>(titles.begin() + 2, titles.end()), (std::vector<std::string>{"", "a"}));
 
     for (const std::string title : {"Preset:", "-", ""}) {
         SCOPED_TRACE(title);
@@ -476,10 +481,6 @@ TEST_F(toolbar_test, MenuEntriesAndTheirReactions)
         EXPECT_EQ(value("Hue"), 60.f);
         EXPECT_TRUE(boxes.empty());
     }
-
-    choose_preset(menu_index_of("b"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Error loading preset");
 
     // A load is one undo step.
     choose_preset(menu_index_of("a"));
@@ -491,6 +492,30 @@ TEST_F(toolbar_test, MenuEntriesAndTheirReactions)
     EXPECT_EQ(value("Hue"), 60.f);
     effect->redo();
     EXPECT_EQ(value("Hue"), 40.f);
+}
+
+// A preset refused for its state block (a byte of 256) changes no value and
+// adds no undo step: undo still takes back the step before it.
+TEST_F(toolbar_test, RefusedPresetChangesNothingAndOpensNoUndoStep)
+{
+    std::string broken = small_preset();
+    broken.replace(broken.find("[1,2,3]"), 7, "[1,2,256]");
+    write_file(preset_file("broken"), broken);
+    set("Angle", 30.f);
+    effect->push_undo_state(true);
+    set("Angle", 45.f);
+    set("Hue", 60.f);
+    effect->push_undo_state(false);
+    toolbar->build_preset_menu();
+
+    choose_preset(menu_index_of("broken"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error loading preset");
+    EXPECT_EQ(value("Angle"), 45.f);
+    EXPECT_EQ(value("Hue"), 60.f);
+    effect->undo();
+    EXPECT_EQ(value("Angle"), 30.f);
+    EXPECT_EQ(value("Hue"), 100.f);
 }
 
 TEST_F(toolbar_test, PresetWithAMissingThemeIsNotApplied)

@@ -119,6 +119,29 @@ TEST(FileReplacement, ADeviceThatRefusesTheBytesIsAFailureAndStaysADevice)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+TEST(FileReplacement, StoredDataRefusesFifosAndDevicesWithoutWaiting)
+{
+    huedial_test::temp_folder dir("huedial-files");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir / "to-device");
+    for (const fs::path& target : {dir / "fifo", dir / "to-device"}) {
+        SCOPED_TRACE(target.string());
+        // In a child: a FIFO without a reader would block an open for writing.
+        const int status = in_child(10, [&] {
+            std::string error;
+            const bool written = vx1::write_whole_file(target, "x", 1, error, vx1::special_target::refuse);
+            return !written && error == "cannot write " + target.string() + ": is not a regular file" ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "fifo")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "to-device")));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "to-device"}));
+    std::string error;
+    EXPECT_TRUE(vx1::write_whole_file(dir / "plain", "x", 1, error, vx1::special_target::refuse)) << error;
+    EXPECT_EQ(text_of(dir / "plain"), "x");
+}
+
 TEST(FileReplacement, AFolderIsNoTarget)
 {
     huedial_test::temp_folder dir("huedial-files");

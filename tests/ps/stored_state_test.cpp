@@ -10,6 +10,8 @@
 #include "theme/tintset_state_serializer.h"
 
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
 
@@ -168,6 +170,27 @@ TEST(Registry, TheStatePersistsAcrossRunsInFreshProcesses)
     EXPECT_EQ(png_pixels(out_menu), png_pixels(out_action)) << "the second run starts where the first ended";
     EXPECT_EQ(png_pixels(out_fresh), png_pixels(input)) << "without the registry: the initial state, Strength 0";
     EXPECT_NE(png_pixels(out_action), png_pixels(input));
+}
+
+// A FIFO named as the registry or as an action is refused at once, never
+// waited on (`timeout` ends the tool, status 124, if it waited).
+TEST(Registry, AFifoAsRegistryOrActionIsRefusedWithoutWaiting)
+{
+    const std::string input = test_png("fifo-in.png", 8, 8, 8);
+    const std::string fifo = (scratch_dir() / "fifo").string();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = (scratch_dir() / "fifo-out.png").string();
+    const std::string tool = "timeout 20 " + std::string(HUEDIAL_PSHOST_PATH);
+    for (const std::string& arguments : {" --registry " + fifo + " menu " + input + " " + out,
+                                         " action " + fifo + " " + input + " " + out}) {
+        SCOPED_TRACE(arguments);
+        const command_result r = run_command(tool + arguments);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(fifo), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST(Registry, ARejectedStoredStateEndsTheRunWith30901)

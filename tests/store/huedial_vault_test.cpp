@@ -151,6 +151,8 @@ TEST_F(AppDataThemes, ScanReadsOnlyReadableLowerCaseHdxFiles)
     put_theme("anything.hdx", *small_theme(3, 1, "Three"));
     put_theme("theme_00000004.HDX", *small_theme(4, 1, "Four"));
     put_theme("theme_00000005.hdx.bak", *small_theme(5, 1, "Five"));
+    // A download's temporary file, named by the file layer.
+    put_theme(".theme_00000006.hdx.AbCd1234", *small_theme(6, 1, "Six"));
     write_file(theme_folder() / "notes.txt", "hello");
     write_file(theme_folder() / "broken.hdx", "1vkq but not a theme");
     std::filesystem::create_directory(theme_folder() / "folder.hdx");
@@ -162,6 +164,7 @@ TEST_F(AppDataThemes, ScanReadsOnlyReadableLowerCaseHdxFiles)
     EXPECT_TRUE(collection->get_theme_by_uid(3));
     EXPECT_FALSE(collection->get_theme_by_uid(4));
     EXPECT_FALSE(collection->get_theme_by_uid(5));
+    EXPECT_FALSE(collection->get_theme_by_uid(6));
     EXPECT_EQ(collection->get_theme_names_with_uid().size(), 3u);
     // An unreadable file stays on disk.
     EXPECT_TRUE(std::filesystem::exists(theme_folder() / "broken.hdx"));
@@ -217,6 +220,56 @@ TEST_F(AppDataThemes, UnaskableFolderRaisesExists)
         EXPECT_NE(std::string(e.what()).find("exists"), std::string::npos) << e.what();
         EXPECT_EQ(e.path1(), theme_folder());
     }
+}
+
+// Loaded from files by one scan, the default theme left out.
+std::size_t themes_from_files(huedial_vault& vault)
+{
+    return vault.get_theme_collection()->get_theme_names_with_uid().size() - 1;
+}
+
+TEST_F(AppDataThemes, ScanLoadsAtMostItsCountOfThemesAndSaysSo)
+{
+    // Themes without tables: a container of one (absent) record each.
+    for (std::uint32_t uid = 100; uid < 100 + huedial_vault::max_themes_loaded; ++uid)
+        put_theme("theme_" + std::to_string(uid) + ".hdx", tintset_v1("T", 1, uid));
+    testing::internal::CaptureStderr();
+    vault.fill_theme_collection_from_appdata();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(themes_from_files(vault), huedial_vault::max_themes_loaded);
+
+    put_theme("theme_one_more.hdx", tintset_v1("T", 1, 99));
+    huedial_vault fresh;
+    testing::internal::CaptureStderr();
+    fresh.fill_theme_collection_from_appdata();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(themes_from_files(fresh), huedial_vault::max_themes_loaded);
+    EXPECT_NE(report.find("Theme folder " + theme_folder().string() + ": at most 64 themes and 256 MiB are loaded; "),
+              std::string::npos)
+        << report;
+}
+
+TEST_F(AppDataThemes, ScanReadsAtMostItsBytesAndSaysSo)
+{
+    // Four files at the container limit (sparse, not containers) take the
+    // whole budget: whichever of the five is listed last is left out.
+    static_assert(4 * tintset_file_serializer_v1::file_size_limit == huedial_vault::max_theme_bytes_loaded);
+    put_theme("theme_00000002.hdx", *small_theme(2, 1, "Two"));
+    for (int i = 0; i < 4; ++i) {
+        const auto big = theme_folder() / ("big" + std::to_string(i) + ".hdx");
+        write_file(big, "not a container");
+        std::filesystem::resize_file(big, tintset_file_serializer_v1::file_size_limit);
+    }
+    std::string listed_last;
+    for (const auto& entry : std::filesystem::directory_iterator(theme_folder()))
+        listed_last = entry.path().filename().string();
+    testing::internal::CaptureStderr();
+    vault.fill_theme_collection_from_appdata();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("are loaded; " + listed_last + " and the files listed after it are left out."),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(vault.get_theme_collection()->get_theme_by_uid(2) != nullptr, listed_last != "theme_00000002.hdx");
 }
 
 TEST_F(AppDataThemes, LaterFileOfOneUidWinsWithinOneScan)

@@ -12,7 +12,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "store/lut_files.h"
+#include "store/lut_text.h"
 #include "store_test_support.h"
 
 namespace vx1 {
@@ -475,6 +479,22 @@ TEST(LutReaders, MissingFileGivesTheIdentityTableAndNoSuccess)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+TEST(LutReaders, FilesAboveTheSizeCapAreNotRead)
+{
+    temp_folder folder;
+    // The data ends long before the cap; the rest (sparse zeros) is never read.
+    const auto path = folder / "padded.cube";
+    write_file(path, "LUT_3D_SIZE 2\n" + cube_identity_data(2));
+    std::filesystem::resize_file(path, lut_file_size_limit);
+    bool success = false;
+    EXPECT_EQ(read_cube_lut(path.string(), &success).edge_length, 2u);
+    EXPECT_TRUE(success);
+    std::filesystem::resize_file(path, lut_file_size_limit + 1);
+    success = false;
+    EXPECT_EQ(read_cube_lut(path.string(), &success).edge_length, 17u);
+    EXPECT_FALSE(success);
+}
+
 TEST(LutReaders, ReadAFileWithANonUtf8Name)
 {
     temp_folder folder;
@@ -610,6 +630,27 @@ TEST(ThreeDlWriter, RoundTripReadsIntegersOver1024)
                 ASSERT_EQ(got.b, static_cast<float>(static_cast<int>(expected.b * 1023.0f)) / 1024.0f);
             }
     EXPECT_NEAR(back.get_cell(16, 16, 16).r, 0.99902f, 0.00001f);
+}
+
+// The export's path comes from a save dialog: a FIFO there is refused at once
+// (in a child, so that a wait shows as a failure), and stays a FIFO.
+TEST(LutWriters, AFifoIsRefusedWithoutWaiting)
+{
+    temp_folder folder;
+    lut_data table(2);
+    table.set_identity();
+    const auto fifo = folder / "out.cube";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        const bool written = write_cube_lut(table, fifo.string(), 17, "", "") || write_3dl_lut(table, fifo.string(), "", "");
+        _exit(written ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST(LutWriters, ReplaceAnExistingFile)

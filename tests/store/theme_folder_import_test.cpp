@@ -324,9 +324,33 @@ TEST_F(ThemeFolderImport, PipeInsteadOfAFileIsNotRead)
     EXPECT_EQ(english, "Failed to load LUT from file or resource 'pipe.cube'.");
 }
 
+// theme.json and the wheel image are read up to their caps; a larger file
+// is reported like one that cannot be read.
+TEST_F(ThemeFolderImport, FilesAboveTheirCapsAreNotRead)
+{
+    std::string json = good_json;
+    json.resize(huedial_vault::theme_description_size_limit, ' ');
+    EXPECT_TRUE(import(json)) << english;
+    json += ' ';
+    EXPECT_FALSE(import(json));
+    EXPECT_EQ(english, "Failed to open or read file '" + path_of("theme.json") + "'\n");
+
+    std::string wheel = wheel_bytes;
+    wheel.resize(huedial_vault::background_size_limit, '\0');
+    write_file(folder / "wheel.png", wheel);
+    const auto theme = import(good_json);
+    ASSERT_TRUE(theme) << english;
+    EXPECT_EQ(theme->get_background_raw_data_length(), wheel.size());
+    wheel += '\0';
+    write_file(folder / "wheel.png", wheel);
+    EXPECT_FALSE(import(good_json));
+    EXPECT_EQ(english, "Failed to open or read file '" + path_of("wheel.png") + "'.");
+}
+
 TEST_F(ThemeFolderImport, DeeplyNestedJsonIsRefusedWithoutExhaustingTheStack)
 {
-    const std::string deep = "{\"name\": " + std::string(2000000, '[');
+    // Far deeper than a recursive parser's stack allows, within the size cap.
+    const std::string deep = "{\"name\": " + std::string(1000000, '[');
     EXPECT_FALSE(import(deep));
     EXPECT_EQ(english.rfind("The file 'theme.json' file may have formatting errors (code ", 0), 0u) << english;
 

@@ -7,6 +7,11 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/theme/theme_test_support.h"
 #include "theme/tintset_file_serializer.h"
@@ -338,6 +343,53 @@ TEST_F(Container, FilesAreWrittenAndReadBack)
 
     EXPECT_FALSE(serializer::read_theme_from_file(back, (dir / "missing.hdx").string()));
     EXPECT_FALSE(serializer::write_theme_to_file(theme, (dir / "no" / "such" / "dir.hdx").string()));
+    std::filesystem::remove_all(dir);
+}
+
+// Files come from outside: only regular files up to the size limit are read,
+// the open never waits, and a write is whole or leaves the old file.
+TEST_F(Container, FilesAreReadOnlyWhenRegularAndWithinTheLimit)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("huedial_container_files_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A whole container padded to exactly the limit reads; one byte more does not.
+    const std::string bytes = written(theme);
+    const auto at_limit = dir / "at_limit.hdx";
+    std::ofstream(at_limit, std::ios::binary) << bytes;
+    std::filesystem::resize_file(at_limit, serializer::file_size_limit);
+    tintset_v1 back;
+    EXPECT_TRUE(serializer::read_theme_from_file(back, at_limit.string()));
+    std::filesystem::resize_file(at_limit, serializer::file_size_limit + 1);
+    tintset_v1 refused;
+    EXPECT_FALSE(serializer::read_theme_from_file(refused, at_limit.string()));
+    EXPECT_EQ(refused.get_name(), "");
+
+    // In a child: an open that waited on the FIFO would show as a failure.
+    const auto fifo = dir / "pipe.hdx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        tintset_v1 t;
+        const bool read = serializer::read_theme_from_file(t, fifo.string());
+        const bool written_through = serializer::write_theme_to_file(t, fifo.string());
+        ::_exit(!read && !written_through ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    // Written beside the file and renamed: nothing else is left in the folder.
+    ASSERT_TRUE(serializer::write_theme_to_file(theme, at_limit.string()));
+    EXPECT_EQ(std::filesystem::file_size(at_limit), bytes.size());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"at_limit.hdx", "pipe.hdx"}));
     std::filesystem::remove_all(dir);
 }
 

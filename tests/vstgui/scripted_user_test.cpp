@@ -10,6 +10,10 @@
 #include <iterator>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vstgui_test {
 namespace {
 
@@ -207,6 +211,33 @@ TEST_F(ScriptedFrame, AScriptThatEndsWithoutCloseClosesAfterItsLastStep)
     frame->addView(new CTextButton(CRect(10, 10, 60, 30), &rec, 1, "Go"));
     EXPECT_EQ(run_until_closed(), 2);
     EXPECT_EQ(rec.values, (std::vector<float>{1.f, 0.f}));
+}
+
+// A FIFO or a folder named as the script is refused at once: in a child
+// process, so that an open that waits shows as a failure, not as a hang.
+TEST(EditorScript, AFifoOrAFolderIsRefusedWithoutWaiting)
+{
+    huedial_test::temp_folder dir("huedial-script");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{(dir / "fifo").string(), "is not a regular file"}, {dir.str(), "is a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(10);
+            ::setenv(kEditorScriptVariable, c.path.c_str(), 1);
+            std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+            const std::optional<ScriptedUser> user = ScriptedUser::fromEnvironment();
+            const bool refused = quiet && user && user->error() == c.path + ": cannot be opened (" + c.reason + ")";
+            ::_exit(refused ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 TEST_F(FrameTest, AMissingScriptClosesAndAFrameWithoutTheVariablePlaysNothing)

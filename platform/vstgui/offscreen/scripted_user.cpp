@@ -4,10 +4,12 @@
 #include "platform/vstgui/linux_native_surface.h"
 #include "platform/vstgui/testing/frame_probe.h"
 
+#include "framework/files/file_path.h"
+#include "framework/files/input_file.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <utility>
 #include <sstream>
@@ -201,9 +203,11 @@ std::optional<ScriptedUser> ScriptedUser::fromEnvironment()
     if (!path || !*path)
         return std::nullopt;
     ParsedScript script;
-    std::ifstream in(path, std::ios::binary);
+    // Opened without waiting: a FIFO or a device is refused, never read. The
+    // parser's own limits on lines bound what is read of a regular file.
+    vx1::input_file_stream in(vx1::path_from_utf8(path));
     if (!in)
-        script.error = std::string(path) + ": cannot be opened";
+        script.error = std::string(path) + ": cannot be opened (" + in.file().reason() + ")";
     else
         script = parseEditorScript(in, path);
     if (!script.error.empty())

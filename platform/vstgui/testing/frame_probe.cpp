@@ -4,11 +4,12 @@
 #include "platform/vstgui/cairo/cairo_draw_context.h"
 #include "platform/vstgui/offscreen/offscreen_platform_frame.h"
 
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <unistd.h>
 
 namespace VSTGUI::Testing {
 
@@ -81,23 +82,8 @@ bool writePNG(const FrameImage& image, const std::string& path)
     if (!encodePNG(reinterpret_cast<const std::uint8_t*>(image.argb.data()), image.width, image.height,
                    image.width * 4, png))
         return false;
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    return vx1::write_whole_file(vx1::path_from_utf8(path), png.data(), png.size(), error);
 }
 
 CMouseEventResult mouseDown(CFrame* frame, CPoint where, CButtonState buttons)
