@@ -12,9 +12,30 @@ namespace tools_test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// This test program's folder under the temporary folder, removed with
+// everything in it when the program ends.
+struct program_folder {
+    fs::path path = fs::temp_directory_path() / ("huedial-tools-" + std::to_string(::getpid()));
+    ~program_folder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+const fs::path& program_folder_path()
+{
+    static const program_folder folder;
+    return folder.path;
+}
+
+} // namespace
+
 fs::path fresh_folder(const std::string& name)
 {
-    const fs::path dir = fs::temp_directory_path() / ("huedial-tools-" + std::to_string(::getpid())) / name;
+    const fs::path dir = program_folder_path() / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "appdata");
     return dir;
