@@ -235,6 +235,15 @@ void png_seeds()
         image.rgba16.push_back(std::uint16_t(i * 2700));
     aehost::write_png((folder / "b.png").string(), image, error);
     seed("png_reader_fuzz", "rgba16-3x2.png", read_text(folder / "b.png"));
+    // RGB with colour tags, as a photograph from a camera comes.
+    image.depth = 8;
+    image.rgba16.clear();
+    image.alpha = false;
+    for (std::uint8_t i = 0; i < 24; ++i)
+        image.rgba8.push_back(i % 4 == 3 ? 255 : std::uint8_t(i * 10));
+    image.chunks = {{"sRGB", {0}}, {"gAMA", {0, 0, 0xb1, 0x8f}}, {"pHYs", {0, 0, 0x2e, 0x23, 0, 0, 0x2e, 0x23, 1}}};
+    aehost::write_png((folder / "c.png").string(), image, error);
+    seed("png_reader_fuzz", "rgb8-tagged-3x2.png", read_text(folder / "c.png"));
     fs::remove_all(folder);
 }
 

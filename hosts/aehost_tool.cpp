@@ -6,11 +6,17 @@
 //   load PROJECT                  restarts from the project (sequence resetup) and
 //                                 prints the restored parameter values
 //   about                         prints the effect's about text
+#include "framework/files/interrupt_cleanup.h"
+#include "hosts/aehost/ae_host.h"
+#include "hosts/aehost/host_memory.h"
+#include "hosts/cli/config_folder.h"
 #include "hosts/cli/editor_user.h"
 #include "hosts/cli/file_system.h"
-#include "hosts/aehost/ae_host.h"
+#include "hosts/cli/option_reader.h"
+#include "hosts/cli/png_output_name.h"
+#include "hosts/cli/progress_bar.h"
+#include "hosts/cli/standard_streams.h"
 #include "hosts/cli/strict_number.h"
-#include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/project_file.h"
 #include "hosts/render/render_job.h"
 
@@ -30,20 +36,44 @@ constexpr std::size_t sequence_header_size = 16;
 constexpr std::size_t state_header_size = 8;
 constexpr std::size_t state_record_size = 48;
 
+constexpr const char* tool = "huedial-aehost";
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "huedial-aehost: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
     return 1;
 }
 
-int usage()
+void usage()
 {
-    std::fprintf(stderr, "usage: huedial-aehost [--host ae|premiere] [--module PATH] save PROJECT [--NAME VALUE ...] "
-                         "[--gui IMAGE.png]\n"
-                         "       huedial-aehost [--host ae|premiere] [--module PATH] load PROJECT\n"
-                         "       huedial-aehost [--host ae|premiere] [--module PATH] render PROJECT IN.png OUT.png\n"
-                         "       huedial-aehost [--host ae|premiere] [--module PATH] about\n");
-    return 2;
+    std::printf("usage: huedial-aehost [--host ae|premiere] [--module PATH] save PROJECT [--CONTROL VALUE ...]\n"
+                "                      [--gui IMAGE.png]\n"
+                "       huedial-aehost [--host ae|premiere] [--module PATH] load PROJECT\n"
+                "       huedial-aehost [--host ae|premiere] [--module PATH] render PROJECT IN.png OUT.png\n"
+                "       huedial-aehost [--host ae|premiere] [--module PATH] about\n"
+                "Plays After Effects with the effect module, one session per run.\n"
+                "  save     applies the effect, sets its controls (or lets you set them in its editor\n"
+                "           on IMAGE.png with --gui) and saves the project\n"
+                "  load     restores the project's instance and prints its controls\n"
+                "  render   renders IN.png through the project's effect into OUT.png\n"
+                "  about    prints the effect's about text\n"
+                "controls of save (each within its range):\n"
+                "%s"
+                "options:\n"
+                "  --host ae|premiere host to play (default ae)\n"
+                "  --module PATH      effect module (default: %s)\n"
+                "An output PNG is written whole or not at all; its name must end in .png (a FIFO or\n"
+                "a device such as /dev/stdout is written as it is).\n",
+                cli::grade_option_help, HUEDIAL_AEX_DEFAULT_PATH);
+}
+
+// A plug-in command that failed, in words: the configuration folder when
+// that is the reason, else the command and its number.
+std::string plugin_failure(const std::string& what, PF_Err err)
+{
+    if (const std::string problem = cli::config_folder_problem(); !problem.empty())
+        return "the plug-in failed " + what + ": " + problem;
+    return "the plug-in failed " + what + " (error " + std::to_string(err) + ")";
 }
 
 // Parameter values of the saved state behind the sequence header, by the
@@ -73,51 +103,53 @@ struct global_setdown_on_return {
     ~global_setdown_on_return() { host.global_setdown(); }
 };
 
-int save(aehost::ae_host& host, const std::string& project, int argc, char** argv, int i)
+int save(aehost::ae_host& host, const std::string& project, cli::option_reader& options)
 {
     auto inst = host.new_instance();
-    if (host.sequence_setup(*inst))
-        return fail("sequence setup failed");
+    if (PF_Err err = host.sequence_setup(*inst))
+        return fail(plugin_failure("at sequence setup", err));
     struct sequence_setdown_on_return {
         aehost::ae_host& host;
         aehost::effect_instance& inst;
         ~sequence_setdown_on_return() { host.sequence_setdown(inst); }
     } sequence_setdown{host, *inst};
     std::string gui_image;
-    for (; i < argc; i += 2) {
-        if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc)
-            return usage();
-        if (std::strcmp(argv[i], "--gui") == 0) {
+    while (options.next()) {
+        const std::string& arg = options.argument();
+        if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        }
+        if (arg == "--gui") {
             if (!gui_image.empty())
-                return usage();
-            gui_image = argv[i + 1];
+                options.usage_error("--gui is given twice");
+            gui_image = options.value("--gui");
             continue;
         }
-        std::string name = argv[i] + 2;
-        if (!name.empty())
-            name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0)
+            options.usage_error("save takes controls as --NAME VALUE, not \"" + arg + "\"");
+        std::string name = arg.substr(2);
+        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
         int index = inst->find_param(name);
         double lo = 0, hi = 0;
         if (index < 0 || !aehost::ae_host::value_range(*inst, index, lo, hi))
-            return fail("no control named " + name);
-        std::optional<double> value = cli::parse_number(argv[i + 1], lo, hi);
-        if (!value || !aehost::ae_host::set_value(*inst, index, *value))
-            return fail(cli::number_error(argv[i], lo, hi, argv[i + 1]));
+            options.usage_error("no control named " + name);
+        const double value = options.number(arg.c_str(), lo, hi);
+        if (!aehost::ae_host::set_value(*inst, index, value))
+            options.fail(cli::number_error(arg, lo, hi, std::to_string(value)));
         host.user_changed_param(*inst, index);
     }
     std::string error;
     if (!gui_image.empty()) {
-        if (!cli::editor_has_a_user()) {
-            std::fprintf(stderr, "huedial-aehost: --gui %s\n", cli::editor_user_missing);
-            return 2;
-        }
+        if (!cli::editor_has_a_user())
+            options.fail(std::string("--gui ") + cli::editor_user_missing);
         aehost::rgba_image picture;
         if (!aehost::read_png(gui_image, picture, error) ||
             !aehost::run_editor_dialog(host, *inst, picture, picture.depth, error))
             return fail(error);
     }
-    if (host.sequence_flatten(*inst))
-        return fail("flatten failed");
+    if (PF_Err err = host.sequence_flatten(*inst))
+        return fail(plugin_failure("to flatten its state", err));
     if (!aehost::save_project(project, host, *inst, error))
         return fail(error);
     std::printf("saved %s\n", project.c_str());
@@ -129,21 +161,36 @@ int render(aehost::ae_host& host, const std::string& project, const std::string&
 {
     std::string error;
     aehost::rgba_image picture, output;
-    if (!aehost::read_png(in, picture, error))
+    cli::progress_bar bar(tool, cli::read_grade_write_phases());
+    aehost::png_io_options io;
+    io.progress = [&bar](double f) { bar.update(f); };
+    bar.next_phase();
+    if (!aehost::read_png(in, picture, error, io))
         return fail(error);
     auto inst = aehost::load_project(project, host, error);
     if (!inst)
         return fail(error);
+    bar.next_phase();
+    host.set_progress([&bar](A_long current, A_long total) {
+        if (total > 0)
+            bar.update(double(current) / double(total));
+    });
     PF_Err err = host.sequence_resetup(*inst);
-    bool rendered = err == PF_Err_NONE && aehost::render_instance(host, *inst, picture, picture.depth, output, error);
+    const int depth = picture.depth;
+    bool rendered =
+        err == PF_Err_NONE && aehost::render_instance(host, *inst, std::move(picture), depth, output, error);
     host.sequence_setdown(*inst);
     if (inst->sequence_data)
         aehost::dispose_handle(inst->sequence_data);
     if (err != PF_Err_NONE)
         return fail("the plug-in refused the project (error " + std::to_string(err) + ")");
-    if (!rendered || !aehost::write_png(out, output, error))
+    if (!rendered)
         return fail(error);
-    std::printf("rendered %s through %s to %s\n", in.c_str(), project.c_str(), out.c_str());
+    bar.next_phase();
+    if (!aehost::write_png(out, output, error, io))
+        return fail(error);
+    bar.finish();
+    std::fprintf(cli::report_stream(out), "rendered %s through %s to %s\n", in.c_str(), project.c_str(), out.c_str());
     return 0;
 }
 
@@ -170,48 +217,85 @@ int run(int argc, char** argv)
 {
     std::string module = HUEDIAL_AEX_DEFAULT_PATH;
     A_u_long appl = PF_APPL_ID_AFTER_EFFECTS;
-    int i = 1;
-    for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
-        std::string opt = argv[i], value = argv[i + 1];
-        if (opt == "--module")
-            module = value;
-        else if (opt == "--host" && (value == "ae" || value == "premiere"))
-            appl = value == "ae" ? PF_APPL_ID_AFTER_EFFECTS : PF_APPL_ID_PREMIERE_PRO;
-        else
-            return usage();
+    cli::option_reader options(tool, argc, argv);
+    std::string command;
+    while (command.empty() && options.next()) {
+        const std::string& arg = options.argument();
+        if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else if (arg == "--module") {
+            module = options.value("--module");
+        } else if (arg == "--host") {
+            appl = options.choice("--host", {"ae", "premiere"}) == "ae" ? PF_APPL_ID_AFTER_EFFECTS
+                                                                        : PF_APPL_ID_PREMIERE_PRO;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            options.unknown_option();
+        } else if (arg == "save" || arg == "load" || arg == "render" || arg == "about") {
+            command = arg;
+        } else {
+            options.usage_error("unknown command \"" + arg + "\"");
+        }
     }
-    if (i >= argc)
-        return usage();
-    std::string command = argv[i];
-    bool about = command == "about" && i + 1 == argc;
-    bool known = (command == "save" && i + 2 <= argc) || (command == "load" && i + 2 == argc) ||
-                 (command == "render" && i + 4 == argc);
-    if (!about && !known)
-        return usage();
+    if (command.empty())
+        options.usage_error("needs a command: save, load, render or about");
+    // The command's own words: save reads its controls as it goes.
+    std::vector<std::string> words;
+    if (command != "save")
+        while (options.next()) {
+            if (options.argument() == "--help" || options.argument() == "-h") {
+                usage();
+                return 0;
+            }
+            if (options.argument().size() > 1 && options.argument()[0] == '-')
+                options.unknown_option();
+            words.push_back(options.argument());
+        }
+    std::string project;
+    if (command == "save") {
+        if (!options.next() || options.argument().empty() || options.argument()[0] == '-')
+            options.usage_error("save needs a project file");
+        project = options.argument();
+    } else if (command == "about" && !words.empty()) {
+        options.usage_error("about takes nothing more");
+    } else if (command == "load" && words.size() != 1) {
+        options.usage_error("load takes one project file");
+    } else if (command == "render" && words.size() != 3) {
+        options.usage_error("render takes a project, an input PNG and an output PNG");
+    }
+    if (command == "render")
+        if (const std::string refusal = cli::png_output_refusal(words[2]); !refusal.empty())
+            options.fail(refusal);
 
     aehost::ae_host host(module, appl);
     if (!host.loaded())
         return fail(host.load_error());
     global_setdown_on_return setdown{host};
-    if (about) {
-        if (host.global_setup() != PF_Err_NONE || host.about() != PF_Err_NONE)
-            return fail("about failed");
+    if (command == "about") {
+        if (PF_Err err = host.global_setup())
+            return fail(plugin_failure("at global setup", err));
+        if (PF_Err err = host.about())
+            return fail(plugin_failure("to show its about text", err));
         std::printf("%s\n", host.last_out().return_msg);
         return 0;
     }
-    if (host.global_setup() || host.params_setup())
-        return fail("the plug-in failed to set up");
+    if (PF_Err err = host.global_setup())
+        return fail(plugin_failure("at global setup", err));
+    if (PF_Err err = host.params_setup())
+        return fail(plugin_failure("at parameter setup", err));
     if (command == "save")
-        return save(host, argv[i + 1], argc, argv, i + 2);
+        return save(host, project, options);
     if (command == "render")
-        return render(host, argv[i + 1], argv[i + 2], argv[i + 3]);
-    return load(host, argv[i + 1]);
+        return render(host, words[0], words[1], words[2]);
+    return load(host, words[0]);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C or a termination request leaves no half-written temporary file.
+    vx1::install_interrupt_cleanup();
     // No failure ends the tool without a message.
     try {
         return run(argc, cli::utf8_arguments(argc, argv));

@@ -9,8 +9,13 @@
 // menu, and an action recorded with its dialog, open the filter's editor: in
 // a window on the display, else played by the scripted user that
 // HUEDIAL_EDITOR_SCRIPT names.
+#include "framework/files/interrupt_cleanup.h"
 #include "hosts/cli/editor_user.h"
 #include "hosts/cli/file_system.h"
+#include "hosts/cli/option_reader.h"
+#include "hosts/cli/png_output_name.h"
+#include "hosts/cli/progress_bar.h"
+#include "hosts/cli/standard_streams.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/ps_host.h"
 #include "hosts/render/png_file.h"
@@ -21,18 +26,35 @@
 
 namespace {
 
+constexpr const char* tool = "huedial-pshost";
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "huedial-pshost: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
     return 1;
 }
 
-int usage()
+void usage()
 {
-    std::fprintf(stderr, "usage: huedial-pshost [--module PATH] [--registry FILE] about\n"
-                         "       huedial-pshost [--module PATH] [--registry FILE] [--record ACTION] [--mask PNG]\n"
-                         "                      [--depth 8|16] menu|repeat|action ACTION_FILE <input.png> <output.png>\n");
-    return 2;
+    std::printf("usage: huedial-pshost [--module PATH] [--registry FILE] about\n"
+                "       huedial-pshost [--module PATH] [--registry FILE] [--record ACTION] [--mask PNG]\n"
+                "                      [--depth 8|16] menu|repeat|action ACTION_FILE <input.png> <output.png>\n"
+                "Plays Photoshop with the filter module, one session per run.\n"
+                "  menu     runs the filter from its menu: its dialog (the editor) opens\n"
+                "  repeat   runs it again with the last recorded settings, without the dialog\n"
+                "  action   plays a recorded action file\n"
+                "  about    shows the about box (text on standard error without a display)\n"
+                "options:\n"
+                "  --registry FILE    where the descriptor registry persists between runs\n"
+                "                     (default: kept in memory for this run only)\n"
+                "  --record ACTION    save the run's recorded settings as an action file (default: none)\n"
+                "  --mask PNG         grey PNG of the image's size: the selection (white selected;\n"
+                "                     default: the whole image)\n"
+                "  --depth 8|16       document depth (default: the input's)\n"
+                "  --module PATH      filter module (default: %s)\n"
+                "The output is written whole or not at all; its name must end in .png (a FIFO or\n"
+                "a device such as /dev/stdout is written as it is).\n",
+                HUEDIAL_8BF_DEFAULT_PATH);
 }
 
 int run(int argc, char** argv)
@@ -40,63 +62,72 @@ int run(int argc, char** argv)
     std::string module = HUEDIAL_8BF_DEFAULT_PATH, registry, record, mask_path;
     int depth = 0;
     std::vector<std::string> rest;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (arg == "--module" && has_value)
-            module = argv[++i];
-        else if (arg == "--registry" && has_value)
-            registry = argv[++i];
-        else if (arg == "--record" && has_value)
-            record = argv[++i];
-        else if (arg == "--mask" && has_value)
-            mask_path = argv[++i];
-        else if (arg == "--depth" && has_value) {
-            const std::string d = argv[++i];
-            if (d != "8" && d != "16")
-                return usage();
-            depth = d == "8" ? 8 : 16;
-        } else if (!arg.empty() && arg[0] == '-')
-            return usage();
-        else
+    cli::option_reader options(tool, argc, argv);
+    while (options.next()) {
+        const std::string& arg = options.argument();
+        if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else if (arg == "--module") {
+            module = options.value("--module");
+        } else if (arg == "--registry") {
+            registry = options.value("--registry");
+        } else if (arg == "--record") {
+            record = options.value("--record");
+        } else if (arg == "--mask") {
+            mask_path = options.value("--mask");
+        } else if (arg == "--depth") {
+            depth = options.choice("--depth", {"8", "16"}) == "8" ? 8 : 16;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            options.unknown_option();
+        } else {
             rest.push_back(arg);
+        }
     }
     if (rest.empty())
-        return usage();
+        options.usage_error("needs a command: menu, repeat, action or about");
+    const std::string command = rest[0];
+    std::size_t files_at = 1;
+    if (command == "about") {
+        if (rest.size() != 1)
+            options.usage_error("about takes nothing more");
+    } else if (command == "action") {
+        if (rest.size() != 4)
+            options.usage_error("action takes an action file, an input PNG and an output PNG");
+        files_at = 2;
+    } else if (command == "menu" || command == "repeat") {
+        if (rest.size() != 3)
+            options.usage_error(command + " takes an input PNG and an output PNG");
+    } else {
+        options.usage_error("unknown command \"" + command + "\"");
+    }
+    if (command != "about")
+        if (const std::string refusal = cli::png_output_refusal(rest[files_at + 1]); !refusal.empty())
+            options.fail(refusal);
 
     pshost::ps_host host(module, registry);
     if (!host.loaded())
         return fail(host.load_error());
     if (!host.registry().load_error().empty())
         return fail(host.registry().load_error());
-    const std::string command = rest[0];
     if (command == "about") {
-        if (rest.size() != 1)
-            return usage();
         const OSErr result = host.about();
         return result == noErr ? 0 : fail(pshost::failure_text(result));
     }
 
     pshost::action step;
-    std::size_t files_at = 1;
     std::string error;
-    if (command == "action") {
-        if (rest.size() != 4)
-            return usage();
-        if (!pshost::read_action_file(rest[1], step, error))
-            return fail(error);
-        files_at = 2;
-    } else if ((command != "menu" && command != "repeat") || rest.size() != 3) {
-        return usage();
-    }
+    if (command == "action" && !pshost::read_action_file(rest[1], step, error))
+        return fail(error);
+    if ((command == "menu" || step.with_dialog) && !cli::editor_has_a_user())
+        options.fail(command + ": the filter's dialog " + cli::editor_user_missing);
 
-    if ((command == "menu" || step.with_dialog) && !cli::editor_has_a_user()) {
-        std::fprintf(stderr, "huedial-pshost: %s: the filter's dialog %s\n", command.c_str(), cli::editor_user_missing);
-        return 2;
-    }
-
+    cli::progress_bar bar(tool, cli::read_grade_write_phases());
+    aehost::png_io_options io;
+    io.progress = [&bar](double f) { bar.update(f); };
     aehost::rgba_image input, mask;
-    if (!aehost::read_png(rest[files_at], input, error))
+    bar.next_phase();
+    if (!aehost::read_png(rest[files_at], input, error, io))
         return fail(error);
     pshost::ps_document document = pshost::document_from_image(input, depth ? depth : input.depth);
     if (!mask_path.empty()) {
@@ -107,6 +138,7 @@ int run(int argc, char** argv)
     }
     host.set_document(&document);
 
+    bar.next_phase();
     OSErr result = command == "menu" ? host.run_from_menu() : command == "repeat" ? host.repeat_last() : host.play(step);
     if (result != noErr)
         return fail(pshost::failure_text(result));
@@ -117,10 +149,13 @@ int run(int argc, char** argv)
     if (!record.empty() && !pshost::write_action_file(record, host.recorded_action(), error))
         return fail(error);
     const std::string& output = rest[files_at + 1];
-    if (!aehost::write_png(output, pshost::image_from_document(document, pshost::alpha_of(input)), error))
+    bar.next_phase();
+    if (!aehost::write_png(output, pshost::image_from_document(document, pshost::alpha_of(input)), error, io))
         return fail(error);
-    std::printf("filtered %s (%ux%u, %d-bit%s) to %s\n", rest[files_at].c_str(), input.width, input.height,
-                document.depth(), mask_path.empty() ? "" : ", with a selection", output.c_str());
+    bar.finish();
+    std::fprintf(cli::report_stream(output), "filtered %s (%ux%u, %d-bit%s) to %s\n", rest[files_at].c_str(),
+                 input.width, input.height, document.depth(), mask_path.empty() ? "" : ", with a selection",
+                 output.c_str());
     return 0;
 }
 
@@ -128,6 +163,8 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C or a termination request leaves no half-written temporary file.
+    vx1::install_interrupt_cleanup();
     try {
         return run(argc, cli::utf8_arguments(argc, argv));
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev libpng-dev libx11-dev libxrandr-dev libfontconfig-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xdotool zenity x11-utils xdg-utils
-  opencolorio-tools ffmpeg
+  opencolorio-tools ffmpeg time
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest
   # The Windows libcurl is built from Debian's curl source package
   # (scripts/build-windows-curl.sh): dpkg-source, and the archive's keyring.

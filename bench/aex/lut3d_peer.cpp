@@ -6,6 +6,9 @@
 //   check 8|16 FFMPEG.raw    renders the frame through Huedial.aex in the
 //                            simulated host and compares it with ffmpeg's
 //                            output (rgba or rgba64le)
+//   compare OURS.png FFMPEG.png
+//                            compares two 8-bit PNG files of the same image
+//                            graded by Huedial and by lut3d
 #include "aex_plugins/effect_factory.h"
 #include "bench/aex/bench_frame.h"
 #include "framework/host.h"
@@ -15,6 +18,7 @@
 #include "theme/effect/huedial.h"
 #include "theme/lut_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +159,37 @@ int check(bool deep, const std::string& ffmpeg_path)
     return alpha_differs == 0 && worst <= allowed && (deep || other == 0) ? 0 : 1;
 }
 
+// Two graded files of one 8-bit picture: every colour sample equal or one
+// level up (Huedial rounds to nearest where lut3d truncates), alpha equal.
+int compare(const std::string& ours_path, const std::string& theirs_path)
+{
+    aehost::rgba_image ours, theirs;
+    std::string error;
+    if (!aehost::read_png(ours_path, ours, error) || !aehost::read_png(theirs_path, theirs, error))
+        return fail(error);
+    if (ours.width != theirs.width || ours.height != theirs.height || ours.depth != 8 || theirs.depth != 8)
+        return fail("the two files are not the same 8-bit picture");
+    long equal = 0, one_up = 0, other = 0, alpha_differs = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < ours.rgba8.size(); ++i) {
+        const int d = int(ours.rgba8[i]) - int(theirs.rgba8[i]);
+        if (i % 4 == 3) {
+            alpha_differs += d != 0;
+            continue;
+        }
+        equal += d == 0;
+        one_up += d == 1;
+        other += d != 0 && d != 1;
+        worst = std::max(worst, std::abs(d));
+    }
+    const double n = double(ours.rgba8.size() / 4 * 3);
+    std::printf("pixels: %.2f %% of colour samples equal, %.2f %% one level up (rounded where ffmpeg truncates), "
+                "%.4f %% otherwise (largest difference %d); alpha differs in %ld pixels\n",
+                100.0 * double(equal) / n, 100.0 * double(one_up) / n, 100.0 * double(other) / n, worst,
+                alpha_differs);
+    return alpha_differs == 0 && other == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,6 +202,9 @@ int main(int argc, char** argv)
         return write_frame(std::strcmp(argv[2], "16") == 0, argv[3]);
     if (command == "check" && depth_ok)
         return check(std::strcmp(argv[2], "16") == 0, argv[3]);
-    std::fprintf(stderr, "usage: bench_aex_peer table OUT.cube | frame 8|16 OUT.png | check 8|16 FFMPEG.raw\n");
+    if (command == "compare" && argc == 4)
+        return compare(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: bench_aex_peer table OUT.cube | frame 8|16 OUT.png | check 8|16 FFMPEG.raw | "
+                         "compare OURS.png FFMPEG.png\n");
     return 2;
 }

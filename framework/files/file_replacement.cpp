@@ -60,6 +60,8 @@ file_replacement::file_replacement(const fs::path& target, special_target specia
         fail("cannot write ", reason);
         return;
     }
+    // Made and registered with interrupts held, so none can fall between.
+    const interrupt_hold hold;
     file_ = files::create_temporary_beside(resolved_, writing_path_, reason);
     if (!file_) {
         writing_path_.clear();

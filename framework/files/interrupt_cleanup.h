@@ -13,6 +13,23 @@ namespace vx1 {
 int register_temporary(const std::filesystem::path& path);
 void unregister_temporary(int slot);
 
+// While one exists, an interrupt waits: a temporary file is made and
+// registered under one, so no interrupt can fall between the two and leave
+// a file nobody removes. POSIX: the signals are blocked in this thread (the
+// tools make their outputs on their main thread, alone at that point) and a
+// pending one is taken when the hold ends; Windows: the console handler
+// waits for the hold to end.
+class interrupt_hold {
+public:
+    interrupt_hold();
+    ~interrupt_hold();
+    interrupt_hold(const interrupt_hold&) = delete;
+    interrupt_hold& operator=(const interrupt_hold&) = delete;
+
+private:
+    alignas(16) unsigned char saved_[128]; // the thread's signal mask before (POSIX)
+};
+
 // On SIGINT, SIGTERM and SIGHUP (Windows: the console's Ctrl+C, Ctrl+Break
 // and close events) the registered files are removed and the process then
 // ends the way the signal would have ended it.

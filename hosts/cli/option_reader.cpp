@@ -43,10 +43,37 @@ std::int64_t option_reader::whole_number(const char* option, std::int64_t lo, st
     return *v;
 }
 
+std::string option_reader::choice(const char* option, std::initializer_list<const char*> choices)
+{
+    const std::string text = value(option);
+    std::string listed;
+    for (const char* c : choices) {
+        if (text == c)
+            return text;
+        listed += listed.empty() ? c : std::string(" or ") + c;
+    }
+    fail(std::string(option) + " takes " + listed + ", not \"" + text + "\"");
+}
+
 void option_reader::fail(const std::string& message) const
 {
     std::fprintf(stderr, "%s: %s\n", tool_, message.c_str());
     std::exit(2);
 }
+
+void option_reader::usage_error(const std::string& message) const
+{
+    std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", tool_, message.c_str(), tool_);
+    std::exit(2);
+}
+
+void option_reader::unknown_option() const { usage_error("unknown option " + argument_); }
+
+const char* const grade_option_help =
+    "  --angle DEG        wheel position, 0 to 360 (default 0)\n"
+    "  --strength N       how much of the theme's look, 0 to 100 (default 0)\n"
+    "  --hue N            the theme's hue change in percent, 0 to 200 (default 100)\n"
+    "  --chroma N         the theme's chroma change in percent, 0 to 200 (default 100)\n"
+    "  --luminance N      the theme's luminance change in percent, 0 to 200 (default 100)\n";
 
 } // namespace cli

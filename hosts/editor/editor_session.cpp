@@ -9,7 +9,10 @@
 #include "aex_plugins/image_downscale.h"
 #include "editor/huedial_ui.h"
 #include "framework/color_argb.h"
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
 #include "hosts/render/png_file.h"
+#include "platform/vstgui/cairo/cairo_bitmap.h"
 #include "platform/vstgui/testing/frame_probe.h"
 #include "theme/effect/create_component.h"
 
@@ -157,11 +160,15 @@ bool editor_session::write_screenshot(const std::string& png_path, std::string& 
         return false;
     }
     const VSTGUI::Testing::FrameImage shot = VSTGUI::Testing::renderFrame(view_->get_frame());
-    if (!VSTGUI::Testing::writePNG(shot, png_path)) {
-        error = "cannot write " + png_path;
+    std::vector<std::uint8_t> png;
+    if (!VSTGUI::encodePNG(reinterpret_cast<const std::uint8_t*>(shot.argb.data()), shot.width, shot.height,
+                           shot.width * 4, png)) {
+        error = "cannot encode the screenshot";
         return false;
     }
-    return true;
+    // Through the tools' file layer: whole or not at all, through symlinks,
+    // into FIFOs and devices as they are.
+    return write_whole_file(path_from_utf8(png_path), png.data(), png.size(), error);
 }
 
 } // namespace vx1

@@ -7,48 +7,58 @@
 #include <string>
 
 #include "framework/editor_loop_pacing.h"
+#include "framework/files/interrupt_cleanup.h"
+#include "hosts/cli/option_reader.h"
+#include "hosts/cli/png_output_name.h"
 #include "hosts/editor/editor_session.h"
 
 namespace {
 
-void usage(std::FILE* to)
+constexpr const char* tool = "huedial-editor";
+
+void usage()
 {
-    std::fprintf(to,
-                 "usage: huedial-editor <input.png> [--screenshot <output.png>]\n"
-                 "  Opens the editor in a window on the picture (headless without a display).\n"
-                 "  --screenshot  draws the editor offscreen and writes it to output.png\n");
+    std::printf("usage: huedial-editor <input.png> [--screenshot <output.png>]\n"
+                "Opens the Huedial editor on the picture in a window on the X display (DISPLAY);\n"
+                "without a display it runs offscreen, played by the script HUEDIAL_EDITOR_SCRIPT names.\n"
+                "options:\n"
+                "  --screenshot PATH  draw the editor offscreen and write it to PATH, a PNG, instead of\n"
+                "                     opening a window (default: open the window)\n");
 }
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "huedial-editor: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
     return 1;
 }
 
 int run(int argc, char** argv)
 {
     std::string input, screenshot;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    cli::option_reader options(tool, argc, argv);
+    while (options.next()) {
+        const std::string& arg = options.argument();
         if (arg == "--help" || arg == "-h") {
-            usage(stdout);
+            usage();
             return 0;
         }
         if (arg == "--screenshot") {
-            if (i + 1 >= argc || !screenshot.empty())
-                return usage(stderr), 2;
-            screenshot = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "huedial-editor: unknown option %s\n", arg.c_str());
-            return usage(stderr), 2;
+            if (!screenshot.empty())
+                options.usage_error("--screenshot is given twice");
+            screenshot = options.value("--screenshot");
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            options.unknown_option();
         } else if (input.empty()) {
             input = arg;
         } else {
-            return usage(stderr), 2;
+            options.usage_error("takes one picture, not also \"" + arg + "\"");
         }
     }
     if (input.empty())
-        return usage(stderr), 2;
+        options.usage_error("needs a picture (a PNG file)");
+    if (!screenshot.empty())
+        if (const std::string refusal = cli::png_output_refusal(screenshot); !refusal.empty())
+            options.fail(refusal);
 
     // A screenshot never needs the screen.
     if (!screenshot.empty())
@@ -80,9 +90,13 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C or a termination request leaves no half-written temporary file.
+    vx1::install_interrupt_cleanup();
     try {
         return run(argc, argv);
     } catch (const std::exception& e) {
         return fail(e.what());
+    } catch (...) {
+        return fail("unexpected failure");
     }
 }

@@ -1,10 +1,12 @@
 #include "hosts/filter/filter_job.h"
 
 #include "framework/ids.h"
+#include "hosts/cli/config_folder.h"
 #include "hosts/pshost/ps_host.h"
 #include "ps_plugins/ps_descriptor_keys.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace pshost {
@@ -27,6 +29,11 @@ std::uint32_t png_sample(const aehost::rgba_image& image, std::size_t pixel, int
 std::string failure_text(OSErr result)
 {
     const std::string code = " (error " + std::to_string(result) + ")";
+    // The filter gives a number; its configuration folder is the usual
+    // reason, and that is said in words.
+    if (result != userCanceledErr)
+        if (const std::string problem = cli::config_folder_problem(); !problem.empty())
+            return "the filter failed: " + problem + code;
     switch (result) {
     case userCanceledErr: return "the filter was cancelled";
     case errFilterException: return "the filter stopped on an unexpected error" + code;
@@ -42,12 +49,25 @@ std::string failure_text(OSErr result)
 ps_document document_from_image(const aehost::rgba_image& image, int depth)
 {
     ps_document document(std::int32_t(image.width), std::int32_t(image.height), depth);
+    const std::size_t n = std::size_t(image.width) * image.height;
     for (int k = 0; k < 3; ++k) {
         ps_channel& c = document.channels()[std::size_t(k)];
-        std::size_t i = 0;
-        for (std::int32_t y = 0; y < document.height(); ++y)
-            for (std::int32_t x = 0; x < document.width(); ++x, ++i)
-                c.set_sample(x, y, rescale(png_sample(image, i, k), png_max(image.depth), max_sample(depth)));
+        // The common case, 8 bits to 8 bits, copies; the others rescale.
+        if (image.depth == 8 && depth == 8) {
+            const std::uint8_t* from = image.rgba8.data() + k;
+            for (std::size_t i = 0; i < n; ++i, from += 4)
+                c.bytes[i] = *from;
+            continue;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t v = rescale(png_sample(image, i, k), png_max(image.depth), max_sample(depth));
+            if (depth == 8) {
+                c.bytes[i] = std::uint8_t(v);
+            } else {
+                const auto word = std::uint16_t(v);
+                std::memcpy(c.bytes.data() + 2 * i, &word, 2);
+            }
+        }
     }
     return document;
 }
@@ -74,6 +94,11 @@ alpha_channel alpha_of(const aehost::rgba_image& image)
 {
     alpha_channel alpha;
     alpha.depth = image.depth;
+    alpha.present = image.alpha;
+    alpha.chunks = image.chunks;
+    // An image without alpha has every alpha sample full: nothing to keep.
+    if (!image.alpha)
+        return alpha;
     const std::size_t n = std::size_t(image.width) * image.height;
     if (image.depth == 16) {
         alpha.alpha16.resize(n);
@@ -93,22 +118,32 @@ aehost::rgba_image image_from_document(const ps_document& document, const alpha_
     out.width = std::uint32_t(document.width());
     out.height = std::uint32_t(document.height());
     out.depth = document.depth();
+    out.alpha = alpha.present;
+    out.chunks = alpha.chunks;
     const std::size_t n = std::size_t(out.width) * out.height;
     if (out.depth == 16)
         out.rgba16.resize(4 * n);
     else
         out.rgba8.resize(4 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = std::int32_t(i % out.width), y = std::int32_t(i / out.width);
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t v = document.channels()[std::size_t(k)].sample(x, y);
-            if (out.depth == 16)
-                out.rgba16[4 * i + std::size_t(k)] = std::uint16_t(rescale(v, max_sample(16), png_max(16)));
-            else
-                out.rgba8[4 * i + std::size_t(k)] = std::uint8_t(v);
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<std::uint8_t>& bytes = document.channels()[std::size_t(k)].bytes;
+        if (out.depth == 8) {
+            std::uint8_t* to = out.rgba8.data() + k;
+            for (std::size_t i = 0; i < n; ++i, to += 4)
+                *to = bytes[i];
+            continue;
         }
-        const std::uint32_t a = rescale(alpha.depth == 16 ? alpha.alpha16[i] : alpha.alpha8[i], png_max(alpha.depth),
-                                        png_max(out.depth));
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint16_t v;
+            std::memcpy(&v, bytes.data() + 2 * i, 2);
+            out.rgba16[4 * i + std::size_t(k)] = std::uint16_t(rescale(v, max_sample(16), png_max(16)));
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t a =
+            !alpha.present ? png_max(out.depth)
+                           : rescale(alpha.depth == 16 ? alpha.alpha16[i] : alpha.alpha8[i], png_max(alpha.depth),
+                                     png_max(out.depth));
         if (out.depth == 16)
             out.rgba16[4 * i + 3] = std::uint16_t(a);
         else
@@ -167,6 +202,10 @@ bool run_filter(const filter_settings& settings, ps_document& document, std::uin
             }
             *fields[i] = item->number;
         }
+        // The state the filter recorded names its theme.
+        if (const descriptor_item* state = host.recorded() ? find_item(*host.recorded(), vx1::state_text_key) : nullptr)
+            if (const auto bytes = vx1::from_hex_chars(state->text))
+                used->theme = cli::theme_in_state(bytes->data(), bytes->size());
     }
     return true;
 }

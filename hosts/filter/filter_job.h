@@ -3,6 +3,7 @@
 // becomes an RGB document of 8 or 16 bits, an optional grey mask its
 // selection, the settings an action step played without its dialog, and the
 // filtered document the output image (alpha kept as it was).
+#include "hosts/cli/editor_values.h"
 #include "hosts/pshost/ps_document.h"
 #include "hosts/render/png_file.h"
 
@@ -35,11 +36,14 @@ bool select_from_mask(ps_document& document, const aehost::rgba_image& mask);
 std::string mask_size_error(const aehost::rgba_image& mask, std::uint32_t width, std::uint32_t height);
 
 // An image's alpha, all that the output takes from the input once the
-// document is made.
+// document is made, with whether the image had any (none kept when not) and
+// the chunks carried to the output.
 struct alpha_channel {
     int depth = 8;
+    bool present = true;
     std::vector<std::uint8_t> alpha8;
     std::vector<std::uint16_t> alpha16;
+    std::vector<aehost::png_chunk> chunks;
 };
 alpha_channel alpha_of(const aehost::rgba_image& image);
 // The document's pixels at the document's depth, with that alpha.
@@ -48,9 +52,11 @@ aehost::rgba_image image_from_document(const ps_document& document, const alpha_
 // Words for a filter's result code, with the code.
 std::string failure_text(OSErr result);
 
-// The five values a run rendered with, as the filter recorded them.
+// The five values a run rendered with, as the filter recorded them, and the
+// theme its recorded state names.
 struct grade_values {
     double angle = 0, strength = 0, hue = 0, chroma = 0, luminance = 0;
+    std::optional<cli::state_theme> theme;
 };
 
 // False with a message when the module, the mask or the filter fails (a

@@ -31,6 +31,7 @@ rgba_image make_colour_chart(std::uint32_t width, std::uint32_t height)
     img.width = width;
     img.height = height;
     img.depth = 8;
+    img.alpha = false; // opaque: written as RGB
     img.rgba8.assign(std::size_t(width) * height * 4, 255);
     std::uint32_t field_end = height * 7 / 10;
     std::uint32_t saturation_end = height * 85 / 100;

@@ -1,6 +1,8 @@
 #include "hosts/render/png_inflate_reader.h"
 #include "hosts/render/png_file_open.h"
 
+#include "hosts/render/png_carried_chunks.h"
+#include "hosts/render/png_interlace.h"
 #include "hosts/render/png_rows.h"
 
 #include <zlib.h>
@@ -22,11 +24,6 @@ constexpr std::uint32_t max_chunk_length = 0x7fffffffu;
 constexpr std::size_t read_block = 1 << 16;
 
 enum colour_type : std::uint8_t { grey = 0, rgb = 2, palette = 3, grey_alpha = 4, rgb_alpha = 6 };
-
-// Adam7: first column, first row, column step, row step of each pass.
-constexpr std::array<std::array<std::uint32_t, 4>, 7> adam7 = {{
-    {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2},
-}};
 
 // Any failure of the file's content; the message becomes "<path>: <what>".
 struct bad_png : std::runtime_error {
@@ -67,7 +64,7 @@ public:
     void next()
     {
         std::uint8_t head[8];
-        read_exactly(head, 8, "the file ends early (truncated)");
+        read_exactly(head, 8, png_truncated);
         length_ = get_u32(head);
         if (length_ > max_chunk_length)
             throw bad_png("a chunk is too long");
@@ -77,6 +74,7 @@ public:
         crc_ = crc32(crc32(0L, nullptr, 0), head + 4, 4);
     }
     bool is(const char* type) const { return std::memcmp(type_, type, 4) == 0; }
+    const char* type() const { return type_; }
     // Upper-case first letter: a chunk the image cannot do without.
     bool critical() const { return (type_[0] & 0x20) == 0; }
     std::uint32_t length() const { return length_; }
@@ -86,7 +84,7 @@ public:
     std::size_t data(std::uint8_t* out, std::size_t size)
     {
         size = std::min<std::size_t>(size, left_);
-        read_exactly(out, size, "the file ends early (truncated)");
+        read_exactly(out, size, png_truncated);
         crc_ = crc32(crc_, out, uInt(size));
         left_ -= std::uint32_t(size);
         return size;
@@ -99,7 +97,7 @@ public:
         while (left_ > 0)
             data(scratch, sizeof scratch);
         std::uint8_t stored[4];
-        read_exactly(stored, 4, "the file ends early (truncated)");
+        read_exactly(stored, 4, png_truncated);
         if (get_u32(stored) == std::uint32_t(crc_))
             return true;
         if (critical())
@@ -223,6 +221,7 @@ public:
         if (h_.colour == palette) {
             for (std::size_t i = 0; i < size && i < 256; ++i)
                 palette_[i][3] = data[i];
+            has_palette_alpha_ = true;
         } else if (h_.colour == grey && size >= 2) {
             key_ = {std::uint16_t(data[0] << 8 | data[1])};
             has_key_ = true;
@@ -234,6 +233,8 @@ public:
     }
 
     bool has_palette() const { return palette_size_ > 0; }
+    // Transparency was given: the image has alpha.
+    bool has_transparency() const { return has_key_ || has_palette_alpha_; }
 
     // The sample of channel c of pixel x in a decoded row, at the file's depth.
     std::uint32_t sample(const std::uint8_t* row, std::uint32_t x, int c) const
@@ -286,6 +287,7 @@ private:
     std::size_t palette_size_ = 0;
     std::array<std::uint16_t, 3> key_{};
     bool has_key_ = false;
+    bool has_palette_alpha_ = false;
 };
 
 png_header read_header(chunk_reader& chunks)
@@ -301,8 +303,8 @@ png_header read_header(chunk_reader& chunks)
     h.height = get_u32(data + 4);
     h.bit_depth = data[8];
     h.colour = data[9];
-    if (h.width == 0 || h.height == 0 || h.width > max_png_edge || h.height > max_png_edge)
-        throw bad_png("image size out of range");
+    if (const std::string refusal = png_size_refusal(h.width, h.height); !refusal.empty())
+        throw bad_png(refusal);
     const int d = h.bit_depth;
     bool valid_depth = false;
     switch (h.colour) {
@@ -323,60 +325,65 @@ png_header read_header(chunk_reader& chunks)
 
 // Decodes the rows of every pass into img, which already has its depth;
 // the caller reports a bad_alloc as an image too large for memory.
-void decode_rows(const png_header& h, const pixel_converter& convert, image_data& data, rgba_image& img)
+void decode_rows(const png_header& h, const pixel_converter& convert, image_data& data, rgba_image& img,
+                 const png_io_options& options)
 {
     const std::size_t bpp = std::max<std::size_t>(1, h.bits_per_pixel() / 8);
-    const std::size_t out_row = std::size_t(h.width) * 4;
-    const std::uint64_t total = std::uint64_t(out_row) * h.height;
-    if (total > std::numeric_limits<std::size_t>::max() / 2)
+    if (std::uint64_t(h.width) * h.height * 4 > std::numeric_limits<std::size_t>::max() / 4)
         throw std::bad_alloc();
-    auto store = [&](std::uint32_t y, std::uint32_t x, const std::array<std::uint16_t, 4>& pixel) {
-        const std::size_t at = std::size_t(y) * out_row + std::size_t(x) * 4;
-        for (int c = 0; c < 4; ++c) {
-            if (img.depth == 16)
-                img.rgba16[at + c] = pixel[c];
-            else
-                img.rgba8[at + c] = std::uint8_t(pixel[c]);
-        }
-    };
-    auto grow_to = [&](std::uint64_t values) {
-        // Capacity doubles as rows arrive but never passes the claimed size.
-        auto grow = [&](auto& pixels) {
-            if (pixels.capacity() < values)
-                pixels.reserve(std::size_t(std::min<std::uint64_t>(total, std::max<std::uint64_t>(2 * pixels.capacity(), values))));
-            pixels.resize(std::size_t(values));
-        };
-        if (img.depth == 16)
-            grow(img.rgba16);
-        else
-            grow(img.rgba8);
-    };
-    // Interlaced passes revisit every row: they need the whole image at once.
-    if (h.interlaced)
-        grow_to(total);
+    std::array<std::vector<std::uint8_t>, 7> passes8;
+    std::array<std::vector<std::uint16_t>, 7> passes16;
+    const int pass_count = h.interlaced ? 7 : 1;
+    std::uint64_t rows_in_all = 0, rows_done = 0;
+    for (int pass = 0; pass < pass_count; ++pass) {
+        const adam7_pass p = h.interlaced ? adam7[std::size_t(pass)] : adam7_pass{0, 0, 1, 1};
+        rows_in_all += pass_columns(h.width, p) ? pass_rows(h.height, p) : 0;
+    }
 
     std::vector<std::uint8_t> row(h.row_bytes(h.width) + 1);
     std::vector<std::uint8_t> prior(row.size());
-    for (int pass = 0; pass < (h.interlaced ? 7 : 1); ++pass) {
-        const auto [x0, y0, dx, dy] = h.interlaced ? adam7[pass] : std::array<std::uint32_t, 4>{0, 0, 1, 1};
-        if (x0 >= h.width || y0 >= h.height)
+    for (int pass = 0; pass < pass_count; ++pass) {
+        const adam7_pass p = h.interlaced ? adam7[std::size_t(pass)] : adam7_pass{0, 0, 1, 1};
+        const std::uint32_t columns = pass_columns(h.width, p), rows = pass_rows(h.height, p);
+        if (columns == 0 || rows == 0)
             continue;
-        const std::uint32_t columns = (h.width - x0 + dx - 1) / dx;
         const std::size_t bytes = h.row_bytes(columns);
+        const std::size_t values = std::size_t(columns) * 4;
+        const std::uint64_t limit = std::uint64_t(values) * rows;
         std::fill(prior.begin(), prior.end(), 0);
-        for (std::uint32_t y = y0; y < h.height; y += dy) {
+        for (std::uint32_t y = 0; y < rows; ++y) {
             data.read(row.data(), bytes + 1);
             unfilter(row[0], row.data() + 1, prior.data() + 1, bytes, bpp);
-            if (!h.interlaced)
-                grow_to(std::uint64_t(y + 1) * out_row);
-            for (std::uint32_t i = 0; i < columns; ++i)
-                store(y, x0 + i * dx, convert.rgba(row.data() + 1, i));
+            // Memory for a row is taken only once its data has arrived.
+            if (img.depth == 16) {
+                std::uint16_t* out = grow_by(h.interlaced ? passes16[std::size_t(pass)] : img.rgba16, values, limit);
+                for (std::uint32_t i = 0; i < columns; ++i, out += 4) {
+                    const auto pixel = convert.rgba(row.data() + 1, i);
+                    std::copy(pixel.begin(), pixel.end(), out);
+                }
+            } else {
+                std::uint8_t* out = grow_by(h.interlaced ? passes8[std::size_t(pass)] : img.rgba8, values, limit);
+                for (std::uint32_t i = 0; i < columns; ++i, out += 4) {
+                    const auto pixel = convert.rgba(row.data() + 1, i);
+                    for (int c = 0; c < 4; ++c)
+                        out[c] = std::uint8_t(pixel[std::size_t(c)]);
+                }
+            }
             row.swap(prior);
+            if (options.progress && (++rows_done & 63) == 0)
+                options.progress(double(rows_done) / double(rows_in_all));
         }
+    }
+    if (h.interlaced) {
+        if (img.depth == 16)
+            place_passes(passes16, h.width, h.height, img.rgba16);
+        else
+            place_passes(passes8, h.width, h.height, img.rgba8);
     }
 }
 
-void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::string& error_detail)
+void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::string& error_detail,
+                   const png_io_options& options)
 {
     chunk_reader chunks(f);
     const png_header h = read_header(chunks);
@@ -412,6 +419,16 @@ void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::
         }
         if (chunks.critical())
             throw bad_png(std::string("unknown critical chunk"));
+        char type[4];
+        std::memcpy(type, chunks.type(), 4);
+        if (is_carried_chunk(type) && chunks.length() <= max_carried_chunk) {
+            std::vector<std::uint8_t> bytes(chunks.length());
+            chunks.data(bytes.data(), bytes.size());
+            // A damaged chunk is dropped, as libpng drops it.
+            if (chunks.finish())
+                keep_carried_chunk(img.chunks, type, bytes.data(), bytes.size());
+            continue;
+        }
         chunks.finish();
     }
     if (h.colour == palette && !convert.has_palette())
@@ -419,10 +436,11 @@ void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::
     img.width = h.width;
     img.height = h.height;
     img.depth = h.bit_depth == 16 ? 16 : 8;
+    img.alpha = h.colour == grey_alpha || h.colour == rgb_alpha || convert.has_transparency();
     {
         image_data data(chunks);
         try {
-            decode_rows(h, convert, data, img);
+            decode_rows(h, convert, data, img, options);
         } catch (const std::bad_alloc&) {
             error_detail = "the " + std::to_string(h.width) + "x" + std::to_string(h.height) +
                            " image is too large for memory";
@@ -441,7 +459,7 @@ void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::
 
 } // namespace
 
-bool read_png_with_zlib(const std::string& path, rgba_image& out, std::string& error)
+bool read_png_with_zlib(const std::string& path, rgba_image& out, std::string& error, const png_io_options& options)
 {
     std::uint64_t file_size = 0;
     vx1::input_file f = open_png_file(path, file_size, error);
@@ -450,7 +468,9 @@ bool read_png_with_zlib(const std::string& path, rgba_image& out, std::string& e
     std::string too_large;
     try {
         rgba_image img;
-        read_png_file(f.stdio(), file_size, img, too_large);
+        read_png_file(f.stdio(), file_size, img, too_large, options);
+        if (options.progress)
+            options.progress(1.0);
         out = std::move(img);
         return true;
     } catch (const bad_png& e) {

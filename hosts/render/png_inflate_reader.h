@@ -9,6 +9,7 @@
 
 namespace aehost {
 
-bool read_png_with_zlib(const std::string& path, rgba_image& out, std::string& error);
+bool read_png_with_zlib(const std::string& path, rgba_image& out, std::string& error,
+                        const png_io_options& options = {});
 
 } // namespace aehost

@@ -1,7 +1,9 @@
 #include "hosts/render/render_job.h"
 
 #include "hosts/aehost/ae_host.h"
+#include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/host_world.h"
+#include "hosts/cli/config_folder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,12 +41,43 @@ void fill_input(const rgba_image& in, owned_world& world)
         }
 }
 
+// An 8-bit world's pixels (A, R, G, B) and an 8-bit image's (R, G, B, A) are
+// the same four bytes in another order: the one buffer changes hands and is
+// reordered in place, so a large picture never exists twice.
+void argb_from_rgba(std::vector<std::uint8_t>& pixels)
+{
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const std::uint8_t a = pixels[i + 3];
+        pixels[i + 3] = pixels[i + 2];
+        pixels[i + 2] = pixels[i + 1];
+        pixels[i + 1] = pixels[i];
+        pixels[i] = a;
+    }
+}
+
+void rgba_from_argb(std::vector<std::uint8_t>& pixels)
+{
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const std::uint8_t a = pixels[i];
+        pixels[i] = pixels[i + 1];
+        pixels[i + 1] = pixels[i + 2];
+        pixels[i + 2] = pixels[i + 3];
+        pixels[i + 3] = a;
+    }
+}
+
 rgba_image read_output(owned_world& world)
 {
     rgba_image out;
     out.width = std::uint32_t(world.world.width);
     out.height = std::uint32_t(world.world.height);
     out.depth = world.deep() ? 16 : 8;
+    if (!world.deep() && world.world.rowbytes == A_long(out.width) * 4) {
+        rgba_from_argb(world.pixels);
+        out.rgba8 = std::move(world.pixels);
+        world.world.data = nullptr;
+        return out;
+    }
     std::size_t n = std::size_t(out.width) * out.height * 4;
     if (world.deep())
         out.rgba16.resize(n);
@@ -75,18 +108,56 @@ owned_world world_from_image(const rgba_image& picture, int depth)
     return world;
 }
 
+// The same, taking the picture's pixels over where the depths allow.
+owned_world world_from_image(rgba_image&& picture, int depth)
+{
+    if (picture.depth != 8 || depth != 8) {
+        owned_world world = world_from_image(picture, depth);
+        picture = rgba_image{};
+        return world;
+    }
+    owned_world world;
+    argb_from_rgba(picture.rgba8);
+    world.pixels = std::move(picture.rgba8);
+    world.world.data = world.pixels.data();
+    world.world.rowbytes = A_long(picture.width) * 4;
+    world.world.width = A_long(picture.width);
+    world.world.height = A_long(picture.height);
+    world.world.extent_hint = {0, 0, world.world.width, world.world.height};
+    world.world.world_flags = 0;
+    picture = rgba_image{};
+    return world;
+}
+
 std::string command_failure(const char* what, PF_Err err, const ae_host& host)
 {
+    // The plug-in gives a number; its configuration folder is the usual
+    // reason, and that is said in words.
+    if (const std::string problem = cli::config_folder_problem(); !problem.empty())
+        return std::string("the plug-in failed ") + what + ": " + problem;
     std::string text = std::string("the plug-in failed ") + what + " (error " + std::to_string(err) + ")";
     if (host.last_out().return_msg[0])
         text += ": " + std::string(host.last_out().return_msg);
     return text;
 }
 
+// The theme the instance's state names, read from its flattened sequence
+// data (a header, then the effect's state).
+std::optional<cli::state_theme> instance_theme(ae_host& host, effect_instance& inst)
+{
+    constexpr std::size_t sequence_header_size = 16;
+    if (host.sequence_flatten(inst) != PF_Err_NONE)
+        return std::nullopt;
+    const std::vector<std::uint8_t> bytes = handle_bytes(inst.sequence_data);
+    if (bytes.size() <= sequence_header_size)
+        return std::nullopt;
+    return cli::theme_in_state(bytes.data() + sequence_header_size, bytes.size() - sequence_header_size);
+}
+
 } // namespace
 
-bool render_image(const render_settings& settings, const rgba_image& input, rgba_image& output,
-                  std::string& error, grade_values* chosen)
+bool render_image(const render_settings& settings, rgba_image input, rgba_image& output, std::string& error,
+                  grade_values* chosen)
 {
     ae_host host(settings.module_path, settings.appl_id);
     if (!host.loaded()) {
@@ -145,7 +216,11 @@ bool render_image(const render_settings& settings, const rgba_image& input, rgba
             if (total > 0)
                 settings.progress(double(current) / double(total));
         });
-    return render_instance(host, *inst, input, depth, output, error);
+    if (!render_instance(host, *inst, std::move(input), depth, output, error))
+        return false;
+    if (settings.gui && chosen)
+        chosen->theme = instance_theme(host, *inst);
+    return true;
 }
 
 bool run_editor_dialog(ae_host& host, effect_instance& inst, const rgba_image& picture, int depth,
@@ -167,17 +242,52 @@ bool run_editor_dialog(ae_host& host, effect_instance& inst, const rgba_image& p
     return true;
 }
 
+bool render_instance(ae_host& host, effect_instance& inst, rgba_image&& picture, int depth, rgba_image& output,
+                     std::string& error)
+{
+    const bool alpha = picture.alpha;
+    std::vector<png_chunk> chunks = std::move(picture.chunks);
+    owned_world out_world;
+    {
+        owned_world in_world = world_from_image(std::move(picture), depth);
+        out_world = owned_world(in_world.world.width, in_world.world.height, depth == 16);
+        if (PF_Err err = host.render_frame(inst, in_world.world, out_world.world)) {
+            error = command_failure("to render", err, host);
+            return false;
+        }
+    }
+    output = read_output(out_world);
+    output.alpha = alpha;
+    output.chunks = std::move(chunks);
+    return true;
+}
+
 bool render_instance(ae_host& host, effect_instance& inst, const rgba_image& picture, int depth,
                      rgba_image& output, std::string& error)
 {
-    owned_world in_world = world_from_image(picture, depth);
-    owned_world out_world(in_world.world.width, in_world.world.height, depth == 16);
-    if (PF_Err err = host.render_frame(inst, in_world.world, out_world.world)) {
-        error = command_failure("to render", err, host);
-        return false;
+    return render_instance(host, inst, rgba_image(picture), depth, output, error);
+}
+
+cli::editor_values editor_values_of(const grade_values& chosen)
+{
+    cli::editor_values v;
+    for (const auto& [name, value] : chosen.values) {
+        const std::string n = name;
+        if (n == "Angle")
+            v.angle = value;
+        else if (n == "Strength")
+            v.strength = value;
+        else if (n == "Hue")
+            v.hue = value;
+        else if (n == "Chroma")
+            v.chroma = value;
+        else if (n == "Luminance")
+            v.luminance = value;
+        else if (n == "Global Bypass")
+            v.bypass = value != 0;
     }
-    output = read_output(out_world);
-    return true;
+    v.theme = chosen.theme;
+    return v;
 }
 
 grade_values control_values(const effect_instance& inst)

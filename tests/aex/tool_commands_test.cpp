@@ -85,19 +85,21 @@ TEST(ToolOptions, NumbersAreReadWholeAndWithinTheirRange)
         {aehost_tool + " save " + project + " --angle 1e9", "--angle takes a number from 0 to 360, not \"1e9\""},
         {aehost_tool + " save " + project + " --angle 0x10", "--angle takes a number from 0 to 360, not \"0x10\""},
         {aehost_tool + " save " + project + " --strength -1", "--strength takes a number from 0 to 100, not \"-1\""},
-        {aehost_tool + " save " + project + " --angle", "usage:"},
+        {aehost_tool + " save " + project + " --angle 500", "--angle takes a number from 0 to 360, not \"500\""},
+        {aehost_tool + " save " + project + " --angle", "--angle needs a value"},
         {aehost_tool + " save " + project + " --sharpness 3", "no control named Sharpness"},
         // Offscreen only a script can close the editor: no waiting for ever.
         {headless + render_tool + " --gui " + a + " " + b, "--gui needs an X display (DISPLAY) or an editor script"},
         {headless + aehost_tool + " save " + project + " --gui " + a,
          "--gui needs an X display (DISPLAY) or an editor script"},
-        {aehost_tool + " save " + project + " --gui", "usage:"},
-        {aehost_tool + " save " + project + " --gui " + a + " --gui " + a, "usage:"},
-        {aehost_tool + " render " + project + " " + a, "usage:"},
+        {aehost_tool + " save " + project + " --gui", "--gui needs a value"},
+        {aehost_tool + " save " + project + " --gui " + a + " --gui " + a, "--gui is given twice"},
+        {aehost_tool + " render " + project + " " + a, "render takes a project, an input PNG and an output PNG"},
     };
+    // Every one a usage error: exit status 2, in every tool.
     for (const option_case& c : cases) {
         command_result r = run_command(c.arguments);
-        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_EQ(r.status, 2) << c.arguments;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
     }
     EXPECT_FALSE(fs::exists(project));
@@ -122,7 +124,18 @@ TEST(ToolInput, DamagedImagesEndInAClearMessage)
     put_file(dir / "claims.png", huedial_test::claiming_png(65536, 65536));
     command_result r = run_command(render_tool + " " + (dir / "claims.png").string() + " " + (dir / "out.png").string());
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("too short for its 65536x65536 image"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the 65536x65536 image has more than the 268435456 pixels"), std::string::npos) << r.output;
+
+    // A real image cut short: said in words, not as the library's "Read Error".
+    ASSERT_EQ(run_command(render_tool + " --write-sample " + (dir / "whole.png").string() + " --size 300x200").status, 0);
+    std::vector<std::uint8_t> cut = file_bytes(dir / "whole.png");
+    cut.resize(cut.size() * 2 / 3);
+    put_file(dir / "cut.png", cut);
+    fs::remove(dir / "whole.png");
+    r = run_command(render_tool + " " + (dir / "cut.png").string() + " " + (dir / "out.png").string());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("cut.png: the file is truncated"), std::string::npos) << r.output;
+    fs::remove(dir / "cut.png");
 
     r = run_command(render_tool + " " + dir.string() + " " + (dir / "out.png").string());
     EXPECT_EQ(r.status, 1) << r.output;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -206,6 +207,33 @@ TEST(FileReplacement, AnInterruptRemovesTheTemporaryFileAndKeepsTheOldOne)
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.png"});
         EXPECT_EQ(text_of(target), "old");
     }
+}
+
+TEST(FileReplacement, AnInterruptDuringAHoldWaitsForItsEndAndStillCleansUp)
+{
+    huedial_test::temp_folder dir("huedial-files");
+    const fs::path target = dir / "out.png";
+    std::ofstream(target) << "old";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        vx1::install_interrupt_cleanup();
+        std::optional<vx1::file_replacement> file;
+        {
+            // The interrupt arrives as the temporary file is made: it waits.
+            const vx1::interrupt_hold hold;
+            ::raise(SIGTERM);
+            file.emplace(target);
+            std::ofstream(dir / "still-running") << "yes";
+        }
+        ::_exit(0); // not reached: the waiting interrupt ends the process
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out.png", "still-running"}));
+    EXPECT_EQ(text_of(target), "old");
 }
 
 TEST(InputFile, OnlyRegularFilesAreReadAndTheOpenNeverWaits)

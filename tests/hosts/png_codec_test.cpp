@@ -1,15 +1,20 @@
-// The tools' own PNG writer and zlib reader held against libpng: the writer
-// gives libpng's default output byte for byte (so a tool writes the same file
-// on every platform and as before), and the zlib reader gives what the libpng
-// reader gives for every kind of PNG file.
+// The tools' own PNG writer and zlib reader held against libpng: libpng reads
+// back every pixel the writer wrote, the writer's bytes depend on the image
+// alone (so a tool writes the same file on every platform and with any number
+// of threads), colour tags go from input to output unchanged, and the zlib
+// reader gives what the libpng reader gives for every kind of PNG file.
 #include "hosts/render/png_file.h"
 #include "hosts/render/png_inflate_reader.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,30 +117,152 @@ aehost::rgba_image image_from_rows(std::uint32_t width, std::uint32_t height, in
     return img;
 }
 
-TEST(PngWriter, WritesLibpngsDefaultOutputByteForByte)
+using huedial_test::png_chunks_of;
+
+// The file decoded by libpng itself: colour type, depth and the rows as stored.
+struct libpng_decoded {
+    int colour = -1, depth = 0;
+    std::vector<std::vector<std::uint8_t>> rows;
+};
+
+libpng_decoded decode_with_libpng(const fs::path& path)
+{
+    libpng_decoded out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return {};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    out.colour = png_get_color_type(png, info);
+    out.depth = png_get_bit_depth(png, info);
+    out.rows.assign(png_get_image_height(png, info), std::vector<std::uint8_t>(png_get_rowbytes(png, info)));
+    for (auto& row : out.rows)
+        png_read_row(png, row.data(), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return out;
+}
+
+TEST(PngWriter, LibpngReadsBackEveryPixelAndTheBytesDependOnTheImageAlone)
 {
     huedial_test::temp_folder dir("huedial-png-codec");
     const struct {
         std::uint32_t width, height;
         int depth;
+        bool alpha;
         content kind;
     } cases[] = {
-        {1, 1, 8, content::noise},       {1, 9, 8, content::gradient},  {9, 1, 16, content::gradient},
-        {37, 23, 8, content::noise},     {37, 23, 16, content::gradient}, {64, 64, 8, content::flat},
-        {300, 200, 8, content::gradient}, {300, 200, 16, content::noise}, {700, 40, 8, content::noise},
+        {1, 1, 8, true, content::noise},        {1, 9, 8, false, content::gradient},
+        {9, 1, 16, true, content::gradient},    {37, 23, 8, false, content::noise},
+        {37, 23, 16, false, content::gradient}, {64, 64, 8, true, content::flat},
+        // More than one block of compressed data: cut, primed and joined.
+        {700, 600, 8, true, content::noise},    {1000, 700, 8, false, content::gradient},
+        {500, 400, 16, true, content::gradient}, {300, 1400, 16, false, content::noise},
     };
     unsigned seed = 1;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.depth));
-        const auto rows = rows_for(c.width, c.height, 4, c.depth, c.kind, seed++);
-        write_with_libpng(dir / "libpng.png", c.width, c.height, {PNG_COLOR_TYPE_RGB_ALPHA, c.depth}, rows);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.depth) +
+                     (c.alpha ? " RGBA" : " RGB"));
+        // The image as PNG rows of its own colour type, and as the tools hold it.
+        const auto rows = rows_for(c.width, c.height, c.alpha ? 4 : 3, c.depth, c.kind, seed++);
+        aehost::rgba_image img;
+        img.width = c.width;
+        img.height = c.height;
+        img.depth = c.depth;
+        img.alpha = c.alpha;
+        for (const auto& row : rows)
+            for (std::uint32_t x = 0; x < c.width; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    const std::size_t at = (std::size_t(x) * (c.alpha ? 4 : 3) + std::size_t(k)) * (c.depth / 8);
+                    const bool opaque = !c.alpha && k == 3;
+                    if (c.depth == 8)
+                        img.rgba8.push_back(opaque ? 255 : row[at]);
+                    else
+                        img.rgba16.push_back(opaque ? 65535 : std::uint16_t(row[at] << 8 | row[at + 1]));
+                }
         std::string error;
-        ASSERT_TRUE(aehost::write_png((dir / "ours.png").string(), image_from_rows(c.width, c.height, c.depth, rows),
-                                      error))
-            << error;
-        const auto expected = file_bytes(dir / "libpng.png");
-        ASSERT_FALSE(expected.empty());
-        EXPECT_TRUE(file_bytes(dir / "ours.png") == expected);
+        std::vector<std::uint8_t> first;
+        for (unsigned threads : {1u, 3u, 8u}) {
+            aehost::png_io_options options;
+            options.threads = threads;
+            ASSERT_TRUE(aehost::write_png((dir / "ours.png").string(), img, error, options)) << error;
+            const auto bytes = file_bytes(dir / "ours.png");
+            if (first.empty())
+                first = bytes;
+            EXPECT_TRUE(bytes == first) << threads << " threads";
+        }
+        const libpng_decoded back = decode_with_libpng(dir / "ours.png");
+        EXPECT_EQ(back.colour, c.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+        EXPECT_EQ(back.depth, c.depth);
+        EXPECT_TRUE(back.rows == rows);
+    }
+}
+
+void write_tagged(const fs::path& path, bool icc, int colour, std::uint32_t width, std::uint32_t height)
+{
+    const auto file = huedial_test::tagged_png(icc, std::uint8_t(colour), width, height);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+TEST(PngWriter, ColourTagsAndTheColourTypeGoFromInputToOutput)
+{
+    huedial_test::temp_folder dir("huedial-png-codec");
+    const std::vector<std::string> carried = {"iCCP", "sRGB", "gAMA", "cHRM", "pHYs"};
+    const struct {
+        const char* name;
+        bool icc;
+        int colour;
+        bool alpha;
+    } cases[] = {
+        {"rgb with a profile", true, PNG_COLOR_TYPE_RGB, false},
+        {"rgba in sRGB", false, PNG_COLOR_TYPE_RGB_ALPHA, true},
+        {"grey in sRGB", false, PNG_COLOR_TYPE_GRAY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_tagged(dir / "tagged.png", c.icc, c.colour, 40, 30);
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> tags;
+        for (const auto& chunk : png_chunks_of(file_bytes(dir / "tagged.png")))
+            if (std::find(carried.begin(), carried.end(), chunk.first) != carried.end())
+                tags.push_back(chunk);
+        std::string listed;
+        for (const auto& chunk : png_chunks_of(file_bytes(dir / "tagged.png")))
+            listed += chunk.first + " ";
+        ASSERT_EQ(tags.size(), c.icc ? 4u : 3u) << listed;
+
+        aehost::rgba_image libpng_read, zlib_read;
+        std::string error;
+        ASSERT_TRUE(aehost::read_png((dir / "tagged.png").string(), libpng_read, error)) << error;
+        ASSERT_TRUE(aehost::read_png_with_zlib((dir / "tagged.png").string(), zlib_read, error)) << error;
+        EXPECT_EQ(libpng_read.alpha, c.alpha);
+        EXPECT_EQ(zlib_read.alpha, c.alpha);
+        EXPECT_TRUE(zlib_read.chunks == libpng_read.chunks);
+        ASSERT_TRUE(aehost::write_png((dir / "out.png").string(), libpng_read, error)) << error;
+
+        // The output holds the same tags, byte for byte and in order, before
+        // its image data; RGB and grey come out as RGB, RGBA as RGBA.
+        const auto out = png_chunks_of(file_bytes(dir / "out.png"));
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out_tags;
+        std::size_t first_idat = out.size();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (std::find(carried.begin(), carried.end(), out[i].first) != carried.end()) {
+                out_tags.push_back(out[i]);
+                EXPECT_LT(i, first_idat);
+            }
+            if (out[i].first == "IDAT" && first_idat == out.size())
+                first_idat = i;
+        }
+        EXPECT_TRUE(out_tags == tags);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0].second[9], c.alpha ? 6 : 2) << "colour type";
     }
 }
 
@@ -187,6 +314,7 @@ TEST(PngZlibReader, GivesWhatTheLibpngReaderGivesForEveryKindOfFile)
             EXPECT_EQ(got.depth, expected.depth);
             EXPECT_TRUE(got.rgba8 == expected.rgba8);
             EXPECT_TRUE(got.rgba16 == expected.rgba16);
+            EXPECT_EQ(got.alpha, expected.alpha);
         }
     }
 }

@@ -150,13 +150,18 @@ TEST(PngFile, AClaimedSizeTheDataCannotHoldIsRefusedWithoutTakingItsMemory)
         const char* message;
     };
     const claim claims[] = {
-        // 3.6 GB of pixels from a 100-byte file: refused before any row.
-        {"short.png", 30000, 30000, 0, false, "too short for its 30000x30000 image"},
-        {"short-adam7.png", 30000, 30000, 0, true, "too short for its 30000x30000 image"},
-        {"edge.png", 65536, 65536, 0, false, "too short for its 65536x65536 image"},
-        // Padded so that the size check lets it through: rows are decoded
-        // until the data ends, memory growing only with them.
-        {"padded.png", 30000, 30000, 4 << 20, false, "Not enough image data"},
+        // 1 GB of pixels from a 100-byte file: refused before any row.
+        {"short.png", 16384, 16384, 0, false, "too short for its 16384x16384 image"},
+        {"short-adam7.png", 16384, 16384, 0, true, "too short for its 16384x16384 image"},
+        // Beyond the pixel cap: refused at once, whatever the file holds.
+        {"edge.png", 65536, 65536, 0, false, "more than the 268435456 pixels"},
+        {"over-cap.png", 16385, 16384, 4 << 20, false, "more than the 268435456 pixels"},
+        {"wide.png", 65537, 1, 0, false, "out of range"},
+        // Padded so that the size check lets them through: rows are decoded
+        // until the data ends, memory growing only with them, for interlaced
+        // files too (each pass grows as its rows arrive).
+        {"padded.png", 16384, 16384, 4 << 20, false, "Not enough image data"},
+        {"padded-adam7.png", 16384, 16384, 4 << 20, true, "Not enough image data"},
     };
     for (const claim& c : claims) {
         SCOPED_TRACE(c.name);

@@ -51,7 +51,7 @@ std::string filter_command(const std::string& arguments)
 std::string graded_options(const std::string& output)
 {
     std::smatch m;
-    if (!std::regex_search(output, m, std::regex("graded with (--angle [^\n]*)\n")))
+    if (!std::regex_search(output, m, std::regex("values set in the editor: (--angle [^\n]*)\n")))
         return {};
     return m[1];
 }
@@ -194,7 +194,7 @@ TEST(EditorDialog, AnEditorThatClosesAtOnceGoesOnWithTheFullSizePass)
     }
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("unknown command \"leave\""), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("graded with --angle 40 --strength 100 --hue 100"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("values set in the editor: --angle 40 --strength 100 --hue 100"), std::string::npos) << r.output;
     r = run_command(filter_command("--angle 40 --strength 100 " + input + " " + plain));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(png_pixels(refused), png_pixels(plain));

@@ -31,7 +31,7 @@ constexpr int preview_right = 1100;
 std::string graded_options(const std::string& output)
 {
     std::smatch m;
-    return std::regex_search(output, m, std::regex("graded with (--angle [^\n]*)\n")) ? std::string(m[1]) : "";
+    return std::regex_search(output, m, std::regex("values set in the editor: (--angle [^\n]*)\n")) ? std::string(m[1]) : "";
 }
 
 int channel_spread(std::uint32_t rgb)

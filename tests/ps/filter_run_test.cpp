@@ -236,7 +236,11 @@ TEST(FilterRun, AStandardExceptionInsideStartGivesMinusOneWithItsTextInTheDebugO
                                    " action " + action.string() + " " + test_png("exception-in.png", 8, 8, 8) + " " +
                                    (scratch_dir() / "never.png").string());
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("the filter stopped on an unexpected error (error -1)"), std::string::npos) << r.output;
+    // The tool names the folder that the filter could not use, and why.
+    EXPECT_NE(r.output.find("the filter failed: the configuration folder " + (appdata / "Vexmora" / "Huedial").string() +
+                            " is not a folder (error -1)"),
+              std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("directory_iterator"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(scratch_dir() / "never.png"));
 }

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace huedial_test {
@@ -70,6 +72,73 @@ inline std::vector<std::uint8_t> solid_png(std::uint32_t width, std::uint32_t he
     put_png_chunk(out, "IDAT", packed);
     put_png_chunk(out, "IEND", {});
     return out;
+}
+
+// An 8-bit file of colour type colour (0 grey, 2 RGB, 6 RGBA) with colour
+// tags: iCCP, cHRM, gAMA and pHYs, or sRGB, gAMA and pHYs (iCCP and sRGB
+// exclude each other); the rows a smooth pattern.
+inline std::vector<std::uint8_t> tagged_png(bool icc, std::uint8_t colour, std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    put_u32_be(ihdr, width);
+    put_u32_be(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, colour, 0, 0, 0});
+    put_png_chunk(file, "IHDR", ihdr);
+    if (icc) {
+        std::vector<std::uint8_t> profile(600), packed(1000);
+        for (std::size_t i = 0; i < profile.size(); ++i)
+            profile[i] = std::uint8_t(i * 7);
+        uLongf packed_size = uLongf(packed.size());
+        compress(packed.data(), &packed_size, profile.data(), uLong(profile.size()));
+        std::vector<std::uint8_t> iccp = {'W', 'i', 'd', 'e', ' ', 'G', 'a', 'm', 'u', 't', 0, 0};
+        iccp.insert(iccp.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
+        put_png_chunk(file, "iCCP", iccp);
+        std::vector<std::uint8_t> chrm;
+        for (std::uint32_t v : {31270u, 32900u, 73470u, 26530u, 11510u, 82650u, 15670u, 1770u})
+            put_u32_be(chrm, v);
+        put_png_chunk(file, "cHRM", chrm);
+    } else {
+        put_png_chunk(file, "sRGB", {0});
+    }
+    std::vector<std::uint8_t> gama, phys;
+    put_u32_be(gama, 45455);
+    put_png_chunk(file, "gAMA", gama);
+    put_u32_be(phys, 11811);
+    put_u32_be(phys, 11811);
+    phys.push_back(1);
+    put_png_chunk(file, "pHYs", phys);
+    const std::size_t channels = colour == 0 ? 1 : colour == 2 ? 3 : 4;
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (std::size_t i = 0; i < std::size_t(width) * channels; ++i)
+            raw.push_back(std::uint8_t(i * 5 + y * 3));
+    }
+    std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf packed_size = uLongf(packed.size());
+    compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
+    packed.resize(packed_size);
+    put_png_chunk(file, "IDAT", packed);
+    put_png_chunk(file, "IEND", {});
+    return file;
+}
+
+// Every chunk of a PNG file, in order, as its type and data.
+inline std::vector<std::pair<std::string, std::vector<std::uint8_t>>> png_chunks_of(const std::vector<std::uint8_t>& file)
+{
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = std::size_t(file[at]) << 24 | std::size_t(file[at + 1]) << 16 |
+                                   std::size_t(file[at + 2]) << 8 | file[at + 3];
+        if (at + 12 + length > file.size())
+            break;
+        chunks.emplace_back(std::string(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 8)),
+                            std::vector<std::uint8_t>(file.begin() + std::ptrdiff_t(at + 8),
+                                                      file.begin() + std::ptrdiff_t(at + 8 + length)));
+        at += 12 + length;
+    }
+    return chunks;
 }
 
 } // namespace huedial_test

@@ -38,7 +38,7 @@ struct gui_tool {
 
 const gui_tool tools[] = {
     {"After Effects render", WIN32_RENDER_TOOL, WIN32_AEX_MODULE, "values set in the editor: ([^\r\n]*)"},
-    {"Photoshop filter", WIN32_FILTER_TOOL, WIN32_8BF_MODULE, "graded with (--angle [^\r\n]*)"},
+    {"Photoshop filter", WIN32_FILTER_TOOL, WIN32_8BF_MODULE, "values set in the editor: (--angle [^\r\n]*)"},
 };
 
 std::wstring wide(const std::string& text)
@@ -66,9 +66,9 @@ TEST(GuiTool, AClickOnTheWheelAndTheCloseBoxGradeWithThePrintedValues)
     const std::string chart = folder + "/chart.png";
     for (const gui_tool& tool : tools) {
         SCOPED_TRACE(tool.name);
-        const std::string graded = folder + "/gui.windows.out";
-        const std::string again = folder + "/gui-again.windows.out";
-        const std::string untouched = folder + "/gui-untouched.windows.out";
+        const std::string graded = folder + "/gui.windows.png";
+        const std::string again = folder + "/gui-again.windows.png";
+        const std::string untouched = folder + "/gui-untouched.windows.png";
         const std::string log = folder + "/gui.windows.log";
         for (const std::string& file : {graded, again, untouched})
             ::DeleteFileW(wide(file).c_str());

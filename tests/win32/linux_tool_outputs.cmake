@@ -1,5 +1,6 @@
 # Runs every case of tool_cases.txt with the native (Linux) tools, writing
-# <name>.linux.out / .out2 into OUT_DIR, plus the inputs the cases share:
+# <name>.linux.png (an image, the tools write PNG names only), .out (what a
+# tool printed) and .out2 into OUT_DIR, plus the inputs the cases share:
 # chart.png (8 bits), chart16.png (the same at 16 bits) and project.prj. The Windows side
 # (tool_output_test.cpp) runs the same cases under Wine and compares.
 #   cmake -DNATIVE_DIR=<native build> -DOUT_DIR=<folder> -DCASES=<tool_cases.txt> -P linux_tool_outputs.cmake
@@ -62,10 +63,10 @@ foreach(line IN LISTS lines)
     string(REPLACE "{chart}" "${OUT_DIR}/chart.png" word "${word}")
     string(REPLACE "{project}" "${OUT_DIR}/project.prj" word "${word}")
     string(REPLACE "{out2}" "${OUT_DIR}/${name}.linux.out2" word "${word}")
-    string(REPLACE "{out}" "${OUT_DIR}/${name}.linux.out" word "${word}")
+    string(REPLACE "{out}" "${OUT_DIR}/${name}.linux.png" word "${word}")
     list(APPEND arguments "${word}")
   endforeach()
-  file(REMOVE ${OUT_DIR}/${name}.linux.out ${OUT_DIR}/${name}.linux.out2)
+  file(REMOVE ${OUT_DIR}/${name}.linux.png ${OUT_DIR}/${name}.linux.out ${OUT_DIR}/${name}.linux.out2)
   if(arguments MATCHES "^STDOUT;")
     list(POP_FRONT arguments marker stdout_file)
     run(STDOUT ${stdout_file} ${tools_${tool}} --module ${module_${tool}} ${arguments})

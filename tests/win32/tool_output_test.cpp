@@ -87,34 +87,34 @@ TEST(ToolOutput, WindowsToolsWriteTheBytesTheLinuxToolsWrote)
         SCOPED_TRACE(c.name);
         const auto tool = tools.find(c.tool);
         ASSERT_NE(tool, tools.end());
-        const std::string out = folder + "/" + c.name + ".windows.out";
+        const std::string side = folder + "/" + c.name + ".windows";
         std::vector<std::string> arguments = {"--module", tool->second.second};
         std::string stdout_file;
         for (const std::string& argument : c.arguments) {
             if (argument == "{stdout}") {
-                stdout_file = out;
+                stdout_file = side + ".out";
                 continue;
             }
             std::string a = replaced(argument, "{chart16}", folder + "/chart16.png");
             a = replaced(a, "{chart}", folder + "/chart.png");
             a = replaced(a, "{project}", folder + "/project.prj");
-            a = replaced(a, "{out2}", out + "2");
-            arguments.push_back(replaced(a, "{out}", out));
+            a = replaced(a, "{out2}", side + ".out2");
+            arguments.push_back(replaced(a, "{out}", side + ".png"));
         }
-        DeleteFileW(wide(out).c_str());
-        DeleteFileW(wide(out + "2").c_str());
+        for (const char* suffix : {".png", ".out", ".out2"})
+            DeleteFileW(wide(side + suffix).c_str());
         ASSERT_EQ(run_program(tool->second.first, arguments, stdout_file), 0);
-        for (const char* suffix : {"", "2"}) {
-            const std::string linux_file = folder + "/" + c.name + ".linux.out" + suffix;
+        for (const char* suffix : {".png", ".out", ".out2"}) {
+            const std::string linux_file = folder + "/" + c.name + ".linux" + suffix;
             if (!file_exists(linux_file))
                 continue;
             const std::vector<char> expected = file_bytes(linux_file);
             ASSERT_FALSE(expected.empty()) << linux_file;
-            std::vector<char> got = file_bytes(out + suffix);
+            std::vector<char> got = file_bytes(side + suffix);
             // Printed text ends its lines the Windows way.
-            if (!stdout_file.empty())
+            if (std::string(suffix) == ".out")
                 std::erase(got, '\r');
-            EXPECT_TRUE(got == expected) << out << suffix << " differs from " << linux_file;
+            EXPECT_TRUE(got == expected) << side << suffix << " differs from " << linux_file;
         }
     }
 }
@@ -123,7 +123,7 @@ TEST(ToolOutput, FailuresEndWithAnErrorAndWriteNothing)
 {
     const std::string folder = WIN32_TOOL_OUTPUT_DIR;
     const std::string chart = folder + "/chart.png";
-    const std::string out = folder + "/failure.windows.out";
+    const std::string out = folder + "/failure.windows.png";
     const struct {
         const char* what;
         std::string tool;
@@ -135,6 +135,8 @@ TEST(ToolOutput, FailuresEndWithAnErrorAndWriteNothing)
         {"an input that is no PNG", WIN32_RENDER_TOOL, {"--module", WIN32_AEX_MODULE, WIN32_TOOL_CASES, out}, out},
         {"a missing output folder", WIN32_FILTER_TOOL,
          {"--module", WIN32_8BF_MODULE, chart, folder + "/missing/out.png"}, folder + "/missing/out.png"},
+        {"an output name of another format", WIN32_RENDER_TOOL,
+         {"--module", WIN32_AEX_MODULE, chart, folder + "/failure.windows.jpg"}, folder + "/failure.windows.jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

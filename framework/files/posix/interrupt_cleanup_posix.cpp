@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace vx1 {
@@ -54,6 +55,18 @@ void unregister_temporary(int slot)
     if (slot >= 0 && slot < slot_count)
         slots[slot].state.store(free_slot, std::memory_order_release);
 }
+
+interrupt_hold::interrupt_hold()
+{
+    static_assert(sizeof(sigset_t) <= sizeof saved_);
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&held, signal_number);
+    pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
+}
+
+interrupt_hold::~interrupt_hold() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr); }
 
 void install_interrupt_cleanup()
 {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace vx1 {
 namespace {
@@ -20,8 +21,16 @@ struct temporary_slot {
 constexpr int slot_count = 16;
 temporary_slot slots[slot_count];
 
+// Held while a temporary file is made and registered; the handler waits.
+std::mutex& hold_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 BOOL WINAPI remove_temporaries(DWORD)
 {
+    std::lock_guard<std::mutex> wait_for_holds(hold_lock());
     for (temporary_slot& slot : slots)
         if (slot.state.load(std::memory_order_acquire) == armed)
             DeleteFileW(slot.path);
@@ -52,6 +61,10 @@ void unregister_temporary(int slot)
     if (slot >= 0 && slot < slot_count)
         slots[slot].state.store(free_slot, std::memory_order_release);
 }
+
+interrupt_hold::interrupt_hold() { hold_lock().lock(); }
+
+interrupt_hold::~interrupt_hold() { hold_lock().unlock(); }
 
 void install_interrupt_cleanup() { SetConsoleCtrlHandler(remove_temporaries, TRUE); }
 

@@ -1,7 +1,8 @@
 // The tools' PNG reader on Linux, through libpng.
+#include "hosts/render/png_carried_chunks.h"
 #include "hosts/render/png_file.h"
 #include "hosts/render/png_file_open.h"
-
+#include "hosts/render/png_interlace.h"
 
 #include <png.h>
 
@@ -16,6 +17,10 @@
 namespace aehost {
 namespace {
 
+// libpng treats the chunks to carry as unknown ones, so it keeps their bytes
+// as they are instead of reading them into its own structures.
+constexpr png_byte carried_chunk_names[] = "iCCP\0sRGB\0gAMA\0cHRM\0pHYs";
+constexpr int carried_chunk_count = 5;
 
 void on_png_error(png_structp png, png_const_charp message)
 {
@@ -27,46 +32,27 @@ void on_png_error(png_structp png, png_const_charp message)
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-png_bytep pixel_bytes(rgba_image& img)
+// A short read is the file's end: say so instead of libpng's "Read Error".
+void read_from_file(png_structp png, png_bytep data, png_size_t size)
 {
-    return img.depth == 16 ? reinterpret_cast<png_bytep>(img.rgba16.data()) : img.rgba8.data();
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, size, file) != size)
+        png_error(png, std::ferror(file) ? "the file could not be read" : png_truncated);
 }
 
-// Sizes the image's pixel vector to bytes.
-void grow(rgba_image& img, std::size_t bytes)
+std::vector<png_chunk> carried_chunks(png_structp png, png_infop info)
 {
-    if (img.depth == 16)
-        img.rgba16.resize(bytes / 2);
-    else
-        img.rgba8.resize(bytes);
-}
-
-// Appends one decoded row. Capacity doubles as rows arrive but never passes
-// the size the header claims.
-template <typename channel_t>
-void append_row(std::vector<channel_t>& pixels, const std::vector<std::uint8_t>& row, std::uint64_t total_bytes)
-{
-    const std::size_t n = row.size() / sizeof(channel_t);
-    if (pixels.capacity() - pixels.size() < n) {
-        std::uint64_t wanted = std::max<std::uint64_t>(2 * pixels.size(), std::uint64_t(n) * 64);
-        pixels.reserve(std::size_t(std::min<std::uint64_t>(total_bytes / sizeof(channel_t), wanted)));
-    }
-    std::size_t at = pixels.size();
-    pixels.resize(at + n);
-    std::memcpy(pixels.data() + at, row.data(), row.size());
-}
-
-void append_row(rgba_image& img, const std::vector<std::uint8_t>& row, std::uint64_t total_bytes)
-{
-    if (img.depth == 16)
-        append_row(img.rgba16, row, total_bytes);
-    else
-        append_row(img.rgba8, row, total_bytes);
+    std::vector<png_chunk> kept;
+    png_unknown_chunkp unknown = nullptr;
+    const int count = png_get_unknown_chunks(png, info, &unknown);
+    for (int i = 0; i < count; ++i)
+        keep_carried_chunk(kept, reinterpret_cast<const char*>(unknown[i].name), unknown[i].data, unknown[i].size);
+    return kept;
 }
 
 } // namespace
 
-bool read_png(const std::string& path, rgba_image& out, std::string& error)
+bool read_png(const std::string& path, rgba_image& out, std::string& error, const png_io_options& options)
 {
     std::uint64_t file_size = 0;
     vx1::input_file f = open_png_file(path, file_size, error);
@@ -83,35 +69,45 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
     // Pixels are kept outside this frame: libpng's errors jump back here, and
     // nothing that jump skips may own memory.
     auto img = std::make_unique<rgba_image>();
-    std::vector<std::uint8_t> row;
-    std::string too_short;
+    auto passes = std::make_unique<std::array<std::vector<std::uint8_t>, 7>>();
+    auto passes16 = std::make_unique<std::array<std::vector<std::uint16_t>, 7>>();
+    auto scratch = std::make_unique<std::vector<std::uint8_t>>();
+    std::string refusal;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         error = path + ": " + png_message;
         return false;
     }
-    png_init_io(png, f.stdio());
+    png_set_read_fn(png, f.stdio(), read_from_file);
     png_set_sig_bytes(png, int(png_signature_size));
-    png_set_user_limits(png, max_png_edge, max_png_edge);
+    // The size is checked here, with the tools' own caps and words.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, carried_chunk_names, carried_chunk_count);
     png_read_info(png, info);
-    png_uint_32 width = png_get_image_width(png, info);
-    png_uint_32 height = png_get_image_height(png, info);
-    int bit_depth = png_get_bit_depth(png, info);
-    int colour_type = png_get_color_type(png, info);
-    int channels = png_get_channels(png, info);
-    bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int bit_depth = png_get_bit_depth(png, info);
+    const int colour_type = png_get_color_type(png, info);
+    const int channels = png_get_channels(png, info);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    refusal = png_size_refusal(width, height);
+    if (!refusal.empty())
+        png_error(png, refusal.c_str());
     // The pixels a file claims must fit in the compressed data it holds.
     std::uint64_t least_data = std::uint64_t(width) * height * std::uint64_t(channels) * std::uint64_t(bit_depth) / 8;
     if (least_data / max_deflate_ratio > file_size) {
-        too_short = "the file is too short for its " + std::to_string(width) + "x" + std::to_string(height) +
-                    " image (truncated or damaged)";
-        png_error(png, too_short.c_str());
+        refusal = "the file is too short for its " + std::to_string(width) + "x" + std::to_string(height) +
+                  " image (truncated or damaged)";
+        png_error(png, refusal.c_str());
     }
+    img->chunks = carried_chunks(png, info);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    img->alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
     if (colour_type == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8)
         png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS))
+    if (transparency)
         png_set_tRNS_to_alpha(png);
     if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
@@ -119,41 +115,70 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
     png_set_add_alpha(png, img->depth == 16 ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
     if (img->depth == 16)
         png_set_swap(png);
-    int passes = png_set_interlace_handling(png);
+    // Without libpng's interlace handling, each pass comes as rows of its own
+    // width (see png_interlace.h).
     png_read_update_info(png, info);
-    const std::size_t row_bytes = std::size_t(width) * 4 * std::size_t(img->depth / 8);
-    if (png_get_rowbytes(png, info) != row_bytes)
+    const std::size_t pixel_bytes = std::size_t(img->depth / 8) * 4;
+    if (png_get_rowbytes(png, info) != std::size_t(width) * pixel_bytes)
         png_error(png, "unexpected row layout");
     img->width = width;
     img->height = height;
 
-    // Memory grows with the rows actually decoded, so a header that claims a
-    // huge image costs nothing until its data arrives. Interlaced passes
-    // revisit every row; they need the whole image from the first pass.
-    const std::uint64_t total_bytes = std::uint64_t(row_bytes) * height;
-    if (total_bytes > std::numeric_limits<std::size_t>::max())
+    // Memory grows with the rows actually decoded.
+    const std::uint64_t total_values = std::uint64_t(width) * height * 4;
+    if (total_values * 2 > std::numeric_limits<std::size_t>::max() / 2)
         png_error(png, "image too large for memory");
+    std::uint64_t rows_in_all = 0;
+    for (int p = 0; p < (interlaced ? 7 : 1); ++p)
+        rows_in_all += interlaced && pass_columns(width, adam7[std::size_t(p)]) ? pass_rows(height, adam7[std::size_t(p)])
+                                                                               : interlaced ? 0 : height;
+    std::uint64_t rows_done = 0;
     bool out_of_memory = false;
     try {
         if (interlaced)
-            grow(*img, std::size_t(total_bytes));
-        else
-            row.resize(row_bytes);
+            scratch->resize(std::size_t(width) * pixel_bytes);
     } catch (const std::bad_alloc&) {
         out_of_memory = true;
     }
-    for (int pass = 0; pass < passes && !out_of_memory; ++pass) {
-        for (png_uint_32 y = 0; y < height && !out_of_memory; ++y) {
-            if (interlaced) {
-                png_read_row(png, pixel_bytes(*img) + std::size_t(y) * row_bytes, nullptr);
-                continue;
-            }
-            png_read_row(png, row.data(), nullptr);
+    for (int p = 0; p < (interlaced ? 7 : 1) && !out_of_memory; ++p) {
+        const std::uint32_t columns = interlaced ? pass_columns(width, adam7[std::size_t(p)]) : width;
+        const std::uint32_t rows = interlaced ? pass_rows(height, adam7[std::size_t(p)]) : height;
+        if (columns == 0 || rows == 0)
+            continue;
+        const std::size_t values = std::size_t(columns) * 4;
+        const std::uint64_t limit = std::uint64_t(values) * rows;
+        for (std::uint32_t y = 0; y < rows && !out_of_memory; ++y) {
+            png_bytep row = nullptr;
             try {
-                append_row(*img, row, total_bytes);
+                if (img->depth == 16)
+                    row = reinterpret_cast<png_bytep>(
+                        grow_by(interlaced ? (*passes16)[std::size_t(p)] : img->rgba16, values, limit));
+                else
+                    row = grow_by(interlaced ? (*passes)[std::size_t(p)] : img->rgba8, values, limit);
             } catch (const std::bad_alloc&) {
                 out_of_memory = true;
+                break;
             }
+            // libpng may fill a row buffer to the image's whole width even for
+            // a narrower pass: pass rows go through one of full width.
+            if (interlaced) {
+                png_read_row(png, scratch->data(), nullptr);
+                std::memcpy(row, scratch->data(), values * (img->depth / 8));
+            } else {
+                png_read_row(png, row, nullptr);
+            }
+            if (options.progress && (++rows_done & 63) == 0)
+                options.progress(double(rows_done) / double(rows_in_all));
+        }
+    }
+    if (!out_of_memory && interlaced) {
+        try {
+            if (img->depth == 16)
+                place_passes(*passes16, width, height, img->rgba16);
+            else
+                place_passes(*passes, width, height, img->rgba8);
+        } catch (const std::bad_alloc&) {
+            out_of_memory = true;
         }
     }
     if (out_of_memory) {
@@ -164,6 +189,8 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error)
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (options.progress)
+        options.progress(1.0);
     out = std::move(*img);
     return true;
 }

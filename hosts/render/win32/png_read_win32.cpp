@@ -4,9 +4,9 @@
 
 namespace aehost {
 
-bool read_png(const std::string& path, rgba_image& out, std::string& error)
+bool read_png(const std::string& path, rgba_image& out, std::string& error, const png_io_options& options)
 {
-    return read_png_with_zlib(path, out, error);
+    return read_png_with_zlib(path, out, error, options);
 }
 
 } // namespace aehost

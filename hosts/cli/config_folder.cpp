@@ -1,0 +1,98 @@
+#include "hosts/cli/config_folder.h"
+
+#include "framework/files/file_path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef _WIN32
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+#endif
+
+// Where the plug-ins put the vendor folder (see the utilities'
+// get_appdata_folder); empty when there is none.
+fs::path vendor_folder()
+{
+#ifdef _WIN32
+    // Read wide, as the plug-ins read it, so a non-ASCII profile path holds.
+    const wchar_t* wide = _wgetenv(L"APPDATA");
+    if (!wide || !*wide)
+        return {};
+    return fs::path(wide) / "Vexmora";
+#else
+    std::string base = environment("APPDATA");
+    if (base.empty()) {
+        base = environment("XDG_CONFIG_HOME");
+        if (base.empty() || base.front() != '/') {
+            const std::string home = environment("HOME");
+            if (home.empty())
+                return {};
+            base = home + "/.config";
+        }
+    }
+    if (base.empty())
+        return {};
+    return vx1::path_from_utf8(base) / "Vexmora";
+#endif
+}
+
+std::string problem_with(const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + ec.message();
+    if (!fs::exists(status))
+        return {};
+    if (!fs::is_directory(status))
+        return "the configuration folder " + vx1::path_to_utf8(folder) + " is not a folder";
+    fs::directory_iterator listing(folder, ec);
+    if (ec)
+        return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + ec.message();
+    // A file of our own made and removed again: the folder takes new files.
+    const fs::path probe = folder / ".huedial-write-check";
+    std::FILE* f = nullptr;
+#ifdef _WIN32
+    f = _wfopen(probe.c_str(), L"wb");
+#else
+    f = std::fopen(probe.c_str(), "wbx");
+#endif
+    if (!f) {
+        const std::error_code why(errno, std::generic_category());
+        if (why != std::errc::file_exists)
+            return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be written: " + why.message();
+        return {};
+    }
+    std::fclose(f);
+    fs::remove(probe, ec);
+    return {};
+}
+
+} // namespace
+
+std::string config_folder_problem()
+{
+    const fs::path vendor = vendor_folder();
+    if (vendor.empty())
+        return {};
+    for (const fs::path& folder : {vendor, vendor / "Huedial"}) {
+        std::string problem = problem_with(folder);
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
+}
+
+} // namespace cli

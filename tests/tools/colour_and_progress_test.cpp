@@ -1,0 +1,218 @@
+// What every tool keeps and says: an input's colour tags and colour type
+// reach the output; the progress of a run is one bar on a terminal and one
+// line elsewhere; a configuration folder that the plug-in cannot use is
+// named with the reason; the line after grading by hand is the same in
+// every tool.
+#include "tool_runs.h"
+#include "hosts/cli/editor_values.h"
+#include "tests/support/png_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tools_test;
+
+TEST(ToolColour, TagsAndColourTypeGoThroughEveryTool)
+{
+    const fs::path dir = fresh_folder("tags");
+    put_file(dir / "tagged.png", huedial_test::tagged_png(true, 2, 48, 32));
+    ASSERT_EQ(run_in(dir, aehost_tool + " save look.hdap --angle 40 --strength 60").status, 0);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> tags;
+    for (const auto& chunk : huedial_test::png_chunks_of(file_bytes(dir / "tagged.png")))
+        if (chunk.first != "IHDR" && chunk.first != "IDAT" && chunk.first != "IEND")
+            tags.push_back(chunk);
+    ASSERT_EQ(tags.size(), 4u);
+    for (const std::string& command :
+         {render_tool + " --angle 30 --strength 90 tagged.png out.png", render_tool + " --depth 16 tagged.png out.png",
+          filter_tool + " --angle 30 --strength 90 tagged.png out.png", aehost_tool + " render look.hdap tagged.png out.png",
+          pshost_tool + " repeat tagged.png out.png"}) {
+        SCOPED_TRACE(command);
+        const run_result r = run_in(dir, command);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto chunks = huedial_test::png_chunks_of(file_bytes(dir / "out.png"));
+        ASSERT_GT(chunks.size(), 5u);
+        EXPECT_EQ(chunks[0].second[9], 2) << "RGB stays RGB";
+        EXPECT_TRUE(std::vector(chunks.begin() + 1, chunks.begin() + 5) == tags);
+    }
+}
+
+// Runs a command line with its standard error on a real terminal (a pty);
+// returns what the terminal showed.
+std::string on_a_terminal(const fs::path& dir, const std::string& command_line, int& status)
+{
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::chdir(dir.c_str());
+        ::setenv("APPDATA", (dir / "appdata").c_str(), 1);
+        ::execl("/bin/sh", "sh", "-c", (command_line + " >/dev/null").c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, std::size_t(got));
+    ::close(master);
+    ::waitpid(pid, &status, 0);
+    return shown;
+}
+
+// What a tool wrote, without the report that LeakSanitizer adds at exit in
+// the sanitizer build (the suppressions it used).
+std::string without_sanitizer_report(std::string text)
+{
+    const std::size_t at = text.find("-----------------------------------------------------");
+    if (at != std::string::npos && text.find("Suppressions used:", at) != std::string::npos)
+        text.erase(at);
+    std::erase(text, '\0');
+    return text;
+}
+
+TEST(ToolProgress, OneBarOnATerminalOneLineElsewhere)
+{
+    const fs::path dir = fresh_folder("progress");
+    ASSERT_EQ(run_in(dir, render_tool + " --write-sample chart.png --size 1200x900").status, 0);
+    ASSERT_EQ(run_in(dir, aehost_tool + " save look.hdap --angle 40 --strength 60").status, 0);
+    const struct {
+        std::string command;
+        std::string tool;
+    } cases[] = {
+        {render_tool + " --angle 30 --strength 90 chart.png out.png", "huedial-render"},
+        {filter_tool + " --angle 30 --strength 90 chart.png out.png", "huedial-filter"},
+        {aehost_tool + " render look.hdap chart.png out.png", "huedial-aehost"},
+        {pshost_tool + " repeat chart.png out.png", "huedial-pshost"},
+    };
+    const std::string times = ": reading [0-9.]+ s, grading [0-9.]+ s, writing [0-9.]+ s\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        // Elsewhere: no bar drawn, one line at the end.
+        const run_result r = run_in(dir, c.command + " 2>&1 >/dev/null");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(std::regex_match(without_sanitizer_report(r.output), std::regex(c.tool + times))) << r.output;
+
+        // On a terminal: one bar redrawn in place through the named phases,
+        // then the same line.
+        int status = -1;
+        const std::string shown = without_sanitizer_report(on_a_terminal(dir, c.command, status));
+        EXPECT_EQ(status, 0) << shown;
+        EXPECT_NE(shown.find('\r'), std::string::npos) << shown;
+        std::size_t at = 0;
+        for (const char* phase : {"reading", "grading", "writing"}) {
+            at = shown.find(c.tool + ": [", at);
+            ASSERT_NE(at, std::string::npos) << phase << "\n" << shown;
+            at = shown.find(std::string("% ") + phase, at);
+            EXPECT_NE(at, std::string::npos) << phase << "\n" << shown;
+        }
+        EXPECT_TRUE(std::regex_search(shown, std::regex(c.tool + times.substr(0, times.size() - 1) + "\r?\n$")))
+            << shown;
+    }
+}
+
+TEST(ToolMessages, AConfigurationFolderThePlugInCannotUseIsNamed)
+{
+    const fs::path dir = fresh_folder("config");
+    ASSERT_EQ(run_in(dir, render_tool + " --write-sample chart.png --size 32x24").status, 0);
+    // Where the theme folder should be, a file: the plug-in cannot list it.
+    fs::create_directories(dir / "appdata" / "Vexmora");
+    put_file(dir / "appdata" / "Vexmora" / "Huedial", {'x'});
+    const std::string folder = (dir / "appdata" / "Vexmora" / "Huedial").string();
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {render_tool + " chart.png out.png", "huedial-render: the plug-in failed at parameter setup: "},
+        {aehost_tool + " save look.hdap", "huedial-aehost: the plug-in failed at parameter setup: "},
+        {filter_tool + " chart.png out.png", "huedial-filter: the filter failed: "},
+        {pshost_tool + " repeat chart.png out.png", "huedial-pshost: the filter failed: "},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_in(dir, c.command);
+        EXPECT_EQ(r.status, 1) << c.command << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message + "the configuration folder " + folder + " is not a folder"), std::string::npos)
+            << r.output;
+        EXPECT_FALSE(fs::exists(dir / "out.png"));
+    }
+}
+
+TEST(ToolOutputs, TheSampleChartAtSixteenBits)
+{
+    const fs::path dir = fresh_folder("sample16");
+    const run_result r = run_in(dir, render_tool + " --write-sample chart16.png --depth 16 --size 40x30");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("(40x30, 16-bit)"), std::string::npos) << r.output;
+    const auto chunks = huedial_test::png_chunks_of(file_bytes(dir / "chart16.png"));
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks[0].second[8], 16) << "bit depth";
+}
+
+// The effect's saved state as far as the theme: the parameter block (magic,
+// count, 48 bytes a parameter), the has-theme byte, the theme block with its
+// uid at 8 and its name at 12.
+std::vector<std::uint8_t> state_with_theme(std::uint32_t uid, const std::string& name, bool has_theme = true)
+{
+    std::vector<std::uint8_t> state = {'s', '1', 'v', 'c', 6, 0, 0, 0};
+    state.resize(8 + 6 * 48, 0);
+    state.push_back(has_theme ? 1 : 0);
+    std::vector<std::uint8_t> block(116, 0);
+    std::memcpy(block.data(), "1vkz", 4);
+    for (int i = 0; i < 4; ++i)
+        block[8 + std::size_t(i)] = std::uint8_t(uid >> (8 * i));
+    std::memcpy(block.data() + 12, name.data(), std::min<std::size_t>(name.size(), 100));
+    state.insert(state.end(), block.begin(), block.end());
+    return state;
+}
+
+TEST(ToolMessages, TheLineAfterTheEditorSaysWhichThemeTheOptionsCannotCarry)
+{
+    cli::editor_values v;
+    v.angle = 320.72174;
+    v.strength = 73.36891;
+    v.hue = 153.75;
+    EXPECT_EQ(cli::editor_values_text(v, "in.png"),
+              "values set in the editor: --angle 320.72174 --strength 73.36891 --hue 153.75 --chroma 100 "
+              "--luminance 100\n");
+    const auto builtin = state_with_theme(1, "Huedial Essentials");
+    v.theme = cli::theme_in_state(builtin.data(), builtin.size());
+    ASSERT_TRUE(v.theme);
+    const std::string builtin_text = cli::editor_values_text(v, "in.png");
+    EXPECT_EQ(std::count(builtin_text.begin(), builtin_text.end(), '\n'), 1) << builtin_text;
+    const auto other = state_with_theme(0x2a, "Warm Dusk");
+    v.theme = cli::theme_in_state(other.data(), other.size());
+    ASSERT_TRUE(v.theme);
+    EXPECT_EQ(v.theme->uid, 0x2au);
+    EXPECT_NE(cli::editor_values_text(v, "photo.png")
+                  .find("\ntheme set in the editor: \"Warm Dusk\" (uid 0000002a); the options above render with the "
+                        "built-in theme; to keep this theme, save a project: huedial-aehost save look.hdap --gui "
+                        "photo.png\n"),
+              std::string::npos);
+    // A real state, as a saved project carries it, names the built-in theme.
+    const fs::path dir = fresh_folder("state");
+    ASSERT_EQ(run_in(dir, aehost_tool + " save look.hdap --angle 40").status, 0);
+    const std::vector<std::uint8_t> project = file_bytes(dir / "look.hdap");
+    const std::string magic = "s1vc";
+    const auto at = std::search(project.begin(), project.end(), magic.begin(), magic.end());
+    ASSERT_NE(at, project.end());
+    const auto saved = cli::theme_in_state(&*at, std::size_t(project.end() - at));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->uid, 1u);
+    EXPECT_EQ(saved->name, "Huedial Essentials");
+
+    // No theme, or a block cut short: nothing is made up.
+    const auto none = state_with_theme(7, "x", false);
+    EXPECT_FALSE(cli::theme_in_state(none.data(), none.size()));
+    EXPECT_FALSE(cli::theme_in_state(other.data(), other.size() - 20));
+    EXPECT_FALSE(cli::theme_in_state(other.data() + 1, other.size() - 1));
+}
+
+} // namespace
