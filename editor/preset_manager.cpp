@@ -1,5 +1,6 @@
 #include "editor/preset_manager.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -282,6 +283,8 @@ bool preset_manager::fill_preset_menu(std::vector<std::string>& names)
         if (file.size() >= 5 && at != std::string::npos)
             names.push_back(file.substr(0, at));
     }
+    // Users look for a preset by its name; the folder's own order means nothing to them.
+    std::sort(names.begin(), names.end());
     return true;
 }
 

@@ -32,7 +32,7 @@ public:
     // Computed once per process; empty when there is no app-data folder.
     std::string get_preset_folder();
     std::string get_preset_path(const std::string& name);
-    // The names of the folder's files holding ".json", in listing order.
+    // The names of the folder's files holding ".json", in name order (bytes).
     bool fill_preset_menu(std::vector<std::string>& names);
     // A refused name (see is_acceptable_preset_name) writes nothing and gives 1.
     std::int32_t save_preset_file(const std::string& name, bool overwrite);
