@@ -107,8 +107,8 @@ int save(aehost::ae_host& host, const std::string& project, int argc, char** arg
     }
     std::string error;
     if (!gui_image.empty()) {
-        if (!cli::editor_has_a_user()) {
-            std::fprintf(stderr, "huedial-aehost: --gui %s\n", cli::editor_user_missing);
+        if (const std::string problem = cli::editor_user_problem(); !problem.empty()) {
+            std::fprintf(stderr, "huedial-aehost: --gui %s\n", problem.c_str());
             return 2;
         }
         aehost::rgba_image picture;

@@ -91,10 +91,11 @@ int run(int argc, char** argv)
         return usage();
     }
 
-    if ((command == "menu" || step.with_dialog) && !cli::editor_has_a_user()) {
-        std::fprintf(stderr, "huedial-pshost: %s: the filter's dialog %s\n", command.c_str(), cli::editor_user_missing);
-        return 2;
-    }
+    if (command == "menu" || step.with_dialog)
+        if (const std::string problem = cli::editor_user_problem(); !problem.empty()) {
+            std::fprintf(stderr, "huedial-pshost: %s: the filter's dialog %s\n", command.c_str(), problem.c_str());
+            return 2;
+        }
 
     aehost::rgba_image input, mask;
     if (!aehost::read_png(rest[files_at], input, error))

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/editor_loop_pacing.h"
+#include "hosts/cli/editor_user.h"
 #include "hosts/editor/editor_session.h"
 
 namespace {
@@ -50,9 +51,17 @@ int run(int argc, char** argv)
     if (input.empty())
         return usage(stderr), 2;
 
-    // A screenshot never needs the screen.
-    if (!screenshot.empty())
+    // A screenshot never needs the screen. Otherwise someone must be able to
+    // close the editor: a display that answers, or a script that is taken.
+    if (!screenshot.empty()) {
         unsetenv("DISPLAY");
+    } else if (const std::string problem = cli::editor_user_problem(); !problem.empty()) {
+        std::fprintf(stderr, "huedial-editor: %s\n",
+                     problem == cli::editor_user_missing
+                         ? "needs an X display (DISPLAY), an editor script (HUEDIAL_EDITOR_SCRIPT) or --screenshot"
+                         : problem.c_str());
+        return 2;
+    }
 
     vx1::editor_session session;
     std::string error;

@@ -108,10 +108,11 @@ int run(int argc, char** argv)
         return 2;
     }
 
-    if (settings.with_dialog && !cli::editor_has_a_user()) {
-        std::fprintf(stderr, "huedial-filter: --gui %s\n", cli::editor_user_missing);
-        return 2;
-    }
+    if (settings.with_dialog)
+        if (const std::string problem = cli::editor_user_problem(); !problem.empty()) {
+            std::fprintf(stderr, "huedial-filter: --gui %s\n", problem.c_str());
+            return 2;
+        }
 
     std::string error;
     aehost::rgba_image input, mask, output;

@@ -192,10 +192,11 @@ int run(int argc, char** argv)
         return 2;
     }
 
-    if (settings.gui && !cli::editor_has_a_user()) {
-        std::fprintf(stderr, "huedial-render: --gui %s\n", cli::editor_user_missing);
-        return 2;
-    }
+    if (settings.gui)
+        if (const std::string problem = cli::editor_user_problem(); !problem.empty()) {
+            std::fprintf(stderr, "huedial-render: --gui %s\n", problem.c_str());
+            return 2;
+        }
 
     aehost::rgba_image input, output;
     if (!aehost::read_png(files[0], input, error))
