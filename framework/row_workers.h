@@ -3,6 +3,7 @@
 // converted or rendered row by row), so that each piece of such work does not
 // start threads of its own. Whoever needs them owns them: they are made on
 // the first run and joined when the owner goes, on the owner's thread.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -47,8 +48,8 @@ private:
     std::uint64_t rows_ = 0;
     std::uint64_t band_rows_ = 0;
     std::uint64_t next_row_ = 0;
-    std::uint64_t rows_done_ = 0;
-    std::uint64_t generation_ = 0;
+    std::atomic<std::uint64_t> rows_done_{0};
+    std::atomic<std::uint64_t> generation_{0};
     bool stopping_ = false;
 };
 
