@@ -48,7 +48,7 @@ TEST(CurlBesideTheProgram, ManifestIsTakenThroughTheDll)
     EXPECT_EQ(read_long(CURLOPT_CONNECTTIMEOUT_MS), 5000);
     EXPECT_EQ(read_long(CURLOPT_LOW_SPEED_LIMIT), 100);
     EXPECT_EQ(read_long(CURLOPT_LOW_SPEED_TIME), 5);
-    EXPECT_EQ(read_long(CURLOPT_TIMEOUT_MS), 10000);
+    EXPECT_EQ(read_long(CURLOPT_TIMEOUT_MS), vx1::huedial_web_client_v1::manifest_timeout.count());
 }
 
 TEST(CurlBesideTheProgram, FailedTransferKeepsTheManifestTakenBefore)
