@@ -442,7 +442,7 @@ protected:
             vx1::posix::run_and_wait({"xdotool", "key", "Return"});
             std::this_thread::sleep_for(300ms);
         }
-        click_at(50, 24); // Save
+        click_at(50, 24); // OK
         if (steps.question.empty())
             return wait_for([&] { return windows() == 0; }, 5s);
         // The question is a second window of the dialog.

@@ -106,7 +106,7 @@ int run(const request& r)
 {
     GtkWidget* dialog =
         gtk_file_chooser_dialog_new(r.title.empty() ? nullptr : r.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
-                                    gtk_text("_Cancel"), GTK_RESPONSE_CANCEL, gtk_text("_Save"),
+                                    gtk_text("_Cancel"), GTK_RESPONSE_CANCEL, gtk_text("_OK"),
                                     GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     // The question is asked below, about the name with its extension.
