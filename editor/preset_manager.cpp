@@ -1,5 +1,6 @@
 #include "editor/preset_manager.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -282,6 +283,8 @@ bool preset_manager::fill_preset_menu(std::vector<std::string>& names)
         if (file.ends_with(preset_extension))
             names.push_back(file.substr(0, file.size() - std::string_view(preset_extension).size()));
     }
+    // Users look for a preset by its name; the folder's own order means nothing to them.
+    std::sort(names.begin(), names.end());
     return true;
 }
 

@@ -34,8 +34,8 @@ public:
     // Computed once per process; empty when there is no app-data folder.
     std::string get_preset_folder();
     std::string get_preset_path(const std::string& name);
-    // The names of the folder's files ending in ".json" (without it), in
-    // listing order.
+    // The names of the folder's files ending in ".json" (without it), in name
+    // order (bytes).
     bool fill_preset_menu(std::vector<std::string>& names);
     // A refused name (see is_acceptable_preset_name) writes nothing and gives
     // 1, as does a path that holds something other than a regular file.

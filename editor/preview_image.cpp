@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "theme/pixel_simd.h"
+
 namespace vx1 {
 
 using namespace VSTGUI;
@@ -41,7 +43,7 @@ void release(image& img)
 
 } // namespace
 
-bool copy_preview_image(image& target, const image& source)
+bool copy_preview_image(image& target, const image& source, row_workers* workers)
 {
     target.bottom_up = source.bottom_up;
     const std::uint64_t row_bytes = row_bytes_for(source.format, source.width);
@@ -62,8 +64,15 @@ bool copy_preview_image(image& target, const image& source)
     }
     // Rows keep their order: both images carry the same bottom-up flag.
     const std::uint64_t copy_bytes = std::min(row_bytes, source.row_bytes);
-    for (std::uint64_t i = 0; i < source.height; ++i)
-        std::memcpy(buffer + i * row_bytes, source.data + i * source.row_bytes, static_cast<std::size_t>(copy_bytes));
+    const auto copy_rows = [&](std::uint64_t first_row, std::uint64_t end_row) {
+        for (std::uint64_t i = first_row; i < end_row; ++i)
+            std::memcpy(buffer + i * row_bytes, source.data + i * source.row_bytes,
+                        static_cast<std::size_t>(copy_bytes));
+    };
+    if (workers)
+        workers->run(source.height, copy_rows);
+    else
+        copy_rows(0, source.height);
     if (new_buffer) {
         release(target);
         target.data = buffer;
@@ -78,7 +87,7 @@ bool copy_preview_image(image& target, const image& source)
 
 namespace {
 
-// Branch-free so that whole rows vectorise; NaN fails both tests and gives 0.
+// NaN fails both tests and gives 0, as in the SSE2 form.
 inline std::uint8_t from_float(float v)
 {
     float scaled = v * 255.f;
@@ -87,20 +96,10 @@ inline std::uint8_t from_float(float v)
     return static_cast<std::uint8_t>(static_cast<int>(scaled));
 }
 
-// The adapters' preview format, straight into the bitmap's bytes.
-void convert_float_row(const std::uint8_t* row, std::uint64_t width, const int at[4], std::uint8_t* out)
+} // namespace
+
+void convert_float_row_portable(const std::uint8_t* row, std::uint64_t width, const int at[4], std::uint8_t* out)
 {
-    if (std::endian::native == std::endian::little && at[0] == 3 && at[1] == 2 && at[2] == 1 && at[3] == 0) {
-        // B, G, R, A in memory: one 32-bit store a pixel.
-        for (std::uint64_t x = 0; x < width; ++x, row += 16, out += 4) {
-            float c[4];
-            std::memcpy(c, row, 16);
-            const std::uint32_t pixel = std::uint32_t(from_float(c[0])) << 24 | std::uint32_t(from_float(c[1])) << 16 |
-                                        std::uint32_t(from_float(c[2])) << 8 | from_float(c[3]);
-            std::memcpy(out, &pixel, 4);
-        }
-        return;
-    }
     for (std::uint64_t x = 0; x < width; ++x, row += 16, out += 4) {
         float c[4];
         std::memcpy(c, row, 16);
@@ -110,6 +109,38 @@ void convert_float_row(const std::uint8_t* row, std::uint64_t width, const int a
         out[at[3]] = from_float(c[3]);
     }
 }
+
+void convert_float_row(const std::uint8_t* row, std::uint64_t width, const int at[4], std::uint8_t* out)
+{
+#if HUEDIAL_HAVE_SSE2
+    if (at[0] == 3 && at[1] == 2 && at[2] == 1 && at[3] == 0) {
+        // B, G, R, A in memory (the bitmaps' order on little-endian
+        // machines): each pixel's four floats reversed, scaled and clamped
+        // in the order of from_float (max against 0 first, which turns NaN
+        // into 0), truncated, and four pixels packed into 16 bytes.
+        const __m128 scale = _mm_set1_ps(255.f);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 top = _mm_set1_ps(255.f);
+        const auto bytes_of = [&](const std::uint8_t* p) {
+            __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(p));
+            v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+            v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(v, scale), zero), top);
+            return _mm_cvttps_epi32(v);
+        };
+        std::uint64_t x = 0;
+        for (; x + 4 <= width; x += 4, row += 64, out += 16) {
+            const __m128i low = _mm_packs_epi32(bytes_of(row), bytes_of(row + 16));
+            const __m128i high = _mm_packs_epi32(bytes_of(row + 32), bytes_of(row + 48));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+        }
+        convert_float_row_portable(row, width - x, at, out);
+        return;
+    }
+#endif
+    convert_float_row_portable(row, width, at, out);
+}
+
+namespace {
 
 std::uint8_t from_16(std::uint16_t v, bool host_scale)
 {
@@ -160,12 +191,17 @@ void read_pixel(const std::uint8_t* row, std::uint64_t x, image_format format, s
 
 } // namespace
 
-SharedPointer<CBitmap> make_preview_bitmap(const image& source)
+SharedPointer<CBitmap> make_preview_bitmap(const image& source, row_workers* workers, CBitmap* reuse)
 {
     if (source.data == nullptr || source.width == 0 || source.height == 0 || image_pixel_size(source.format) == 0 ||
         source.width > 32768 || source.height > 32768)
         return nullptr;
-    auto bitmap = makeOwned<CBitmap>(CPoint(static_cast<CCoord>(source.width), static_cast<CCoord>(source.height)), 1.);
+    const CPoint size(static_cast<CCoord>(source.width), static_cast<CCoord>(source.height));
+    SharedPointer<CBitmap> bitmap;
+    if (reuse && reuse->getPlatformBitmap() && reuse->getPlatformBitmap()->getSize() == size)
+        bitmap = reuse;
+    else
+        bitmap = makeOwned<CBitmap>(size, 1.);
     if (!bitmap->getPlatformBitmap())
         return nullptr;
     // Premultiplied access: the bytes go in as computed.
@@ -182,19 +218,25 @@ SharedPointer<CBitmap> make_preview_bitmap(const image& source)
     }
     std::uint8_t* target = access->getAddress();
     const std::uint32_t target_row_bytes = access->getBytesPerRow();
-    for (std::uint64_t i = 0; i < source.height; ++i) {
-        const std::uint8_t* row = source.row(i);
-        std::uint8_t* out = target + i * target_row_bytes;
-        if (source.format == image_format::argb_float) {
-            convert_float_row(row, source.width, at, out);
-            continue;
+    const auto convert_rows = [&](std::uint64_t first_row, std::uint64_t end_row) {
+        for (std::uint64_t i = first_row; i < end_row; ++i) {
+            const std::uint8_t* row = source.row(i);
+            std::uint8_t* out = target + i * target_row_bytes;
+            if (source.format == image_format::argb_float) {
+                convert_float_row(row, source.width, at, out);
+                continue;
+            }
+            std::uint8_t argb[4];
+            for (std::uint64_t x = 0; x < source.width; ++x, out += 4) {
+                read_pixel(row, x, source.format, argb);
+                out[at[0]] = argb[0], out[at[1]] = argb[1], out[at[2]] = argb[2], out[at[3]] = argb[3];
+            }
         }
-        std::uint8_t argb[4];
-        for (std::uint64_t x = 0; x < source.width; ++x, out += 4) {
-            read_pixel(row, x, source.format, argb);
-            out[at[0]] = argb[0], out[at[1]] = argb[1], out[at[2]] = argb[2], out[at[3]] = argb[3];
-        }
-    }
+    };
+    if (workers)
+        workers->run(source.height, convert_rows);
+    else
+        convert_rows(0, source.height);
     return bitmap;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The editor's preview: its own copy of the latest rendered image, turned
 // into an on-screen bitmap in the editor's idle time (with the host's colour
-// conversion when the host has one) and drawn fitted into the view. It lives
+// conversion when the host has one) and drawn fitted into the view. The copy
+// and the conversion run in bands of rows on threads of the preview's own. It lives
 // in a CVXScrollView, which zooms and pans it.
 #include <memory>
 
@@ -72,7 +73,7 @@ public:
 
     void set_image(const std::shared_ptr<image>& source)
     {
-        if (!source || !copy_preview_image(image_, *source))
+        if (!source || !copy_preview_image(image_, *source, &workers()))
             return;
         if (VSTGUI::CView* parent = getParentView())
             if (auto* scroller = dynamic_cast<CVXScrollView*>(parent->getParentView()); scroller && scroller->zoom <= 0) {
@@ -95,7 +96,10 @@ public:
         const std::shared_ptr<ihost_v1> host = component->get_host();
         if (colour_conversion_ && host && host->has_color_management())
             host->convert_image(image_);
-        const VSTGUI::SharedPointer<VSTGUI::CBitmap> bitmap = make_preview_bitmap(image_);
+        // The bitmap shown is written again when only this view holds it.
+        VSTGUI::CBitmap* shown = getBackground();
+        const VSTGUI::SharedPointer<VSTGUI::CBitmap> bitmap =
+            make_preview_bitmap(image_, &workers(), shown && shown->getNbReference() == 1 ? shown : nullptr);
         if (!bitmap)
             return;
         bitmap->getPlatformBitmap()->setScaleFactor(
@@ -110,10 +114,20 @@ public:
     const image& preview_image() const { return image_; }
 
 private:
+    // Made on the first image; every copy of the view has its own.
+    row_workers& workers()
+    {
+        if (!workers_)
+            workers_ = std::make_unique<row_workers>();
+        return *workers_;
+    }
+
     bool colour_conversion_ = true;
     bool new_image_ = false;
     image image_;
     std::weak_ptr<icomponent_v1> component_;
+    // The copy and the conversion of large previews run in bands on these.
+    std::unique_ptr<row_workers> workers_;
 };
 
 } // namespace vx1

@@ -1,6 +1,7 @@
 #include "editor/vx_plugin_toolbar.h"
 
 #include "editor/cached_nine_part_bitmap.h"
+#include "editor/message_box_parent.h"
 #include "framework/host.h"
 #include "framework/localized_text.h"
 #include "framework/utils.h"
@@ -225,7 +226,7 @@ bool CVXPluginToolbar::show_message(const std::string& text, bool with_cancel)
 {
     const std::shared_ptr<icomponent_v1> component = component_.lock();
     const std::shared_ptr<window> owner = window_.lock();
-    return get_utils()->show_ok_message_box(owner ? owner->get_window_handle() : nullptr,
+    return get_utils()->show_ok_message_box(owner ? message_box_parent(*owner) : nullptr,
                                             component ? component->get_product_name() : std::string(), text,
                                             with_cancel ? localized("{en:Cancel}{de:Abbrechen}") : std::string());
 }

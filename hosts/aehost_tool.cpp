@@ -141,8 +141,8 @@ int save(aehost::ae_host& host, const std::string& project, cli::option_reader& 
     }
     std::string error;
     if (!gui_image.empty()) {
-        if (!cli::editor_has_a_user())
-            options.fail(std::string("--gui ") + cli::editor_user_missing);
+        if (const std::string problem = cli::editor_user_problem(); !problem.empty())
+            options.fail("--gui " + problem);
         aehost::rgba_image picture;
         if (!aehost::read_png(gui_image, picture, error) ||
             !aehost::run_editor_dialog(host, *inst, picture, picture.depth, error))

@@ -119,8 +119,9 @@ int run(int argc, char** argv)
     std::string error;
     if (command == "action" && !pshost::read_action_file(rest[1], step, error))
         return fail(error);
-    if ((command == "menu" || step.with_dialog) && !cli::editor_has_a_user())
-        options.fail(command + ": the filter's dialog " + cli::editor_user_missing);
+    if (command == "menu" || step.with_dialog)
+        if (const std::string problem = cli::editor_user_problem(); !problem.empty())
+            options.fail(command + ": the filter's dialog " + problem);
 
     cli::progress_bar bar(tool, cli::read_grade_write_phases());
     aehost::png_io_options io;

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev rapidjson-dev libfmt-dev
   libcairo2-dev libpng-dev libx11-dev libxrandr-dev libfontconfig-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 xvfb xdotool zenity x11-utils xdg-utils
+  python3 xvfb xdotool zenity x11-utils xdg-utils libgtk-3-dev
   opencolorio-tools ffmpeg time
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest
   # The Windows libcurl is built from Debian's curl source package

@@ -46,9 +46,11 @@ public:
     // second over low_speed_time ends, also one that receives nothing at all.
     static constexpr long low_speed_bytes_per_second = 100;
     static constexpr std::chrono::seconds low_speed_time{5};
-    // The whole manifest transfer; theme files have no such bound, since
-    // they run in the background and a stop ends them.
-    static constexpr std::chrono::milliseconds manifest_timeout{10000};
+    // The whole manifest transfer, connection included: the editor is not
+    // usable before it ends, so a server that stalls costs at most this.
+    // Theme files have no such bound, since they run in the background and a
+    // stop ends them.
+    static constexpr std::chrono::milliseconds manifest_timeout{2000};
 
     huedial_web_client_v1();
     // Stops and joins a running pass before the transfer handle goes.

@@ -272,8 +272,9 @@ bool cutils_posix::list_directory(const std::string& folder, std::vector<std::st
 
 double cutils_posix::get_ui_scale()
 {
-    const auto dpi = posix::x_display_dpi();
-    return dpi ? ui_scale_from_dpi(dpi->x, dpi->y) : 1.0;
+    // The desktop's figure, as toolkits take it; none set means 96 dpi.
+    const std::optional<double> dpi = posix::x_desktop_dpi();
+    return dpi ? ui_scale_from_dpi(*dpi, *dpi) : 1.0;
 }
 
 } // namespace vx1

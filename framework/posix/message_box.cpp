@@ -78,7 +78,8 @@ std::optional<std::size_t> show_message_box(const message_box_request& request)
     }
 
     if (x_display_available() && !find_program("zenity").empty()) {
-        const int status = run_and_wait(zenity_arguments(request));
+        // Modal: the editor window stays drawn and takes no input meanwhile.
+        const int status = run_modal(zenity_arguments(request));
         if (status == zenity_first_button)
             return 0;
         if (status == zenity_second_button)

@@ -3,6 +3,7 @@
 // also runs headless.
 #include "framework/window.h"
 
+#include "framework/posix/modal_windows.h"
 #include "framework/posix/window_icon.h"
 #include "framework/posix/x11_display.h"
 #include "framework/posix/x11_events.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -83,16 +85,134 @@ struct window::platform_state {
     window_atoms atoms;
     // What the native handles point to; x11_window turns 0 once the window is gone.
     VSTGUI::LinuxNativeSurface surface;
+    std::uint32_t creator_thread = window::no_thread;
 
-    ~platform_state()
-    {
-        if (!display)
-            return;
-        posix::close_x11_event_sinks(display);
-        error_trap.reset();
-        XCloseDisplay(display);
-    }
+    ~platform_state();
+    // One event from the window's connection, as its pump hands it on. With
+    // modal set, pointer and key input and the close box are dropped.
+    void handle(XEvent& event, window& owner, bool modal);
 };
+
+namespace {
+
+// The X windows of every thread, for the modal wait of their creator thread.
+struct open_windows {
+    std::mutex mutex;
+    std::vector<std::pair<window::platform_state*, window*>> all;
+};
+
+open_windows& the_open_windows()
+{
+    static open_windows windows;
+    return windows;
+}
+
+void register_open_window(window::platform_state* state, window* owner)
+{
+    open_windows& windows = the_open_windows();
+    std::lock_guard lock(windows.mutex);
+    windows.all.emplace_back(state, owner);
+}
+
+// The calling thread's windows; only that thread registers, pumps and
+// forgets them, so they stay while it uses them.
+std::vector<std::pair<window::platform_state*, window*>> own_open_windows()
+{
+    open_windows& windows = the_open_windows();
+    std::lock_guard lock(windows.mutex);
+    std::vector<std::pair<window::platform_state*, window*>> own;
+    for (const auto& entry : windows.all)
+        if (entry.first->creator_thread == current_thread_id())
+            own.push_back(entry);
+    return own;
+}
+
+bool is_user_input(const XEvent& event)
+{
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+window::platform_state::~platform_state()
+{
+    if (!display)
+        return;
+    {
+        open_windows& windows = the_open_windows();
+        std::lock_guard lock(windows.mutex);
+        std::erase_if(windows.all, [this](const auto& entry) { return entry.first == this; });
+    }
+    posix::close_x11_event_sinks(display);
+    error_trap.reset();
+    XCloseDisplay(display);
+}
+
+void window::platform_state::handle(XEvent& event, window& owner, bool modal)
+{
+    const Window own = surface.x11_window;
+    if (own != 0 && event.xany.window == own) {
+        if (event.type == ClientMessage && event.xclient.message_type == atoms.wm_protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == atoms.wm_delete_window) {
+            // The close box is input too: a window that owns a modal dialog
+            // does not close under it.
+            if (!modal)
+                owner.destroy();
+            return;
+        }
+        if (event.type == DestroyNotify && event.xdestroywindow.window == own && !event.xany.send_event) {
+            // Gone without us (a notice from the server, not one another
+            // client made up): forget it, there is nothing left to destroy.
+            owner.window_handle_ = nullptr;
+            surface.x11_window = 0;
+        }
+    }
+    if (modal && is_user_input(event))
+        return;
+    posix::dispatch_x11_event(event);
+}
+
+namespace posix {
+
+std::vector<int> modal_window_connections()
+{
+    std::vector<int> connections;
+    for (const auto& [state, owner] : own_open_windows())
+        connections.push_back(ConnectionNumber(state->display));
+    return connections;
+}
+
+void pump_modal_windows()
+{
+    for (const auto& [state, owner] : own_open_windows()) {
+        Display* d = state->display;
+        while (XPending(d) > 0) {
+            XEvent event{};
+            XNextEvent(d, &event);
+            state->handle(event, *owner, true);
+        }
+    }
+}
+
+void finish_modal_windows()
+{
+    for (const auto& [state, owner] : own_open_windows())
+        XSync(state->display, False);
+    pump_modal_windows();
+}
+
+} // namespace posix
 
 window::window() = default;
 
@@ -120,25 +240,10 @@ bool window::pump_messages()
         return true;
     }
     Display* d = platform_->display;
-    const window_atoms& atoms = platform_->atoms;
     while (XPending(d) > 0) {
         XEvent event{};
         XNextEvent(d, &event);
-        const Window own = platform_->surface.x11_window;
-        if (own != 0 && event.xany.window == own) {
-            if (event.type == ClientMessage && event.xclient.message_type == atoms.wm_protocols &&
-                static_cast<Atom>(event.xclient.data.l[0]) == atoms.wm_delete_window) {
-                destroy();
-                continue;
-            }
-            if (event.type == DestroyNotify && event.xdestroywindow.window == own && !event.xany.send_event) {
-                // Gone without us (a notice from the server, not one another
-                // client made up): forget it, there is nothing left to destroy.
-                window_handle_ = nullptr;
-                platform_->surface.x11_window = 0;
-            }
-        }
-        posix::dispatch_x11_event(event);
+        platform_->handle(event, *this, false);
     }
     return true;
 }
@@ -284,8 +389,10 @@ std::shared_ptr<window> window_class::create_window(tSize size, const std::strin
 
     state.surface.x11_display = d;
     state.surface.x11_window = w;
+    state.creator_thread = record->creator_thread_id_;
     record->window_handle_ = &state.surface;
     record->native_handle_ = &state.surface;
+    register_open_window(&state, record.get());
     return record;
 }
 

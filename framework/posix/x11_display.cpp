@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
@@ -184,37 +185,34 @@ monitor_rect x_monitor_rect(Display* d, unsigned long window)
     return result;
 }
 
-std::optional<display_dpi> x_display_dpi()
+std::optional<double> x_desktop_dpi()
 {
     display_ptr display = open_display();
     if (!display)
         return std::nullopt;
-    Display* d = display.get();
-
-    if (const char* resources = XResourceManagerString(d)) {
-        XrmInitialize();
-        if (XrmDatabase db = XrmGetStringDatabase(resources)) {
-            char* type = nullptr;
-            XrmValue value{};
-            double dpi = 0;
-            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-                const char* text = value.addr;
-                std::from_chars(text, text + std::strlen(text), dpi);
-            }
-            XrmDestroyDatabase(db);
-            if (dpi > 0)
-                return display_dpi{dpi, dpi};
-        }
+    const char* resources = XResourceManagerString(display.get());
+    if (!resources)
+        return std::nullopt;
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    if (!db)
+        return std::nullopt;
+    char* type = nullptr;
+    XrmValue value{};
+    double dpi = 0;
+    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const char* text = value.addr;
+        const char* end = text + std::strlen(text);
+        while (text < end && (*text == ' ' || *text == '\t'))
+            ++text;
+        const auto [last, error] = std::from_chars(text, end, dpi);
+        if (error != std::errc() || !(dpi > 0) || !std::isfinite(dpi))
+            dpi = 0;
     }
-
-    const int screen = DefaultScreen(d);
-    const int width_mm = DisplayWidthMM(d, screen);
-    const int height_mm = DisplayHeightMM(d, screen);
-    if (width_mm <= 0 || height_mm <= 0)
-        return display_dpi{96.0, 96.0};
-    constexpr double mm_per_inch = 25.4;
-    return display_dpi{DisplayWidth(d, screen) * mm_per_inch / width_mm,
-                       DisplayHeight(d, screen) * mm_per_inch / height_mm};
+    XrmDestroyDatabase(db);
+    if (dpi > 0)
+        return dpi;
+    return std::nullopt;
 }
 
 } // namespace vx1::posix

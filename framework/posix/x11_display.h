@@ -60,13 +60,11 @@ struct monitor_rect {
 // screen; window is an X window id, 0 for none.
 monitor_rect x_monitor_rect(_XDisplay* display, unsigned long window);
 
-struct display_dpi {
-    double x = 0;
-    double y = 0;
-};
-
-// The Xft.dpi resource when set, else the screen's pixels per physical inch;
-// nullopt without a server.
-std::optional<display_dpi> x_display_dpi();
+// The dots per inch the desktop asks toolkits to draw at: the Xft.dpi
+// resource of the server's resource database. nullopt without a server, or
+// when the desktop sets none (or a value that is not a positive number). The
+// screen's physical size is not consulted: monitors report it unreliably, and
+// toolkits draw at their natural size unless the desktop says otherwise.
+std::optional<double> x_desktop_dpi();
 
 } // namespace vx1::posix

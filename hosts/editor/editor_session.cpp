@@ -15,6 +15,7 @@
 #include "platform/vstgui/cairo/cairo_bitmap.h"
 #include "platform/vstgui/testing/frame_probe.h"
 #include "theme/effect/create_component.h"
+#include "theme/effect/huedial.h"
 
 namespace vx1 {
 
@@ -111,25 +112,27 @@ void editor_session::render_preview()
     if (!source_ || !result_)
         return;
     host_->handle_event(host_event_v1(host_event_type::render_begin, invalid_id));
-    // Bands of rows on several threads, as the hosts render.
-    const std::uint64_t width = source_->width, height = source_->height;
+    // Bands of rows on the session's threads, as the hosts render.
+    const std::uint64_t width = source_->width;
     const auto* in = reinterpret_cast<const tColorARGB*>(source_->data);
     auto* out = reinterpret_cast<tColorARGB*>(result_->data);
-    icomponent_v1* effect = component_.get();
-    auto band = [=](std::uint64_t first_row, std::uint64_t end_row) {
-        for (std::uint64_t y = first_row; y < end_row; ++y)
-            for (std::uint64_t x = 0; x < width; ++x)
-                effect->process_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                      in[y * width + x], out[y * width + x]);
-    };
-    const std::uint64_t bands = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, 8);
-    std::vector<std::thread> workers;
-    const std::uint64_t rows_per_band = (height + bands - 1) / bands;
-    for (std::uint64_t b = 1; b < bands && b * rows_per_band < height; ++b)
-        workers.emplace_back(band, b * rows_per_band, std::min(height, (b + 1) * rows_per_band));
-    band(0, std::min(height, rows_per_band));
-    for (std::thread& worker : workers)
-        worker.join();
+    if (auto* effect = dynamic_cast<huedial*>(component_.get())) {
+        // The effect of this program: its lookup called directly and inlined.
+        workers_.run(source_->height, [=](std::uint64_t first_row, std::uint64_t end_row) {
+            for (std::uint64_t y = first_row; y < end_row; ++y)
+                for (std::uint64_t x = 0; x < width; ++x)
+                    effect->huedial::process_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                                   in[y * width + x], out[y * width + x]);
+        });
+    } else {
+        icomponent_v1* component = component_.get();
+        workers_.run(source_->height, [=](std::uint64_t first_row, std::uint64_t end_row) {
+            for (std::uint64_t y = first_row; y < end_row; ++y)
+                for (std::uint64_t x = 0; x < width; ++x)
+                    component->process_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                             in[y * width + x], out[y * width + x]);
+        });
+    }
     host_->handle_event(host_event_v1(host_event_type::render_result, invalid_id, source_, result_));
     host_->handle_event(host_event_v1(host_event_type::render_end, invalid_id));
 }

@@ -8,6 +8,7 @@
 
 #include "framework/host.h"
 #include "framework/image.h"
+#include "framework/row_workers.h"
 #include "framework/window.h"
 
 namespace vx1 {
@@ -54,6 +55,8 @@ private:
     std::shared_ptr<window> window_;
     std::shared_ptr<image> source_;
     std::shared_ptr<image> result_;
+    // The preview is rendered in bands on these, as a host renders on its threads.
+    row_workers workers_;
 };
 
 } // namespace vx1

@@ -8,6 +8,7 @@
 
 #include "framework/editor_loop_pacing.h"
 #include "framework/files/interrupt_cleanup.h"
+#include "hosts/cli/editor_user.h"
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/png_output_name.h"
 #include "hosts/editor/editor_session.h"
@@ -60,9 +61,15 @@ int run(int argc, char** argv)
         if (const std::string refusal = cli::png_output_refusal(screenshot); !refusal.empty())
             options.fail(refusal);
 
-    // A screenshot never needs the screen.
-    if (!screenshot.empty())
+    // A screenshot never needs the screen. Otherwise someone must be able to
+    // close the editor: a display that answers, or a script that is taken.
+    if (!screenshot.empty()) {
         unsetenv("DISPLAY");
+    } else if (const std::string problem = cli::editor_user_problem(); !problem.empty()) {
+        options.fail(problem == cli::editor_user_missing
+                         ? "needs an X display (DISPLAY), an editor script (HUEDIAL_EDITOR_SCRIPT) or --screenshot"
+                         : problem);
+    }
 
     vx1::editor_session session;
     std::string error;

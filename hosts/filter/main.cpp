@@ -87,8 +87,9 @@ int run(int argc, char** argv)
         options.usage_error(file_count == 0 ? "needs an input and an output PNG" : "needs an output PNG after the input");
     if (const std::string refusal = cli::png_output_refusal(files[1]); !refusal.empty())
         options.fail(refusal);
-    if (settings.with_dialog && !cli::editor_has_a_user())
-        options.fail(std::string("--gui ") + cli::editor_user_missing);
+    if (settings.with_dialog)
+        if (const std::string problem = cli::editor_user_problem(); !problem.empty())
+            options.fail("--gui " + problem);
 
     cli::progress_bar bar(tool, cli::read_grade_write_phases());
     aehost::png_io_options io;

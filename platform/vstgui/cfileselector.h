@@ -1,6 +1,7 @@
 #pragma once
-// File and folder choosers. Under Linux the dialog is zenity's when there is a
-// display and zenity is installed (without either every run reports cancel);
+// File and folder choosers. Under Linux saving goes through our save dialog
+// helper and choosing files or folders through zenity, when there is a
+// display (without one, or without the program, every run reports cancel);
 // under Windows the common item dialog. A test hook, when set, answers instead.
 #include "platform/vstgui/vstguibase.h"
 
@@ -60,9 +61,10 @@ public:
     UTF8StringPtr getSelectedFile(std::uint32_t index) const;
     // The filter pattern of the file type chosen in the dialog: "*.ext", or for
     // the entry of all supported types each pattern joined by ";", as the
-    // Windows dialog reports the type it shows. When the dialog does not say
-    // (zenity), the type whose extension ends the chosen name, else the
-    // default type, else the all-types entry. Empty without types.
+    // Windows dialog and our Linux save dialog report the type shown. When
+    // the dialog does not say (zenity's open dialog), the type whose
+    // extension ends the chosen name, else the default type, else the
+    // all-types entry. Empty without types.
     const std::string& getSelectedFilterPattern() const { return selected_pattern_; }
 
     Style getStyle() const { return style_; }
@@ -89,6 +91,12 @@ private:
     // The platform's dialog; true when something was chosen.
     bool runNative();
     std::string patternForChosenFile(const std::string& path) const;
+#ifndef _WIN32
+    // Linux: saving goes through the save dialog helper.
+    bool runSaveDialog();
+    // The default type first (the dialogs open on the first), then the others as added.
+    std::vector<const CFileExtension*> typesInShownOrder() const;
+#endif
 
     CFrame* frame_;
     Style style_;

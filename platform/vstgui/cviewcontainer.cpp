@@ -248,6 +248,17 @@ void CViewContainer::invalidateDirtyViews()
     }
 }
 
+void CViewContainer::invalid()
+{
+    if (!isAttached() || !isVisible())
+        return;
+    CView::setDirty(false);
+    // The view size is in the parent's coordinates: it goes to the parent as
+    // it is, not through this container's own invalidRect, which takes
+    // coordinates inside the container.
+    CView::invalidRect(getViewSize());
+}
+
 void CViewContainer::invalidRect(const CRect& rect)
 {
     if (!isAttached() || !isVisible())

@@ -46,7 +46,10 @@ public:
     void drawBackgroundRect(CDrawContext* context, const CRect& rect) override;
     void setDirty(bool val = true) override;
     bool isDirty() const override;
+    // rect in the container's own coordinates.
     void invalidRect(const CRect& rect) override;
+    // The container's whole area, handed to its parent in the parent's coordinates.
+    void invalid() override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;

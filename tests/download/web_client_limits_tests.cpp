@@ -1,5 +1,6 @@
 // A theme server that stalls, never ends its answer or announces a huge one:
 // the client keeps its caller, its memory and its disk within bounds.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Refused by the client's own count when no length is announced.
         manifest_case{"OneByteOverTheLimitWithoutLength", "nolength", limit + 1, false, CURLE_WRITE_ERROR, 0ms},
         manifest_case{"EndlessBody", "endless", 0, false, CURLE_WRITE_ERROR, 0ms},
-        manifest_case{"ServerNeverAnswers", "mute", 0, false, CURLE_OPERATION_TIMEDOUT, low_speed},
+        manifest_case{"ServerNeverAnswers", "mute", 0, false, CURLE_OPERATION_TIMEDOUT,
+                      std::min(low_speed, client_type::manifest_timeout)},
         // 320 bytes a second is above the low-speed limit: the whole
         // transfer's time-out ends it.
         manifest_case{"ServerDrips", "drip", 0, false, CURLE_OPERATION_TIMEDOUT, client_type::manifest_timeout}),
@@ -149,8 +151,10 @@ TEST(web_client_connect, ServerThatNeverAcceptsReleasesTheCallerAfterTheConnectT
 
     EXPECT_FALSE(taken);
     EXPECT_EQ(errors, std::string("curl_easy_perform() failed: ") + curl_easy_strerror(CURLE_OPERATION_TIMEDOUT) + "\n");
-    EXPECT_GE(took + early, client_type::connect_timeout);
-    EXPECT_LT(took, client_type::connect_timeout + slack);
+    // The manifest's own bound covers its connection too.
+    const auto bound = std::min(client_type::connect_timeout, client_type::manifest_timeout);
+    EXPECT_GE(took + early, bound);
+    EXPECT_LT(took, bound + slack);
 }
 
 struct theme_file_case {

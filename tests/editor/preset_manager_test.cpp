@@ -168,6 +168,18 @@ TEST_F(preset_test, ListingTakesFilesEndingInDotJson)
     EXPECT_FALSE(fs::exists(preset_folder() / "p.json.json"));
 }
 
+TEST_F(preset_test, PresetsAreListedInNameOrder)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    // Neither the order of creation nor its reverse is the name order.
+    for (const char* name : {"b", "a", "c", "Z", "a2"})
+        write_file(preset_file(name), small_preset());
+    std::vector<std::string> names;
+    ASSERT_TRUE(presets.fill_preset_menu(names));
+    EXPECT_EQ(names, (std::vector<std::string>{"Z", "a", "a2", "b", "c"}));
+}
+
 TEST_F(preset_test, UnlistableFolderFails)
 {
     const attached_effect attached = make_attached_effect();

@@ -1,6 +1,8 @@
 // The preview: its image copy, the bitmap made in idle, the fit, the zoom by
 // wheel and keys, and panning, in the editor opened headless.
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "editor/preview_image.h"
 #include "editor/vx_scroll_view.h"
@@ -95,6 +97,83 @@ TEST(PreviewImage, CopyKeepsRowOrderAndReusesItsBuffer)
     ASSERT_TRUE(copy_preview_image(copy, wider));
     EXPECT_NE(copy.data, buffer);
     EXPECT_EQ(copy.row_bytes, 16u);
+}
+
+// Components around every place where the byte changes or the clamp acts,
+// and what no adapter hands over but memory may hold.
+std::vector<float> edge_components()
+{
+    std::vector<float> v = {0.f, -0.f, 1.f, -1.f, 2.f, 0.5f, 1e-30f, -1e-30f, 1e30f, -1e30f,
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::denorm_min(), std::nextafter(1.f, 2.f),
+                            std::nextafter(1.f, 0.f)};
+    for (int byte = 0; byte <= 256; ++byte) {
+        const float at = static_cast<float>(byte) / 255.f;
+        v.push_back(at);
+        v.push_back(std::nextafter(at, -1.f));
+        v.push_back(std::nextafter(at, 2.f));
+    }
+    return v;
+}
+
+// The SSE2 row conversion against its portable reference: every byte the
+// same, for rows of every length around its four-pixel steps and for every
+// byte order.
+TEST(PreviewImage, FastRowConversionGivesTheReferenceBytes)
+{
+    const std::vector<float> values = edge_components();
+    std::vector<float> row;
+    for (std::size_t i = 0; i < values.size() * 4; ++i)
+        row.push_back(values[(i * 7 + i / values.size()) % values.size()]);
+    const std::size_t pixels = row.size() / 4;
+    const int orders[4][4] = {{3, 2, 1, 0}, {0, 1, 2, 3}, {3, 0, 1, 2}, {0, 3, 2, 1}};
+    for (const auto& at : orders)
+        for (std::size_t width : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+                                  std::size_t{7}, pixels}) {
+            std::vector<std::uint8_t> fast(width * 4 + 4, 0xAB), reference(width * 4 + 4, 0xAB);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(row.data());
+            convert_float_row(bytes, width, at, fast.data());
+            convert_float_row_portable(bytes, width, at, reference.data());
+            EXPECT_EQ(fast, reference) << "order " << at[0] << at[1] << at[2] << at[3] << ", width " << width;
+        }
+}
+
+// Converted in bands on threads, into the bitmap shown before, the bitmap
+// holds the bytes of one conversion on one thread into a new bitmap.
+TEST(PreviewImage, BandsOnThreadsAndAReusedBitmapGiveTheSamePixels)
+{
+    image source(333, 211, image_format::argb_float);
+    const std::vector<float> values = edge_components();
+    auto* floats = reinterpret_cast<float*>(source.data);
+    for (std::uint64_t i = 0; i < source.width * source.height * 4; ++i)
+        floats[i] = values[(i * 13 + i / 97) % values.size()];
+    const auto pixels_of = [](const SharedPointer<CBitmap>& bitmap) {
+        auto access = CBitmapPixelAccess::create(bitmap, true);
+        std::vector<std::uint8_t> out;
+        for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(bitmap->getHeight()); ++y)
+            out.insert(out.end(), access->getAddress() + y * access->getBytesPerRow(),
+                       access->getAddress() + y * access->getBytesPerRow() + std::size_t(bitmap->getWidth()) * 4);
+        return out;
+    };
+    const auto reference = make_preview_bitmap(source);
+    ASSERT_TRUE(reference);
+    row_workers workers(4);
+    const auto banded = make_preview_bitmap(source, &workers);
+    ASSERT_TRUE(banded);
+    EXPECT_EQ(pixels_of(banded), pixels_of(reference));
+
+    auto shown = make_preview_bitmap(image(333, 211, image_format::argb_float));
+    const auto again = make_preview_bitmap(source, &workers, shown);
+    EXPECT_EQ(again.get(), shown.get()) << "the bitmap of the same size is written again";
+    EXPECT_EQ(pixels_of(again), pixels_of(reference));
+    const auto other_size = make_preview_bitmap(source, &workers, make_preview_bitmap(image(3, 2, image_format::argb_float)));
+    EXPECT_EQ(pixels_of(other_size), pixels_of(reference));
+
+    image copy_banded, copy_plain;
+    ASSERT_TRUE(copy_preview_image(copy_banded, source, &workers));
+    ASSERT_TRUE(copy_preview_image(copy_plain, source));
+    EXPECT_EQ(std::memcmp(copy_banded.data, copy_plain.data, source.row_bytes * source.height), 0);
 }
 
 TEST(PreviewImage, FitScale)

@@ -1,4 +1,5 @@
 // The editor's theme menu, theme import and download progress.
+#include <chrono>
 #include <thread>
 
 #include "editor/vx_button.h"
@@ -166,6 +167,32 @@ TEST_F(editor_view_test, ThemeServedWhileTheEditorIsOpenAppearsInTheMenu)
     };
     EXPECT_TRUE(wait_until(has_theme));
     close_editor();
+    server.stop();
+}
+
+// The editor asks the server for its manifest while it opens: a server that
+// accepts and never answers, or answers a few bytes at a time, holds the
+// editor no longer than the manifest's time limit.
+TEST_F(editor_view_test, AStallingThemeServerKeepsTheEditorWaitingAtMostTwoSeconds)
+{
+    served_themes server;
+    server.start();
+    ASSERT_FALSE(HasFatalFailure());
+    server.write_manifest(R"({"0000002a": 3})" + std::string(8192, ' '));
+    for (const char* mode : {"mute", "drip"}) {
+        SCOPED_TRACE(mode);
+        setenv("HUEDIAL_THEME_SERVER_URL", server.base_url(mode).c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        const auto started = std::chrono::steady_clock::now();
+        open_editor();
+        const auto took = std::chrono::steady_clock::now() - started;
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(view && view->is_open());
+        EXPECT_TRUE(view->idle()) << "usable once open returned";
+        // A loaded machine adds a little; a ten-second bound would not pass.
+        EXPECT_LT(took, std::chrono::milliseconds(3500));
+        close_editor();
+    }
     server.stop();
 }
 

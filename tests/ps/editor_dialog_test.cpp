@@ -184,20 +184,24 @@ TEST(EditorDialog, ThePreviewIsAtMost1400WideAndShownThroughTheMonitorConversion
 
 TEST(EditorDialog, AnEditorThatClosesAtOnceGoesOnWithTheFullSizePass)
 {
-    const std::string input = test_png("dialog-refused-in.png", 120, 90, 16);
-    const std::string refused = (scratch_dir() / "dialog-refused.png").string();
-    const std::string plain = (scratch_dir() / "dialog-plain.png").string();
-    command_result r;
+    // The tools refuse such a script before anything runs (exit status 2,
+    // nothing written); a host that opens the dialog all the same sees the
+    // editor close at once and the full-size pass render the values it holds.
+    pshost::ps_document refused = pattern_document(120, 90, 16);
+    pshost::ps_document plain = pattern_document(120, 90, 16);
     {
+        loaded_filter f;
+        f.host.set_document(&refused);
         scripted_user user("refused.txt", {"wait 3", drag_the_pad, "leave"});
-        r = run_command(filter_command("--gui --angle 40 --strength 100 " + input + " " + refused));
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(f.host.play(settings_action(40, 100, true)), noErr);
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("unknown command \"leave\""), std::string::npos);
     }
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("unknown command \"leave\""), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("values set in the editor: --angle 40 --strength 100 --hue 100"), std::string::npos) << r.output;
-    r = run_command(filter_command("--angle 40 --strength 100 " + input + " " + plain));
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(png_pixels(refused), png_pixels(plain));
+    loaded_filter f;
+    f.host.set_document(&plain);
+    EXPECT_EQ(f.host.play(settings_action(40, 100)), noErr);
+    EXPECT_EQ(samples_of(refused), samples_of(plain));
+    EXPECT_NE(samples_of(refused), samples_of(pattern_document(120, 90, 16)));
 }
 
 TEST(EditorDialog, WithoutAComponentTheDialogEndsWithNilHandle)

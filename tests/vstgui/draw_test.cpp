@@ -59,6 +59,67 @@ TEST_F(FrameTest, IdleDrawsOnlyWhatIsDirtyIntoTheOffscreenImage)
     EXPECT_TRUE(off->pendingRect().isEmpty());
 }
 
+// A view that counts how often it is drawn.
+class CountedView : public CView {
+public:
+    using CView::CView;
+    void draw(CDrawContext* context) override
+    {
+        ++draws;
+        CView::draw(context);
+    }
+    int draws = 0;
+};
+
+// Two changes far apart are drawn as two parts: what lies between them is not
+// drawn again, and the image equals the frame drawn whole.
+TEST_F(FrameTest, ChangesFarApartAreDrawnApartAndTheImageIsTheWholeFramesImage)
+{
+    open(100, 60);
+    auto* left = new CViewContainer(CRect(0, 0, 10, 10));
+    left->setBackgroundColor(kRedCColor);
+    auto* right = new CViewContainer(CRect(90, 50, 100, 60));
+    right->setBackgroundColor(kGreenCColor);
+    auto* between = new CountedView(CRect(30, 20, 70, 40));
+    frame->addView(left);
+    frame->addView(right);
+    frame->addView(between);
+    frame->idle();
+    const int drawn_before = between->draws;
+    left->setBackgroundColor(kBlueCColor);
+    right->setBackgroundColor(kBlueCColor);
+    frame->idle();
+    EXPECT_EQ(between->draws, drawn_before) << "nothing between the two changes was drawn";
+    const Testing::FrameImage drawn = Testing::offscreenImage(frame);
+    const Testing::FrameImage whole = Testing::renderFrame(frame);
+    EXPECT_EQ(drawn.argb, whole.argb);
+    EXPECT_TRUE(sameColor(drawn.pixel(95, 55), kBlueCColor));
+}
+
+
+TEST(PendingDrawArea, PartsThatMeetJoinAndTooManyBecomeOne)
+{
+    PendingDrawArea area;
+    area.add(CRect(0, 0, 10, 10), 100, 100);
+    area.add(CRect(10, 0, 20, 10), 100, 100); // touches: one part
+    area.add(CRect(50.5, 50.5, 60.2, 60.2), 100, 100);
+    area.add(CRect(90, 90, 120, 120), 100, 100); // cut at the client
+    EXPECT_EQ(area.rect(), CRect(0, 0, 100, 100));
+    std::vector<CRect> parts = area.takeParts();
+    EXPECT_EQ(parts, (std::vector<CRect>{CRect(0, 0, 20, 10), CRect(50, 50, 61, 61), CRect(90, 90, 100, 100)}));
+    EXPECT_TRUE(area.isEmpty());
+
+    // A part that joins two others.
+    area.add(CRect(0, 0, 10, 10), 100, 100);
+    area.add(CRect(30, 0, 40, 10), 100, 100);
+    area.add(CRect(5, 5, 35, 6), 100, 100);
+    EXPECT_EQ(area.takeParts(), (std::vector<CRect>{CRect(0, 0, 40, 10)}));
+
+    for (int i = 0; i <= static_cast<int>(PendingDrawArea::kMostParts); ++i)
+        area.add(CRect(i * 20, 0, i * 20 + 5, 5), 100, 100);
+    EXPECT_EQ(area.takeParts(), (std::vector<CRect>{CRect(0, 0, 85, 5)}));
+}
+
 TEST(Bitmap, ResourcePngLoadsWithItsPixelsAndAMissingOneDrawsNothing)
 {
     CBitmap sheet("sheet.png"); // names compare without regard to case

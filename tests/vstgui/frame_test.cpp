@@ -298,8 +298,9 @@ TEST(FileSelector, WithoutDisplayOrHookItReportsCancel)
         setenv("DISPLAY", saved.c_str(), 1);
 }
 
-// zenity is asked with the dialog's kind, title, start name and filters, and
-// its answer becomes the selection.
+// zenity is asked to choose a file with the dialog's title, start folder and
+// filters, and its answer becomes the selection. (Saving goes through the
+// save dialog helper, tested in a real window with the editor.)
 TEST(FileSelector, AsksZenityWhenThereIsADisplay)
 {
     if (!vx1::posix::x_display_available())
@@ -317,9 +318,9 @@ TEST(FileSelector, AsksZenityWhenThereIsADisplay)
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
 
-    auto selector = owned(CNewFileSelector::create(nullptr, CNewFileSelector::kSelectSaveFile));
-    selector->setTitle("Export LUT");
-    selector->setDefaultSaveName("look");
+    auto selector = owned(CNewFileSelector::create(nullptr, CNewFileSelector::kSelectFile));
+    selector->setTitle("Import LUT");
+    selector->setInitialDirectory("/tmp/in");
     selector->addFileExtension(CFileExtension("Cube LUT", "cube"));
     selector->addFileExtension(CFileExtension("3DL LUT", "3dl"));
     selector->setDefaultExtension(CFileExtension("Cube LUT", "cube"));
@@ -333,8 +334,8 @@ TEST(FileSelector, AsksZenityWhenThereIsADisplay)
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"--file-selection", "--title=Export LUT", "--save", "--confirm-overwrite",
-                                               "--filename=look", "--file-filter=Cube LUT | *.cube",
+    EXPECT_EQ(lines, (std::vector<std::string>{"--file-selection", "--title=Import LUT", "--filename=/tmp/in/",
+                                               "--file-filter=Cube LUT | *.cube",
                                                "--file-filter=3DL LUT | *.3dl",
                                                "--file-filter=All supported types | *.cube *.3dl"}));
     fs::remove_all(dir);

@@ -30,7 +30,7 @@ constexpr auto start_timeout = std::chrono::seconds(10);
 
 } // namespace
 
-private_xvfb::private_xvfb(int width, int height)
+private_xvfb::private_xvfb(int width, int height, int dpi)
 {
     const std::string program = vx1::posix::find_program("Xvfb");
     if (program.empty())
@@ -44,6 +44,10 @@ private_xvfb::private_xvfb(int width, int height)
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         // -noreset: without it the server starts over, slowly, whenever its last client leaves.
         std::vector<std::string> argv = {program, display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+        if (dpi > 0) {
+            argv.push_back("-dpi");
+            argv.push_back(std::to_string(dpi));
+        }
         std::vector<char*> args;
         for (std::string& a : argv)
             args.push_back(a.data());

@@ -8,8 +8,9 @@ namespace window_test {
 class private_xvfb {
 public:
     // Starts Xvfb with one screen of width x height pixels on a free display
-    // number; ok() tells whether it answers.
-    private_xvfb(int width, int height);
+    // number (with a physical size of dpi dots per inch when given); ok()
+    // tells whether it answers.
+    private_xvfb(int width, int height, int dpi = 0);
     ~private_xvfb();
     private_xvfb(const private_xvfb&) = delete;
     private_xvfb& operator=(const private_xvfb&) = delete;

@@ -2,9 +2,9 @@
 
 namespace cli {
 
-bool editor_has_a_user()
+std::string editor_user_problem()
 {
-    return true;
+    return {};
 }
 
 } // namespace cli

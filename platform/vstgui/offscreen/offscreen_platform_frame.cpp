@@ -72,12 +72,13 @@ void OffscreenPlatformFrame::doPendingDraws()
 {
     if (pending_.isEmpty())
         return;
-    const CRect r = pending_.take();
     auto context = owned(new CairoDrawContext(surface_of(surface_), CRect(0, 0, width_, height_), 1.));
-    context->beginDraw();
-    context->setClipRect(r);
-    callback_->platformDrawRect(context, r);
-    context->endDraw();
+    for (const CRect& r : pending_.takeParts()) {
+        context->beginDraw();
+        context->setClipRect(r);
+        callback_->platformDrawRect(context, r);
+        context->endDraw();
+    }
 }
 
 void OffscreenPlatformFrame::processEvents()

@@ -242,19 +242,24 @@ void X11PlatformFrame::doPendingDraws()
 {
     if (!display_ || !backSurface_ || pending_.isEmpty())
         return;
-    const CRect rect = pending_.take();
+    const std::vector<CRect> parts = pending_.takeParts();
     const auto alive = alive_;
     auto* context = new CairoDrawContext(backSurface_, CRect(0, 0, width_, height_));
-    context->beginDraw();
-    context->setClipRect(rect);
-    callback_->platformDrawRect(context, rect);
-    context->endDraw();
+    for (const CRect& rect : parts) {
+        context->beginDraw();
+        context->setClipRect(rect);
+        callback_->platformDrawRect(context, rect);
+        context->endDraw();
+        if (!*alive)
+            break;
+    }
     context->forget();
     if (!*alive)
         return;
     cairo_surface_flush(backSurface_);
     backBufferDrawn_ = true;
-    present(rect);
+    for (const CRect& rect : parts)
+        present(rect);
 }
 
 void X11PlatformFrame::present(const CRect& rect)
