@@ -4,6 +4,7 @@
 #include "aex_test_support.h"
 #include "hosts/render/png_file.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/folder_names.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <limits>
 
 namespace {
+
+using huedial_test::names_in;
 
 namespace fs = std::filesystem;
 using aetest::command_result;
@@ -44,15 +47,6 @@ fs::path fresh_folder(const std::string& name)
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-std::vector<std::string> names_in(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The command with the file-size limit of a full disk: writes past 1 KiB

@@ -3,6 +3,7 @@
 #include "framework/files/input_file.h"
 #include "framework/files/interrupt_cleanup.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/folder_names.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +23,14 @@
 
 namespace {
 
+using huedial_test::names_in;
+
 namespace fs = std::filesystem;
 
 std::string text_of(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool write_text(const fs::path& path, const std::string& text, std::string& error)

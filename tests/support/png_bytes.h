@@ -48,16 +48,34 @@ inline std::vector<std::uint8_t> claiming_png(std::uint32_t width, std::uint32_t
     return out;
 }
 
+// The start of an 8-bit file of colour type colour: signature and IHDR.
+inline std::vector<std::uint8_t> png_start(std::uint8_t colour, std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    put_u32_be(ihdr, width);
+    put_u32_be(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, colour, 0, 0, 0});
+    put_png_chunk(file, "IHDR", ihdr);
+    return file;
+}
+
+// The filtered rows raw packed into one IDAT, and IEND: the file complete.
+inline void put_png_rows_and_end(std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& raw)
+{
+    std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf packed_size = uLongf(packed.size());
+    compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
+    packed.resize(packed_size);
+    put_png_chunk(file, "IDAT", packed);
+    put_png_chunk(file, "IEND", {});
+}
+
 // A complete 8-bit RGB PNG, every pixel of one colour.
 inline std::vector<std::uint8_t> solid_png(std::uint32_t width, std::uint32_t height, std::uint8_t red,
                                            std::uint8_t green, std::uint8_t blue)
 {
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    put_u32_be(ihdr, width);
-    put_u32_be(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    put_png_chunk(out, "IHDR", ihdr);
+    std::vector<std::uint8_t> out = png_start(2, width, height);
     std::vector<std::uint8_t> raw;
     raw.reserve((std::size_t(width) * 3 + 1) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -65,12 +83,7 @@ inline std::vector<std::uint8_t> solid_png(std::uint32_t width, std::uint32_t he
         for (std::uint32_t x = 0; x < width; ++x)
             raw.insert(raw.end(), {red, green, blue});
     }
-    std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
-    uLongf packed_size = uLongf(packed.size());
-    compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
-    packed.resize(packed_size);
-    put_png_chunk(out, "IDAT", packed);
-    put_png_chunk(out, "IEND", {});
+    put_png_rows_and_end(out, raw);
     return out;
 }
 
@@ -79,12 +92,7 @@ inline std::vector<std::uint8_t> solid_png(std::uint32_t width, std::uint32_t he
 // exclude each other); the rows a smooth pattern.
 inline std::vector<std::uint8_t> tagged_png(bool icc, std::uint8_t colour, std::uint32_t width, std::uint32_t height)
 {
-    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    put_u32_be(ihdr, width);
-    put_u32_be(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, colour, 0, 0, 0});
-    put_png_chunk(file, "IHDR", ihdr);
+    std::vector<std::uint8_t> file = png_start(colour, width, height);
     if (icc) {
         std::vector<std::uint8_t> profile(600), packed(1000);
         for (std::size_t i = 0; i < profile.size(); ++i)
@@ -115,12 +123,7 @@ inline std::vector<std::uint8_t> tagged_png(bool icc, std::uint8_t colour, std::
         for (std::size_t i = 0; i < std::size_t(width) * channels; ++i)
             raw.push_back(std::uint8_t(i * 5 + y * 3));
     }
-    std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
-    uLongf packed_size = uLongf(packed.size());
-    compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
-    packed.resize(packed_size);
-    put_png_chunk(file, "IDAT", packed);
-    put_png_chunk(file, "IEND", {});
+    put_png_rows_and_end(file, raw);
     return file;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_names.h"
+
 namespace tools_test {
 
 inline const std::string render_tool = HUEDIAL_RENDER_PATH;
@@ -29,7 +31,7 @@ run_result run_in(const std::filesystem::path& folder, const std::string& comman
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path);
 void put_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::string> names_in(const std::filesystem::path& folder);
+using huedial_test::names_in;
 
 // "'text'" for a shell.
 std::string quoted(const std::string& text);

@@ -14,6 +14,7 @@
 #include "tests/win32/child_process.h"
 #include "tests/win32/theme_server_files.h"
 #include "theme/tintset_file_serializer.h"
+#include "tests/support/folder_names.h"
 
 #include <windows.h>
 
@@ -29,6 +30,8 @@
 #include <vector>
 
 namespace {
+
+using huedial_test::names_in;
 
 namespace fs = std::filesystem;
 using huedial_test::scoped_env;
@@ -163,16 +166,6 @@ TEST(PresetsInOneProfile, SavedListedLoadedAndDeleted)
     presets.delete_preset_file(name);
     ASSERT_TRUE(presets.fill_preset_menu(names));
     EXPECT_TRUE(names.empty());
-}
-
-// Files of the theme folder, sorted.
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(vx1::path_to_utf8(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A real transfer from the test server into the profile: a newer theme is
