@@ -4,7 +4,8 @@
 # cross build folder, on the first configure, and kept there.
 set(HUEDIAL_WINDOWS_CURL_DIR ${CMAKE_BINARY_DIR}/third_party/curl)
 set(huedial_windows_curl_library ${HUEDIAL_WINDOWS_CURL_DIR}/lib/libcurl.a)
-if(NOT EXISTS ${huedial_windows_curl_library} OR NOT EXISTS ${HUEDIAL_WINDOWS_CURL_DIR}/SOURCE)
+if(NOT EXISTS ${huedial_windows_curl_library} OR NOT EXISTS ${HUEDIAL_WINDOWS_CURL_DIR}/SOURCE
+   OR NOT EXISTS ${HUEDIAL_WINDOWS_CURL_DIR}/COPYING)
   message(STATUS "Building libcurl for Windows into ${HUEDIAL_WINDOWS_CURL_DIR}")
   execute_process(
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build-windows-curl.sh ${HUEDIAL_WINDOWS_CURL_DIR}
@@ -16,6 +17,9 @@ if(NOT EXISTS ${huedial_windows_curl_library} OR NOT EXISTS ${HUEDIAL_WINDOWS_CU
 endif()
 file(STRINGS ${HUEDIAL_WINDOWS_CURL_DIR}/SOURCE huedial_curl_source LIMIT_COUNT 1)
 message(STATUS "libcurl: ${huedial_curl_source}")
+# The version and the licence the release names (cmake/release.cmake).
+string(REGEX REPLACE "^curl ([^ ]+) .*" "\\1" HUEDIAL_WINDOWS_CURL_VERSION "${huedial_curl_source}")
+set(HUEDIAL_WINDOWS_CURL_COPYING ${HUEDIAL_WINDOWS_CURL_DIR}/COPYING)
 
 # The same target name as on Linux. Schannel and the Windows SSPI need
 # crypt32 and the system's security calls; sockets come from ws2_32.

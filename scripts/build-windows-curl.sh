@@ -5,7 +5,8 @@
 # build folder; the result stays there, so later runs build nothing.
 #
 # Usage: scripts/build-windows-curl.sh FOLDER C-COMPILER ARCHIVER
-#   -> FOLDER/include/curl/*.h, FOLDER/lib/libcurl.a, FOLDER/SOURCE
+#   -> FOLDER/include/curl/*.h, FOLDER/lib/libcurl.a, FOLDER/SOURCE, and
+#      FOLDER/COPYING, the licence that ships with the modules that link it
 # HUEDIAL_JOBS sets the parallel compiles (default: the processors we may use).
 set -euo pipefail
 
@@ -100,6 +101,7 @@ mkdir -p "$dest/lib"
 mkdir -p "$dest/include/curl"
 cp "$work"/curl/include/curl/*.h "$dest/include/curl/"
 cp "$lib/libcurl.a" "$dest/lib/"
+cp "$work/curl/COPYING" "$dest/COPYING"
 {
   echo "curl $version from Debian's source archive ($suite)"
   sha256sum "$work"/fetched/* | sed "s|$work/fetched/||"

@@ -101,10 +101,13 @@ struct open_windows {
     std::vector<std::pair<window::platform_state*, window*>> all;
 };
 
+// Kept for the life of the process: a window may close from a static
+// destructor that runs after this file's statics are gone (a module's global
+// component torn down at exit).
 open_windows& the_open_windows()
 {
-    static open_windows windows;
-    return windows;
+    static open_windows* const windows = new open_windows;
+    return *windows;
 }
 
 void register_open_window(window::platform_state* state, window* owner)
