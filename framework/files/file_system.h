@@ -37,4 +37,9 @@ bool remove_file(const std::filesystem::path& path);
 std::string system_reason(int code);
 std::string last_system_reason();
 
+#ifdef _WIN32
+// UTF-16 text as UTF-8 (empty when it cannot be converted).
+std::string utf8_of(const std::wstring& text);
+#endif
+
 } // namespace vx1::files

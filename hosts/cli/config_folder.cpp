@@ -1,8 +1,8 @@
 #include "hosts/cli/config_folder.h"
 
 #include "framework/files/file_path.h"
+#include "framework/files/file_system.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,21 +62,13 @@ std::string problem_with(const fs::path& folder)
     if (ec)
         return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + ec.message();
     // A file of our own made and removed again: the folder takes new files.
-    const fs::path probe = folder / ".huedial-write-check";
-    std::FILE* f = nullptr;
-#ifdef _WIN32
-    f = _wfopen(probe.c_str(), L"wb");
-#else
-    f = std::fopen(probe.c_str(), "wbx");
-#endif
-    if (!f) {
-        const std::error_code why(errno, std::generic_category());
-        if (why != std::errc::file_exists)
-            return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be written: " + why.message();
-        return {};
-    }
+    fs::path probe;
+    std::string why;
+    std::FILE* f = vx1::files::create_temporary_beside(folder / "huedial-write-check", probe, why);
+    if (!f)
+        return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be written: " + why;
     std::fclose(f);
-    fs::remove(probe, ec);
+    vx1::files::remove_file(probe);
     return {};
 }
 

@@ -13,9 +13,6 @@ char** utf8_arguments(int argc, char** argv);
 #ifdef _WIN32
 // UTF-8 to UTF-16; false when the text is not UTF-8.
 bool to_wide(const std::string& text, std::wstring& out);
-std::string to_utf8(const std::wstring& text);
-// The system's message for an error code, without its line break.
-std::string system_error_text(unsigned long code);
 #endif
 
 } // namespace cli

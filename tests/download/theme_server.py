@@ -127,12 +127,9 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
             except OSError:
                 pass
             return
-        local = self.translate_path(rest)
-        if not os.path.isfile(local):
-            self.send_error(404)
+        data = self._served_bytes(rest)
+        if data is None:
             return
-        with open(local, "rb") as f:
-            data = f.read()
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         if self.mode in ("drip", "paced"):
@@ -152,13 +149,20 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
         except OSError:
             pass
 
-    def _answer(self, rest):
+    def _served_bytes(self, rest):
+        """The bytes of the served file at rest; None, after a 404, when
+        there is none."""
         local = self.translate_path(rest)
         if not os.path.isfile(local):
             self.send_error(404)
-            return
+            return None
         with open(local, "rb") as f:
-            data = f.read()
+            return f.read()
+
+    def _answer(self, rest):
+        data = self._served_bytes(rest)
+        if data is None:
+            return
         status, body, length = 200, data, len(data)
         if self.mode == "short":
             body, length = data[:len(data) // 2], None

@@ -30,6 +30,13 @@ BOOL CALLBACK editor_of_process(HWND window, LPARAM data)
 
 } // namespace
 
+HWND editor_window_of(DWORD process)
+{
+    window_search search{process};
+    ::EnumWindows(editor_of_process, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::set<COLORREF> wheel_row_colours(HWND frame)
 {
     // Another process draws it: what the screen shows is read.
@@ -49,10 +56,9 @@ HWND drawn_editor_of(DWORD process, HWND& frame, std::string& seen, std::chrono:
 {
     const auto deadline = clock_type::now() + limit;
     while (clock_type::now() < deadline) {
-        window_search search{process};
-        ::EnumWindows(editor_of_process, reinterpret_cast<LPARAM>(&search));
-        frame = search.found ? ::GetWindow(search.found, GW_CHILD) : nullptr;
-        seen = search.found ? "the window, no frame in it" : "no window";
+        const HWND window = editor_window_of(process);
+        frame = window ? ::GetWindow(window, GW_CHILD) : nullptr;
+        seen = window ? "the window, no frame in it" : "no window";
         if (frame) {
             RECT client{};
             ::GetClientRect(frame, &client);
@@ -60,7 +66,7 @@ HWND drawn_editor_of(DWORD process, HWND& frame, std::string& seen, std::chrono:
             seen = "a frame " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " with " +
                    std::to_string(colours.size()) + " colours along the wheel's row";
             if (colours.size() > 20)
-                return search.found;
+                return window;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

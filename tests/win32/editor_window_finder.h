@@ -13,6 +13,10 @@ namespace win32_test {
 // 342 down.
 constexpr int wheel_from_right = 247, wheel_y = 342;
 
+// The process's visible editor window, found by its title; null when there
+// is none yet.
+HWND editor_window_of(DWORD process);
+
 // The colours the screen shows along the wheel's row of the editor's frame
 // (every fourth pixel of the right column).
 std::set<COLORREF> wheel_row_colours(HWND frame);

@@ -201,24 +201,6 @@ std::size_t open_sockets()
     return sockets;
 }
 
-struct editor_search {
-    DWORD process;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK editor_of_this_process(HWND window, LPARAM data)
-{
-    auto* search = reinterpret_cast<editor_search*>(data);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    wchar_t title[64] = {};
-    ::GetWindowTextW(window, title, 64);
-    if (owner != search->process || std::wstring(title) != L"Vexmora - Huedial")
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 TEST(ThemeDownload, AFilterRunWithTheEditorLeavesNoDownloadOrConnectionBehind)
 {
     const std::string server = win32_test::theme_server_url();
@@ -241,15 +223,15 @@ TEST(ThemeDownload, AFilterRunWithTheEditorLeavesNoDownloadOrConnectionBehind)
     std::atomic<bool> theme_arrived{false};
     std::thread user([&] {
         theme_arrived = win32_test::wait_for([&] { return fs::exists(downloaded); }, download_timeout_ms);
-        editor_search search{::GetCurrentProcessId()};
+        HWND editor = nullptr;
         win32_test::wait_for(
             [&] {
-                ::EnumWindows(editor_of_this_process, reinterpret_cast<LPARAM>(&search));
-                return search.found != nullptr;
+                editor = win32_test::editor_window_of(::GetCurrentProcessId());
+                return editor != nullptr;
             },
             download_timeout_ms);
-        if (search.found)
-            ::PostMessageW(search.found, WM_CLOSE, 0, 0);
+        if (editor)
+            ::PostMessageW(editor, WM_CLOSE, 0, 0);
     });
     const OSErr result = host.run_from_menu();
     user.join();

@@ -1,9 +1,7 @@
 #include "framework/files/interrupt_cleanup.h"
+#include "framework/files/temporary_slots.h"
 
-#include <atomic>
-#include <climits>
 #include <csignal>
-#include <cstring>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -11,50 +9,14 @@
 namespace vx1 {
 namespace {
 
-// The handler may only read what is already complete: a slot's path is
-// written while the slot is reserved and published by the armed state.
-enum slot_state : int { free_slot = 0, reserved = 1, armed = 2 };
-
-struct temporary_slot {
-    std::atomic<int> state{free_slot};
-    char path[PATH_MAX];
-};
-
-constexpr int slot_count = 32;
-temporary_slot slots[slot_count];
-
 extern "C" void remove_temporaries_and_end(int signal_number)
 {
-    for (temporary_slot& slot : slots)
-        if (slot.state.load(std::memory_order_acquire) == armed)
-            ::unlink(slot.path);
+    files::remove_armed_temporaries([](const char* path) { ::unlink(path); });
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
 
 } // namespace
-
-int register_temporary(const std::filesystem::path& path)
-{
-    const std::string& text = path.native();
-    if (text.size() >= PATH_MAX)
-        return -1;
-    for (int i = 0; i < slot_count; ++i) {
-        int expected = free_slot;
-        if (slots[i].state.compare_exchange_strong(expected, reserved, std::memory_order_acq_rel)) {
-            std::memcpy(slots[i].path, text.c_str(), text.size() + 1);
-            slots[i].state.store(armed, std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void unregister_temporary(int slot)
-{
-    if (slot >= 0 && slot < slot_count)
-        slots[slot].state.store(free_slot, std::memory_order_release);
-}
 
 interrupt_hold::interrupt_hold()
 {

@@ -11,7 +11,6 @@
 #include <string>
 
 namespace vx1::files {
-namespace {
 
 std::string utf8_of(const std::wstring& text)
 {
@@ -24,6 +23,8 @@ std::string utf8_of(const std::wstring& text)
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), length, nullptr, nullptr);
     return out;
 }
+
+namespace {
 
 // A stdio stream that owns handle; the handle is closed when none could be made.
 std::FILE* stream_over(HANDLE handle, int flags, const char* mode, std::string& reason)

@@ -1,5 +1,7 @@
 #include "hosts/cli/file_system.h"
 
+#include "framework/files/file_system.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -23,32 +25,6 @@ bool to_wide(const std::string& text, std::wstring& out)
            length;
 }
 
-std::string to_utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return {};
-    std::string out(std::size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), length, nullptr, nullptr);
-    return out;
-}
-
-std::string system_error_text(unsigned long code)
-{
-    wchar_t* message = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::wstring text = length && message ? std::wstring(message, length) : std::wstring();
-    if (message)
-        LocalFree(message);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
-        text.pop_back();
-    return text.empty() ? "system error " + std::to_string(code) : to_utf8(text);
-}
-
 char** utf8_arguments(int argc, char** argv)
 {
     int count = 0;
@@ -64,7 +40,7 @@ char** utf8_arguments(int argc, char** argv)
     }
     texts.clear();
     for (int i = 0; i < count; ++i)
-        texts.push_back(to_utf8(wide[i]));
+        texts.push_back(vx1::files::utf8_of(wide[i]));
     LocalFree(wide);
     pointers.clear();
     for (std::string& text : texts)

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "framework/files/file_system.h"
 #include "hosts/cli/file_system.h"
 
 namespace cli {
@@ -16,7 +17,7 @@ loaded_module::loaded_module(const std::string& path)
     }
     handle_ = LoadLibraryW(wide.c_str());
     if (!handle_)
-        error_ = path + ": " + system_error_text(GetLastError());
+        error_ = path + ": " + vx1::files::system_reason(int(GetLastError()));
 }
 
 void* loaded_module::symbol(const char* name) const
