@@ -167,9 +167,18 @@ void huedial_ui::create_content()
     toolbar_->get_redo_button()->setVisible(true);
     frame_->addView(toolbar_);
 
+    // A column tall enough for the whole panel does not scroll: no scroll bar
+    // then, and the panel's background fills the column, so no edge of it
+    // shows against an empty strip beside or below it.
+    const CCoord column_height = H - toolbar_height;
+    const bool column_scrolls = column_height < panel_height;
+    const CRect panel_rect = column_scrolls ? CRect(0, 0, panel_width, panel_height)
+                                            : CRect(0, 0, column_width, column_height);
     column_scroller_ = new CScrollView(CRect(W - column_width, toolbar_height, W, H),
-                                       CRect(0, 0, column_width, panel_height),
-                                       CScrollView::kVerticalScrollbar | CScrollView::kDontDrawFrame, 16);
+                                       CRect(0, 0, column_width, std::max(column_height, panel_height)),
+                                       CScrollView::kVerticalScrollbar | CScrollView::kDontDrawFrame |
+                                           CScrollView::kAutoHideScrollbars,
+                                       16);
     column_scroller_->setScrollbarWidth(scrollbar_width);
     column_scroller_->setBackgroundColor(background_colour);
     if (CScrollbar* bar = column_scroller_->getVerticalScrollbar()) {
@@ -178,8 +187,8 @@ void huedial_ui::create_content()
     }
     frame_->addView(column_scroller_);
 
-    auto* panel = new CViewContainer(CRect(0, 0, panel_width, panel_height));
-    prepare_for_size(panel_background, frame_, panel_width, panel_height);
+    auto* panel = new CViewContainer(panel_rect);
+    prepare_for_size(panel_background, frame_, panel_rect.getWidth(), panel_rect.getHeight());
     column_scroller_->addView(panel);
     panel->setBackground(panel_background);
 

@@ -5,6 +5,7 @@
 #include "framework/host.h"
 #include "framework/localized_text.h"
 #include "framework/utils.h"
+#include "platform/vstgui/file_name_extension.h"
 #include "store/lut_files.h"
 #include "theme/effect/lut_exporter.h"
 
@@ -45,11 +46,6 @@ void place(CView* child, const CRect& rect, bool with_mouse_area = true)
         child->setMouseableArea(rect);
 }
 
-bool ends_with(const std::string& text, const std::string& ending)
-{
-    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 } // namespace
 
 GenericOptionMenuTheme& toolbar_option_menu_theme()
@@ -60,9 +56,9 @@ GenericOptionMenuTheme& toolbar_option_menu_theme()
 
 lut_export_target choose_lut_export_target(const std::string& chosen_path, const std::string& filter_pattern)
 {
-    if (ends_with(chosen_path, ".3dl"))
+    if (has_file_extension(chosen_path, "3dl"))
         return {chosen_path, true};
-    if (ends_with(chosen_path, ".cube"))
+    if (has_file_extension(chosen_path, "cube"))
         return {chosen_path, false};
     const bool is_3dl = filter_pattern.find(".3dl") != std::string::npos &&
                         filter_pattern.find(".cube") == std::string::npos;

@@ -18,7 +18,9 @@ std::vector<int> modal_window_connections();
 void pump_modal_windows();
 
 // At the dialog's end: every event the server sent before now is read and
-// handled as above, so no input made during the dialog is left for later.
+// handled as above, so no input made during the dialog is left for later;
+// then each window learns where the pointer is now (its crossings were
+// dropped too).
 void finish_modal_windows();
 
 } // namespace vx1::posix

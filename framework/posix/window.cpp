@@ -146,6 +146,66 @@ bool is_user_input(const XEvent& event)
     }
 }
 
+// Where the pointer is over the window now, from the window under it on the
+// screen down to the window: false when another window covers that spot, the
+// pointer is off the window or on another screen.
+bool pointer_over(Display* d, Window own, int& x, int& y, unsigned int& state)
+{
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0;
+    if (!XQueryPointer(d, own, &root, &child, &root_x, &root_y, &x, &y, &state))
+        return false;
+    // Windows nest only so deep; the walk stops at a leaf in any case.
+    constexpr int deepest = 64;
+    Window under = root;
+    for (int depth = 0; depth < deepest && under != 0; ++depth) {
+        if (under == own)
+            return true;
+        int wx = 0, wy = 0;
+        unsigned int mask = 0;
+        Window next = 0;
+        if (!XQueryPointer(d, under, &root, &next, &root_x, &root_y, &wx, &wy, &mask))
+            return false;
+        under = next;
+    }
+    return false;
+}
+
+// The pointer's crossings and moves were dropped with the input while a
+// dialog was up: the window hears that the pointer left, and where it is now
+// when it is over the window, so no hover or tooltip stays with a view the
+// pointer left meanwhile. Both go to the front of the window's queue and are
+// handled at its next pump: the callback that ran the dialog (a button acting
+// on its release) has returned by then and cannot undo them.
+void report_pointer_after_dialog(Display* d, Window own)
+{
+    int x = 0, y = 0;
+    unsigned int state = 0;
+    const bool over = pointer_over(d, own, x, y, state);
+
+    if (over) {
+        XEvent move{};
+        move.xmotion.type = MotionNotify;
+        move.xmotion.display = d;
+        move.xmotion.window = own;
+        move.xmotion.x = x;
+        move.xmotion.y = y;
+        move.xmotion.state = state;
+        move.xmotion.same_screen = True;
+        XPutBackEvent(d, &move);
+    }
+    XEvent leave{};
+    leave.xcrossing.type = LeaveNotify;
+    leave.xcrossing.display = d;
+    leave.xcrossing.window = own;
+    leave.xcrossing.x = x;
+    leave.xcrossing.y = y;
+    leave.xcrossing.state = state;
+    leave.xcrossing.mode = NotifyNormal;
+    leave.xcrossing.detail = NotifyAncestor;
+    XPutBackEvent(d, &leave);
+}
+
 } // namespace
 
 window::platform_state::~platform_state()
@@ -213,6 +273,9 @@ void finish_modal_windows()
     for (const auto& [state, owner] : own_open_windows())
         XSync(state->display, False);
     pump_modal_windows();
+    for (const auto& [state, owner] : own_open_windows())
+        if (state->surface.x11_window != 0)
+            report_pointer_after_dialog(state->display, state->surface.x11_window);
 }
 
 } // namespace posix

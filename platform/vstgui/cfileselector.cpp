@@ -2,6 +2,8 @@
 // type, and the test hook; each platform's file supplies runNative.
 #include "platform/vstgui/cfileselector.h"
 
+#include "platform/vstgui/file_name_extension.h"
+
 #include <mutex>
 
 namespace VSTGUI {
@@ -18,11 +20,6 @@ CNewFileSelector::TestHook& test_hook()
 {
     static CNewFileSelector::TestHook hook;
     return hook;
-}
-
-bool ends_with(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 } // namespace
@@ -73,7 +70,7 @@ std::string CNewFileSelector::allTypesPattern() const
 std::string CNewFileSelector::patternForChosenFile(const std::string& path) const
 {
     for (const auto& e : extensions_)
-        if (!e.getExtension().empty() && ends_with(path, "." + e.getExtension().getString()))
+        if (has_file_extension(path, e.getExtension().getString()))
             return e.getPattern();
     if (!default_extension_.empty())
         return default_extension_[0].getPattern();

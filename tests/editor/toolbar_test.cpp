@@ -578,8 +578,10 @@ TEST_F(toolbar_test, LutExportPicksFormatAndExtension)
         {"plain", "*.cube;*.3dl", "plain.cube", false},
         {"typed.cube", "*.3dl", "typed.cube", false},
         {"typed.3dl", "*.cube", "typed.3dl", true},
-        {"shout.CUBE", "*.3dl", "shout.CUBE.3dl", true},
-        {"shout.3DL", "*.cube", "shout.3DL.cube", false},
+        // The known endings in any case keep the name and decide the format.
+        {"shout.CUBE", "*.3dl", "shout.CUBE", false},
+        {"shout.3DL", "*.cube", "shout.3DL", true},
+        {"mixed.Cube", "*.3dl", "mixed.Cube", false},
     };
     const huedial_test::temp_folder out("huedial-lut-export");
     for (const export_case& c : cases) {

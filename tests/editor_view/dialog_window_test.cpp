@@ -365,6 +365,99 @@ TEST_F(EditorDialogs, InputMadeWhileABoxIsUpIsDroppedAndTheWindowStaysDrawn)
     }, 10s));
 }
 
+// The pointer clicks the save button for real, and while the box is up it
+// goes elsewhere; its crossings are dropped with the input. When the box
+// ends the editor knows where the pointer is: the save button's tooltip does
+// not come up over a place the pointer left, the tooltip of where it is now
+// does.
+TEST_F(EditorDialogs, AfterABoxOnlyTheTooltipOfWhereThePointerIsNowComesUp)
+{
+    window_test::x_observer observer;
+    ASSERT_TRUE(observer.ok());
+    const auto editor = observer.geometry(window_id);
+    ASSERT_TRUE(editor);
+    // The screen's corner farthest from the editor, on the screen's coordinates.
+    const int outside_x = editor->x > 0 ? 0 : observer.screen_width() - 1;
+    const int outside_y = editor->y > 0 ? 0 : observer.screen_height() - 1;
+    ASSERT_FALSE(outside_x >= editor->x && outside_x < editor->x + editor->width &&
+                 outside_y >= editor->y && outside_y < editor->y + editor->height)
+        << "the editor covers the whole screen";
+
+    frame()->enableTooltips(true, 100);
+    save_preset_as("look");
+    write_file(bin() / "answer", "1"); // Cancel: nothing is overwritten
+    const std::string window = std::to_string(window_id);
+    const auto move_over = [&](CView* view) {
+        const CPoint at = pixel_centre(view);
+        return vx1::posix::run_and_wait({"xdotool", "mousemove", "--sync", "--window", window,
+                                         std::to_string(static_cast<int>(at.x)),
+                                         std::to_string(static_cast<int>(at.y))}) == 0;
+    };
+
+    struct away_case {
+        const char* name;
+        std::function<bool()> move_away;
+        std::string tooltip_after; // "" none
+    };
+    const away_case cases[] = {
+        {"off the editor window",
+         [&] {
+             return vx1::posix::run_and_wait({"xdotool", "mousemove", "--sync", std::to_string(outside_x),
+                                              std::to_string(outside_y)}) == 0;
+         },
+         ""},
+        {"over the preview", [&] { return move_over(session->view()->get_preview_scroller()); }, ""},
+        {"over the import button", [&] { return move_over(session->view()->get_import_button()); },
+         "Import theme from folder"},
+    };
+    std::size_t boxes_so_far = boxes().size();
+    for (const away_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(bin() / "hold", "");
+        // Away first: xdotool waits for a move to a place the pointer is at already.
+        vx1::posix::run_and_wait({"xdotool", "mousemove", "0", "0"});
+        ASSERT_TRUE(move_over(toolbar()->get_save_button()));
+        ASSERT_TRUE(wait_for([&] {
+            step();
+            return frame()->getShownTooltip() == "Save preset";
+        })) << "the pointer over the save button shows its tooltip";
+        toolbar()->get_preset_name_field()->setText("look");
+        ASSERT_EQ(vx1::posix::run_and_wait({"xdotool", "click", "--window", window, "1"}), 0);
+
+        std::atomic<bool> moved{false};
+        std::thread user([&] {
+            if (!wait_for([&] { return fs::exists(bin() / "shown"); }))
+                return;
+            moved = c.move_away();
+            write_file(bin() / "release", "");
+        });
+        // The click is read at a step and the box runs inside it.
+        const bool box_ended = wait_for([&] {
+            step();
+            return boxes().size() == boxes_so_far + 1 && !fs::exists(bin() / "shown");
+        });
+        user.join();
+        fs::remove(bin() / "hold");
+        ASSERT_TRUE(box_ended);
+        ASSERT_TRUE(moved) << "xdotool could not move the pointer";
+        boxes_so_far = boxes().size();
+
+        if (c.tooltip_after.empty()) {
+            // Several tooltip delays without a move of the pointer.
+            for (int i = 0; i < 60; ++i) {
+                step();
+                ASSERT_EQ(frame()->getShownTooltip(), "") << "after pass " << i;
+            }
+        } else {
+            EXPECT_TRUE(wait_for([&] {
+                step();
+                EXPECT_NE(frame()->getShownTooltip(), "Save preset");
+                return frame()->getShownTooltip() == c.tooltip_after;
+            }, 10s)) << frame()->getShownTooltip();
+        }
+    }
+}
+
 // The LUT export through our save dialog: the type chosen decides the file
 // written, and the question about replacing a file is about that file.
 class LutExportDialog : public EditorDialogs {
@@ -505,6 +598,12 @@ TEST_F(LutExportDialog, TheChosenTypeDecidesAndTheQuestionIsAboutTheFileWritten)
     ASSERT_TRUE(export_lut({(out() / "plain").string(), 0, ""}));
     EXPECT_NE(read_file(out() / "plain.cube").find("LUT_3D_SIZE 17"), std::string::npos);
     EXPECT_EQ(read_file(out() / "plain"), "a file without extension");
+
+    // The Cube ending typed in capitals while "3DL LUT" is shown names a Cube
+    // file: no second extension.
+    ASSERT_TRUE(export_lut({(out() / "shout.CUBE").string(), 1, ""}));
+    EXPECT_NE(read_file(out() / "shout.CUBE").find("LUT_3D_SIZE 17"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out() / "shout.CUBE.3dl"));
     EXPECT_TRUE(boxes().empty()) << "no message box on the way";
 }
 

@@ -1,6 +1,8 @@
 // The editor's layout, its controls bound to the effect's parameters, its
 // idle work and its closing.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "editor/vx_button.h"
 #include "editor/vx_color_wheel_xy_pad.h"
@@ -9,6 +11,7 @@
 #include "framework/parameter.h"
 #include "platform/vstgui/testing/frame_probe.h"
 #include "tests/editor_view/editor_view_fixture.h"
+#include "tests/support/scoped_env.h"
 #include "theme/effect/vault.h"
 
 namespace vx1::test {
@@ -58,7 +61,7 @@ TEST_F(editor_view_test, PanelElementsLandOnTheirRectanglesWithTheShippedImages)
     const CCoord W = frame_size.getWidth(), H = frame_size.getHeight();
     EXPECT_EQ(view->get_preview_scroller()->getViewSize(), CRect(0, 0, W - 494, H));
     EXPECT_EQ(view->get_column_scroller()->getViewSize(), CRect(W - 494, 64, W, H));
-    EXPECT_EQ(view->get_column_scroller()->getContainerSize(), CRect(0, 0, 494, 760));
+    EXPECT_EQ(view->get_column_scroller()->getContainerSize(), CRect(0, 0, 494, std::max<CCoord>(760, H - 64)));
     EXPECT_EQ(view->get_column_scroller()->getScrollbarWidth(), 12);
 
     // Tags, texts and the handle's travel.
@@ -74,6 +77,53 @@ TEST_F(editor_view_test, PanelElementsLandOnTheirRectanglesWithTheShippedImages)
         EXPECT_EQ(slider->getMin(), 0.f);
         EXPECT_EQ(slider->getMax(), 200.f);
         EXPECT_EQ(slider->getDefaultValue(), 100.f);
+    }
+}
+
+// The right column scrolls only when it is lower than the panel; then the
+// scroll bar shows beside the panel. When it does not scroll there is no
+// scroll bar and the panel fills the column: what is drawn beside and below
+// the controls is the panel's own background.
+TEST_F(editor_view_test, ColumnShowsAScrollBarOnlyWhenItScrolls)
+{
+    struct column_case {
+        const char* screen;
+        bool scrolls;
+    };
+    const column_case cases[] = {{"1024x768", true}, {"1920x1080", false}, {"3840x2160", false}};
+    for (const column_case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const huedial_test::scoped_env screen("HUEDIAL_HEADLESS_SCREEN_SIZE", std::string(c.screen));
+        open_editor();
+        CFrame* frame = view->get_frame();
+        const CRect logical = frame->getLogicalSize();
+        const CCoord W = logical.getWidth(), H = logical.getHeight();
+        ASSERT_EQ(H - 64 < 760, c.scrolls) << "the case's screen gives the column height it is about";
+        CScrollView* column = view->get_column_scroller();
+        CScrollbar* bar = column->getVerticalScrollbar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->isVisible(), c.scrolls);
+        CView* panel = view->get_wheel_pad()->getParentView();
+        EXPECT_EQ(panel->getViewSize(), c.scrolls ? CRect(0, 0, 482, 760) : CRect(0, 0, 494, H - 64));
+
+        // Drawn: a spot inside the panel beside the controls, the column's
+        // right strip and its last rows show the same panel background when
+        // nothing scrolls; the scroll bar's black strip when it does.
+        const auto image = Testing::renderFrame(frame);
+        const double zoom = frame->getZoom();
+        const auto at = [&](CCoord x, CCoord y) {
+            return image.pixel(static_cast<int>(x * zoom), static_cast<int>(y * zoom));
+        };
+        const CColor panel_inside = at(W - 494 + 20, 64 + 300);
+        const CColor right_strip = at(W - 6, 64 + 300);
+        const CColor bottom_rows = at(W - 494 + 20, H - 8);
+        if (c.scrolls) {
+            EXPECT_EQ(right_strip, CColor(0, 0, 0, 255));
+        } else {
+            EXPECT_EQ(right_strip, panel_inside);
+            EXPECT_EQ(bottom_rows, panel_inside);
+        }
+        close_editor();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "editor/preview_image.h"
 #include "editor/vx_scroll_view.h"
@@ -224,6 +226,54 @@ TEST_F(preview_test, FirstImageIsFittedAtNinetyOnePercentAndCentred)
                                      float_image(700, 466, tColorARGB{1.f, 1.f, 0.f, 0.f})));
     view->idle();
     EXPECT_DOUBLE_EQ(scroller->zoom, fit * 0.91 * 2);
+}
+
+// A picture of a few pixels is magnified many times: every drawn pixel of it
+// shows the picture's colour up to its edges, nothing fades into the
+// background around it.
+TEST_F(preview_test, TinyPicturesShowTheirColourUpToTheirEdges)
+{
+    const tColorARGB colour{1.f, 0.2f, 0.6f, 0.8f};
+    const CColor expected(51, 153, 204, 255);
+    const std::pair<std::uint64_t, std::uint64_t> sizes[] = {{1, 1}, {2, 1}, {1, 3}, {3, 2}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        open_editor();
+        view->idle();
+        scroller = view->get_preview_scroller();
+        view->set_preview_image(float_image(w, h, colour));
+        view->idle();
+        content = scroller->getView(0);
+        const CRect local = content->getViewSize();
+        CPoint top_left = local.getTopLeft(), bottom_right = local.getBottomRight();
+        content->getParentView()->localToFrame(top_left);
+        content->getParentView()->localToFrame(bottom_right);
+        const CRect drawn(top_left.x, top_left.y, bottom_right.x, bottom_right.y);
+        ASSERT_GT(drawn.getWidth(), 100.);
+
+        const auto frame_image = Testing::renderFrame(view->get_frame());
+        const int left = static_cast<int>(std::ceil(drawn.left)), right = static_cast<int>(drawn.right) - 1;
+        const int top = static_cast<int>(std::ceil(drawn.top)), bottom = static_cast<int>(drawn.bottom) - 1;
+        const int mid_x = (left + right) / 2, mid_y = (top + bottom) / 2;
+        const CPoint inside[] = {{double(mid_x), double(mid_y)}, {double(left), double(mid_y)},
+                                 {double(right), double(mid_y)}, {double(mid_x), double(top)},
+                                 {double(mid_x), double(bottom)}, {double(left), double(top)},
+                                 {double(right), double(bottom)}};
+        for (const CPoint& p : inside) {
+            const CColor got = frame_image.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+            EXPECT_EQ(got, expected) << "at " << p.x << "," << p.y << ": " << int(got.red) << ","
+                                     << int(got.green) << "," << int(got.blue) << "," << int(got.alpha);
+        }
+        // Around it the scroll view's black, from the first pixel the picture
+        // does not touch.
+        const int before_x = static_cast<int>(std::floor(drawn.left)) - 1;
+        const int before_y = static_cast<int>(std::floor(drawn.top)) - 1;
+        if (before_x >= 0)
+            EXPECT_EQ(frame_image.pixel(before_x, mid_y), CColor(0, 0, 0, 255));
+        if (before_y >= 0)
+            EXPECT_EQ(frame_image.pixel(mid_x, before_y), CColor(0, 0, 0, 255));
+        close_editor();
+    }
 }
 
 TEST_F(preview_test, WheelZoomStopsExactlyAtItsLimits)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <unistd.h>
 
 namespace vstgui_test {
@@ -262,19 +263,20 @@ TEST(FileSelector, TestHookAnswersWithFilesAndTheChosenPattern)
     EXPECT_STREQ(selector->getSelectedFile(0), "/tmp/look");
     EXPECT_EQ(selector->getSelectedFilterPattern(), "*.3dl");
 
-    // Without a pattern from the dialog: the ending of the name decides, else the default type.
-    CNewFileSelector::setTestHook([](const CNewFileSelector&, std::vector<std::string>& files, std::string&) {
-        files = {"/tmp/a.3dl"};
-        return true;
-    });
-    EXPECT_TRUE(selector->runModal());
-    EXPECT_EQ(selector->getSelectedFilterPattern(), "*.3dl");
-    CNewFileSelector::setTestHook([](const CNewFileSelector&, std::vector<std::string>& files, std::string&) {
-        files = {"/tmp/a.CUBE"};
-        return true;
-    });
-    EXPECT_TRUE(selector->runModal());
-    EXPECT_EQ(selector->getSelectedFilterPattern(), "*.cube");
+    // Without a pattern from the dialog: the ending of the name, in either
+    // case, decides, else the default type.
+    const std::pair<const char*, const char*> endings[] = {
+        {"/tmp/a.3dl", "*.3dl"}, {"/tmp/a.3DL", "*.3dl"}, {"/tmp/a.CUBE", "*.cube"},
+        {"/tmp/a.txt", "*.cube"}, {"/tmp/a3dl", "*.cube"},
+    };
+    for (const auto& [chosen, pattern] : endings) {
+        CNewFileSelector::setTestHook([&](const CNewFileSelector&, std::vector<std::string>& files, std::string&) {
+            files = {chosen};
+            return true;
+        });
+        EXPECT_TRUE(selector->runModal());
+        EXPECT_EQ(selector->getSelectedFilterPattern(), pattern) << chosen;
+    }
 
     CNewFileSelector::setTestHook([](const CNewFileSelector&, std::vector<std::string>&, std::string&) { return false; });
     EXPECT_FALSE(selector->runModal());

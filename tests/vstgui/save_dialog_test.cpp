@@ -24,8 +24,10 @@ TEST(SaveDialog, TheTypeShownDecidesTheExtensionOfANameTypedWithoutOne)
         // An offered extension typed is kept, whatever type is shown.
         {"/tmp/look.cube", "3dl", "/tmp/look.cube"},
         {"/tmp/look.3dl", "cube", "/tmp/look.3dl"},
-        // Extensions compare exactly: capitals are no offered extension.
-        {"/tmp/look.CUBE", "3dl", "/tmp/look.CUBE.3dl"},
+        // An offered extension typed in capitals or mixed case is one too.
+        {"/tmp/look.CUBE", "3dl", "/tmp/look.CUBE"},
+        {"/tmp/look.3Dl", "cube", "/tmp/look.3Dl"},
+        {"/tmp/lookcube", "3dl", "/tmp/lookcube.3dl"},
         {"/tmp/look.txt", "cube", "/tmp/look.txt.cube"},
         {"/tmp/look.", "cube", "/tmp/look..cube"},
         {"/tmp/my.cube.d/look", "3dl", "/tmp/my.cube.d/look.3dl"},

@@ -249,8 +249,16 @@ void CairoContextImpl<Base>::drawBitmap(CBitmap* bitmap, const CRect& dest, cons
     const double bs = pb->getScaleFactor();
     const CGraphicsTransform& t = this->getCurrentTransform();
     const double device_scale = this->getScaleFactor() * t.m11 / bs;
+    // Only the bitmap's own area is painted, and its edge pixels reach its
+    // edges: a magnified bitmap (a picture of one pixel fills the preview)
+    // does not fade into what lies around it.
+    CRect painted(dest.left - offset.x, dest.top - offset.y, dest.left - offset.x + pb->getSize().x / bs,
+                  dest.top - offset.y + pb->getSize().y / bs);
+    painted.bound(dest);
+    if (painted.isEmpty())
+        return;
     cairo_save(cr_);
-    cairo_rectangle(cr_, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    cairo_rectangle(cr_, painted.left, painted.top, painted.getWidth(), painted.getHeight());
     cairo_clip(cr_);
     cairo_translate(cr_, dest.left - offset.x, dest.top - offset.y);
     cairo_scale(cr_, 1. / bs, 1. / bs);
@@ -272,7 +280,7 @@ void CairoContextImpl<Base>::drawBitmap(CBitmap* bitmap, const CRect& dest, cons
     bool exact = std::fabs(device_scale / source_scale - 1.) < 1e-9 && std::fabs(ox - std::round(ox)) < 1e-6 &&
                  std::fabs(oy - std::round(oy)) < 1e-6;
     cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     double a = alpha * this->getGlobalAlpha();
     if (a >= 1.)
         cairo_paint(cr_);

@@ -2,7 +2,7 @@
 // The file a save dialog with file types writes, as the Windows save dialog
 // decides it: a name that ends with the extension of one of the offered types
 // is taken as typed; any other name gets the extension of the type shown when
-// the user accepted. Extensions compare exactly (".CUBE" is not ".cube").
+// the user accepted. Extensions compare in either case (".CUBE" is ".cube").
 #include <string>
 #include <vector>
 
