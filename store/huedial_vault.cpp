@@ -84,7 +84,7 @@ void huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v
         throw std::filesystem::filesystem_error("create_directories", folder, ec);
     const std::string file_name = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(
         theme->get_uuid(), theme_file_prefix, theme_file_extension);
-    tintset_file_serializer_v1::write_theme_to_path(*theme, folder / file_name);
+    tintset_file_serializer_v1::write_theme_to_path(*theme, folder / path_from_utf8(file_name));
 }
 
 void huedial_vault::fill_theme_collection_from_appdata()
@@ -151,8 +151,8 @@ std::filesystem::path huedial_vault::get_huedial_appdata_folder_path()
 {
     const std::string vendor_folder = get_utils()->get_appdata_folder();
     if (vendor_folder.empty())
-        return std::filesystem::path(theme_folder_name);
-    return path_from_utf8(vendor_folder) / theme_folder_name;
+        return path_from_utf8(theme_folder_name);
+    return path_from_utf8(vendor_folder) / path_from_utf8(theme_folder_name);
 }
 
 std::shared_ptr<lut_argb<32>> huedial_vault::load_lut_file(const std::string& folder, const std::string& file)

@@ -72,6 +72,20 @@ void set_transfer_limits(const curl_calls& curl, CURL* handle)
     curl.easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(client::low_speed_time.count()));
 }
 
+// Schannel asks the certificate's revocation server about every HTTPS
+// answer, and by default fails the transfer when that server cannot be
+// reached, as behind many company firewalls and proxies. A certificate known
+// to be revoked is still refused.
+void set_revocation_check(const curl_calls& curl, CURL* handle)
+{
+#ifdef _WIN32
+    curl.easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#else
+    (void)curl;
+    (void)handle;
+#endif
+}
+
 std::string uid_digits(std::uint32_t uid)
 {
     return tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr);
@@ -126,6 +140,7 @@ huedial_web_client_v1::huedial_web_client_v1() : curl(curl_library())
     if (handle) {
         breaker.attach(*curl, handle);
         set_transfer_limits(*curl, handle);
+        set_revocation_check(*curl, handle);
     }
 }
 
@@ -194,7 +209,7 @@ bool huedial_web_client_v1::start_download_themes(std::function<void()> done)
         std::lock_guard lock(state_mutex);
         if (downloading.load() || queue.empty() || download_folder.empty())
             return false;
-        folder = download_folder;
+        folder = path_from_utf8(download_folder);
     }
     // Reported under the operation names the theme store uses for its folder.
     std::error_code ec;
@@ -410,13 +425,13 @@ std::string huedial_web_client_v1::constructThemeURL(std::uint32_t uid)
 
 std::string huedial_web_client_v1::constructLocalPathTemp(std::uint32_t uid)
 {
-    return path_to_utf8(path_from_utf8(download_folder) / (uid_digits(uid) + ".hdx~"));
+    return path_to_utf8(path_from_utf8(download_folder) / path_from_utf8(uid_digits(uid) + ".hdx~"));
 }
 
 std::string huedial_web_client_v1::constructLocalPathFinal(std::uint32_t uid)
 {
     return path_to_utf8(path_from_utf8(download_folder) /
-                        tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx"));
+                        path_from_utf8(tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx")));
 }
 
 void huedial_web_client_v1::downloadThemesTask()

@@ -30,7 +30,7 @@ fs::path vendor_folder()
     const wchar_t* wide = _wgetenv(L"APPDATA");
     if (!wide || !*wide)
         return {};
-    return fs::path(wide) / "Vexmora";
+    return fs::path(wide) / vx1::path_from_utf8("Vexmora");
 #else
     std::string base = environment("APPDATA");
     if (base.empty()) {
@@ -44,7 +44,7 @@ fs::path vendor_folder()
     }
     if (base.empty())
         return {};
-    return vx1::path_from_utf8(base) / "Vexmora";
+    return vx1::path_from_utf8(base) / vx1::path_from_utf8("Vexmora");
 #endif
 }
 
@@ -64,7 +64,7 @@ std::string problem_with(const fs::path& folder)
     // A file of our own made and removed again: the folder takes new files.
     fs::path probe;
     std::string why;
-    std::FILE* f = vx1::files::create_temporary_beside(folder / "huedial-write-check", probe, why);
+    std::FILE* f = vx1::files::create_temporary_beside(folder / vx1::path_from_utf8("huedial-write-check"), probe, why);
     if (!f)
         return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be written: " + why;
     std::fclose(f);
@@ -79,7 +79,7 @@ std::string config_folder_problem()
     const fs::path vendor = vendor_folder();
     if (vendor.empty())
         return {};
-    for (const fs::path& folder : {vendor, vendor / "Huedial"}) {
+    for (const fs::path& folder : {vendor, vendor / vx1::path_from_utf8("Huedial")}) {
         std::string problem = problem_with(folder);
         if (!problem.empty())
             return problem;

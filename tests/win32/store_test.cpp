@@ -210,6 +210,49 @@ TEST_P(StoreInAProfile, ThemesAreDownloadedIntoTheProfile)
     EXPECT_EQ(collection->get_theme_by_uid(0x2a)->get_version(), 2u);
 }
 
+// The folder a narrow reading of the profile's UTF-8 name would give, the
+// reading that once sent downloads beside the profile ("J\u00c3\u00bcrgen" for
+// "J\u00fcrgen"). Made here on purpose, to stand in its way.
+fs::path narrow_reading_of(const fs::path& parent, const char* utf8_name)
+{
+    return parent / fs::path(std::string(utf8_name));
+}
+
+// A profile without a theme folder yet: the download makes it, in the
+// profile, and nowhere else. Where the narrow reading of the name is
+// another folder, a file stands in its place, as a folder a standard user
+// may not make under the profiles' folder: the download still works.
+TEST_P(StoreInAProfile, ThemesAreDownloadedIntoAFreshProfile)
+{
+    const std::string server = win32_test::theme_server_url();
+    ASSERT_FALSE(server.empty()) << "the theme server runs (ctest starts it)";
+    const auto profile = std::find(std::begin(profile_names), std::end(profile_names), GetParam());
+    const std::string site = "fresh-profile-" + std::to_string(profile - std::begin(profile_names));
+    const std::string served = win32_test::theme_container(0xac, 2, "Fresh profile", 40, 50, 60);
+    win32_test::serve_file(site + "/manifest.json", R"({"000000ac": 2})");
+    win32_test::serve_file(site + "/" + win32_test::theme_path(0xac), served);
+
+    const fs::path misread = narrow_reading_of(tmp.path(), GetParam());
+    const bool blocked = misread != app_data;
+    if (blocked)
+        put(misread, "not a folder");
+    const std::vector<std::string> before = names_in(tmp.path());
+
+    const fs::path folder = vx1::huedial_vault::get_huedial_appdata_folder_path();
+    ASSERT_EQ(folder, app_data / "Vexmora" / "Huedial");
+    ASSERT_FALSE(fs::exists(folder));
+    vx1::huedial_vault vault;
+    std::atomic<int> completions{0};
+    ASSERT_TRUE(vault.download_themes(server + "/" + site, [&] { ++completions; }));
+    ASSERT_TRUE(win32_test::wait_for([&] { return completions > 0; }, 60000));
+    vault.stop_download_themes();
+
+    EXPECT_EQ(bytes_of(folder / "theme_000000ac.hdx"), served);
+    EXPECT_EQ(names_in(tmp.path()), before) << "nothing made beside the profile";
+    if (blocked)
+        EXPECT_EQ(bytes_of(misread), "not a folder");
+}
+
 // The answers libcurl hands over as transfers that worked: only a complete
 // 200 holding the theme asked for replaces the installed file.
 TEST(DownloadsOnWindows, BadAnswersKeepTheInstalledTheme)

@@ -12,6 +12,8 @@
 #include "child_process.h"
 #include "editor_window_finder.h"
 #include "hosts/pshost/ps_host.h"
+#include "framework/files/file_path.h"
+#include "tests/support/folder_names.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "theme_server_files.h"
@@ -116,7 +118,9 @@ TEST(CurlOnWindows, SpeaksHttpAndHttpsOverSchannelAndNothingElse)
     }
 }
 
-TEST(ThemeDownload, TheEffectInTheSimulatedAfterEffectsDownloadsAThemeIntoItsCollection)
+// The effect in huedial-aehost opens its editor with the application-data
+// folder at app_data, and the theme that the server lists arrives.
+void download_in_aehost(const fs::path& app_data)
 {
     const std::string server = win32_test::theme_server_url();
     ASSERT_FALSE(server.empty()) << "the theme server runs (ctest starts it)";
@@ -129,11 +133,10 @@ TEST(ThemeDownload, TheEffectInTheSimulatedAfterEffectsDownloadsAThemeIntoItsCol
     win32_test::serve_file("aehost/manifest.json", "{\"00000001\": " + std::to_string(version) + "}");
     win32_test::serve_file("aehost/" + win32_test::theme_path(1), served);
 
-    temp_folder app_data("huedial-download");
-    const scoped_env appdata_variable("APPDATA", app_data.str());
+    const scoped_env appdata_variable("APPDATA", vx1::path_to_utf8(app_data));
     const scoped_env server_variable("HUEDIAL_THEME_SERVER_URL", server + "/aehost");
-    const std::string project = (app_data.path() / "look.hdap").string();
-    const std::string log = (app_data.path() / "aehost.log").string();
+    const std::string project = vx1::path_to_utf8(app_data / "look.hdap");
+    const std::string log = vx1::path_to_utf8(app_data / "aehost.log");
     win32_test::child_process child(WIN32_AEHOST_TOOL,
                                     {"--module", WIN32_AEX_MODULE, "save", project, "--gui",
                                      std::string(WIN32_TOOL_OUTPUT_DIR) + "/chart.png"},
@@ -142,7 +145,7 @@ TEST(ThemeDownload, TheEffectInTheSimulatedAfterEffectsDownloadsAThemeIntoItsCol
     HWND frame = nullptr;
     std::string seen;
     const HWND editor = win32_test::drawn_editor_of(child.id(), frame, seen, window_timeout);
-    ASSERT_NE(editor, nullptr) << "the editor's window, drawn; seen: " << seen;
+    ASSERT_NE(editor, nullptr) << "the editor's window, drawn; seen: " << seen << "\n" << file_text(app_data / "aehost.log");
 
     // Once the theme is in the collection the editor selects the newer
     // version of its current theme and shows its wheel.
@@ -153,14 +156,39 @@ TEST(ThemeDownload, TheEffectInTheSimulatedAfterEffectsDownloadsAThemeIntoItsCol
         },
         download_timeout_ms);
     ASSERT_TRUE(::PostMessageW(editor, WM_CLOSE, 0, 0));
-    ASSERT_EQ(child.wait(exit_timeout_ms), 0) << file_text(log);
+    ASSERT_EQ(child.wait(exit_timeout_ms), 0) << file_text(app_data / "aehost.log");
     EXPECT_TRUE(shown) << "the downloaded theme's wheel in the editor";
 
     EXPECT_TRUE(requested("/aehost/manifest.json"));
     EXPECT_TRUE(requested("/aehost/" + win32_test::theme_path(1)));
-    EXPECT_EQ(file_text(theme_folder_in(app_data.path()) / "theme_00000001.hdx"), served);
-    EXPECT_NE(file_text(project).find("Downloaded over HTTP"), std::string::npos)
+    EXPECT_EQ(file_text(theme_folder_in(app_data) / "theme_00000001.hdx"), served);
+    EXPECT_NE(file_text(vx1::path_from_utf8(project)).find("Downloaded over HTTP"), std::string::npos)
         << "the project keeps the downloaded theme as the current one";
+}
+
+TEST(ThemeDownload, TheEffectInTheSimulatedAfterEffectsDownloadsAThemeIntoItsCollection)
+{
+    temp_folder app_data("huedial-download");
+    download_in_aehost(app_data.path());
+}
+
+// A fresh profile named outside ASCII, with no theme folder yet, where the
+// folder that a narrow reading of its name gives cannot be made (a standard
+// user may make no folder beside the profiles): the editor opens and the
+// theme arrives in the profile.
+TEST(ThemeDownload, TheEditorOpensAndDownloadsInAFreshProfileNamedOutsideAscii)
+{
+    temp_folder profiles("huedial-download-profiles");
+    const char* name = "J\xc3\xbcrgen";
+    const fs::path app_data = profiles.path() / vx1::path_from_utf8(name);
+    fs::create_directories(app_data);
+    // Made from the narrow bytes on purpose: the place the misreading takes.
+    const fs::path misread = profiles.path() / fs::path(std::string(name));
+    ASSERT_NE(misread, app_data);
+    std::ofstream(misread) << "not a folder";
+    download_in_aehost(app_data);
+    EXPECT_TRUE(fs::is_regular_file(misread));
+    EXPECT_EQ(huedial_test::names_in(profiles.path()).size(), 2u) << "nothing made beside the profile";
 }
 
 TEST(ThemeDownload, GlobalSetdownEndsARunningDownloadBeforeTheModuleUnloads)
