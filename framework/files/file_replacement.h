@@ -11,10 +11,11 @@
 // reported like any other. A name of one of the process's descriptors
 // (/dev/stdout, /dev/fd/N, /proc/self/fd/N) writes to that descriptor as
 // the caller opened it, whatever it is: a file a shell redirection opened
-// gets the bytes where the redirection put them. An existing file this user
-// may not write (write-protected, another user's) is refused, not replaced. Stored data (themes,
-// presets) asks for regular files only: there such a target is refused at
-// once, so nothing waits for a reader of a FIFO that has none.
+// gets the bytes where the redirection put them. Stored data (themes,
+// presets) asks for regular files only: there such a target (a descriptor's
+// name too) is refused at once, so nothing waits for a reader of a FIFO that
+// has none. An existing file this user may not write (write-protected,
+// another user's) is refused, not replaced.
 #include <cstdio>
 #include <filesystem>
 #include <string>
