@@ -167,6 +167,7 @@ int render(aehost::ae_host& host, const std::string& project, const std::string&
     bar.next_phase();
     if (!aehost::read_png(in, picture, error, io))
         return fail(error);
+    const std::string untagged = aehost::left_behind_lines(tool, in, picture);
     auto inst = aehost::load_project(project, host, error);
     if (!inst)
         return fail(error);
@@ -190,6 +191,7 @@ int render(aehost::ae_host& host, const std::string& project, const std::string&
     if (!aehost::write_png(out, output, error, io))
         return fail(error);
     bar.finish();
+    std::fputs(untagged.c_str(), stderr);
     std::fprintf(cli::report_stream(out), "rendered %s through %s to %s\n", in.c_str(), project.c_str(), out.c_str());
     return 0;
 }

@@ -154,6 +154,7 @@ int run(int argc, char** argv)
     if (!aehost::write_png(output, pshost::image_from_document(document, pshost::alpha_of(input)), error, io))
         return fail(error);
     bar.finish();
+    std::fputs(aehost::left_behind_lines(tool, rest[files_at], input).c_str(), stderr);
     std::fprintf(cli::report_stream(output), "filtered %s (%ux%u, %d-bit%s) to %s\n", rest[files_at].c_str(),
                  input.width, input.height, document.depth(), mask_path.empty() ? "" : ", with a selection",
                  output.c_str());

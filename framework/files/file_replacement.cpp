@@ -11,12 +11,17 @@ namespace fs = std::filesystem;
 
 // Symlinks are followed to the file they name (even when that file does not
 // exist yet), so the link stays a link and its target gets the new bytes.
-bool resolve_links(const fs::path& target, fs::path& resolved, std::string& reason)
+// A link that reaches a descriptor's name (/dev/stdout) stops there: the
+// descriptor is what was meant, whatever file it has open.
+bool resolve_links(const fs::path& target, fs::path& resolved, int& descriptor, std::string& reason)
 {
     // As many links in a row as Linux follows before it gives up.
     constexpr int max_links = 40;
     resolved = target;
     for (int hops = 0; hops <= max_links; ++hops) {
+        descriptor = files::descriptor_named(resolved);
+        if (descriptor >= 0)
+            return true;
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(resolved, ec);
         if (ec || !fs::is_symlink(status))
@@ -36,9 +41,28 @@ bool resolve_links(const fs::path& target, fs::path& resolved, std::string& reas
 
 file_replacement::file_replacement(const fs::path& target, special_target special) : target_(target)
 {
+    std::string reason;
+    int descriptor = -1;
+    if (!resolve_links(target, resolved_, descriptor, reason)) {
+        fail("cannot write ", reason);
+        return;
+    }
+    if (descriptor >= 0) {
+        // The caller's redirection (`> out.png`, `>> log`, a pipe) decided
+        // where the bytes go; a rename over the file it opened would undo it.
+        if (special == special_target::refuse) {
+            fail("cannot write ", "is not a regular file");
+            return;
+        }
+        in_place_ = true;
+        writing_path_ = target;
+        file_ = files::open_descriptor(descriptor, reason);
+        if (!file_)
+            fail("cannot write ", reason);
+        return;
+    }
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
-    std::string reason;
     if (fs::is_directory(status)) {
         fail("cannot write ", "is a folder");
         return;
@@ -56,7 +80,9 @@ file_replacement::file_replacement(const fs::path& target, special_target specia
             fail("cannot write ", reason);
         return;
     }
-    if (!resolve_links(target, resolved_, reason)) {
+    // The rename needs only the folder's permission: a file its user may
+    // not write would lose its protection to it.
+    if (!files::may_replace(resolved_, reason)) {
         fail("cannot write ", reason);
         return;
     }

@@ -6,11 +6,16 @@
 // what was there before and no temporary file; the temporary file is also
 // removed when the process is interrupted (see interrupt_cleanup.h).
 //
-// An existing target that is no regular file (a FIFO, a terminal, a device
-// such as /dev/stdout) is never replaced: it is written directly, and a
-// failed write there is reported like any other. Stored data (themes,
-// presets) asks for regular files only: there such a target is refused at
-// once, so nothing waits for a reader of a FIFO that has none.
+// An existing target that is no regular file (a FIFO, a terminal, a device)
+// is never replaced: it is written directly, and a failed write there is
+// reported like any other. A name of one of the process's descriptors
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) writes to that descriptor as
+// the caller opened it, whatever it is: a file a shell redirection opened
+// gets the bytes where the redirection put them. Stored data (themes,
+// presets) asks for regular files only: there such a target (a descriptor's
+// name too) is refused at once, so nothing waits for a reader of a FIFO that
+// has none. An existing file this user may not write (write-protected,
+// another user's) is refused, not replaced.
 #include <cstdio>
 #include <filesystem>
 #include <string>

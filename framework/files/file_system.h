@@ -25,6 +25,18 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
 // An existing file that is not a regular file (a FIFO, a device), opened for
 // writing as it is.
 std::FILE* open_in_place(const std::filesystem::path& path, std::string& reason);
+// The descriptor of this process that a name opens (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N), or -1 for any other name (always on
+// Windows). Such a name stands for what the caller gave the process, not
+// for a file to be made.
+int descriptor_named(const std::filesystem::path& path);
+// A duplicate of descriptor, for writing where it stands (its end when the
+// caller opened it to append).
+std::FILE* open_descriptor(int descriptor, std::string& reason);
+// False, with the system's words, when an existing file may not be written
+// by this user (write-protected, or another user's): a rename beside it
+// would get round that. True when nothing is there yet.
+bool may_replace(const std::filesystem::path& path, std::string& reason);
 // Everything written to file is on the disk (for regular files) when this
 // returns true.
 bool flush_to_disk(std::FILE* file, bool regular, std::string& reason);

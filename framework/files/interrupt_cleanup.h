@@ -32,7 +32,8 @@ private:
 
 // On SIGINT, SIGTERM and SIGHUP (Windows: the console's Ctrl+C, Ctrl+Break
 // and close events) the registered files are removed and the process then
-// ends the way the signal would have ended it.
+// ends the way the signal would have ended it. SIGXFSZ is ignored, so a
+// write past a file-size limit fails as a write like any other.
 void install_interrupt_cleanup();
 
 } // namespace vx1

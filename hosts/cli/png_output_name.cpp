@@ -1,6 +1,7 @@
 #include "hosts/cli/png_output_name.h"
 
 #include "framework/files/file_path.h"
+#include "framework/files/file_system.h"
 
 #include <cctype>
 #include <filesystem>
@@ -9,8 +10,13 @@ namespace cli {
 
 std::string png_output_refusal(const std::string& path)
 {
+    const std::filesystem::path named = vx1::path_from_utf8(path);
+    // A descriptor the caller opened (/dev/stdout > out.png) is theirs to
+    // name: the tool makes no file by this name.
+    if (vx1::files::descriptor_named(named) >= 0)
+        return {};
     std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(vx1::path_from_utf8(path), ec);
+    const std::filesystem::file_status status = std::filesystem::status(named, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
         !std::filesystem::is_directory(status))
         return {};

@@ -100,6 +100,7 @@ int run(int argc, char** argv)
     bar.next_phase();
     if (!aehost::read_png(files[0], input, error, io))
         return fail(error);
+    const std::string untagged = aehost::left_behind_lines(tool, files[0], input);
     if (!mask_path.empty() && !aehost::read_png(mask_path, mask, error))
         return fail(error);
     settings.progress = io.progress;
@@ -111,6 +112,7 @@ int run(int argc, char** argv)
     if (!aehost::write_png(files[1], output, error, io))
         return fail(error);
     bar.finish();
+    std::fputs(untagged.c_str(), stderr);
     std::FILE* report = cli::report_stream(files[1]);
     // What the user set by hand, as options that render it again.
     if (settings.with_dialog) {

@@ -169,6 +169,7 @@ int run(int argc, char** argv)
     bar.next_phase();
     if (!aehost::read_png(files[0], input, error, io))
         return fail(error);
+    const std::string untagged = aehost::left_behind_lines(tool, files[0], input);
     aehost::grade_values chosen;
     bar.next_phase();
     if (!aehost::render_image(settings, std::move(input), output, error, &chosen))
@@ -177,6 +178,7 @@ int run(int argc, char** argv)
     if (!aehost::write_png(files[1], output, error, io))
         return fail(error);
     bar.finish();
+    std::fputs(untagged.c_str(), stderr);
     std::FILE* report = cli::report_stream(files[1]);
     if (settings.gui)
         std::fputs(cli::editor_values_text(aehost::editor_values_of(chosen), files[0]).c_str(), report);

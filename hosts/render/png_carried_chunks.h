@@ -12,8 +12,9 @@ namespace aehost {
 inline constexpr std::size_t max_carried_chunks = 64;
 inline constexpr std::size_t max_carried_bytes = 16u << 20;
 
-// Appends the chunk when it is one to carry and the caps allow it.
-void keep_carried_chunk(std::vector<png_chunk>& kept, const char type[4], const std::uint8_t* data,
-                        std::size_t size);
+// Appends the chunk to img.chunks when it is one to carry, the caps allow it
+// and an RGB output may hold it; a tag left behind for the last reason is
+// named in img.left_behind.
+void keep_carried_chunk(rgba_image& img, const char type[4], const std::uint8_t* data, std::size_t size);
 
 } // namespace aehost

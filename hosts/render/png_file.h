@@ -29,6 +29,11 @@ struct rgba_image {
     // alpha samples are then all full and the image is written as RGB.
     bool alpha = true;
     std::vector<png_chunk> chunks; // in the order the file held them
+    // Why a colour tag of the file is not carried: the output is always RGB
+    // or RGBA, and a tag that would be invalid there (a grey image's grey
+    // ICC profile) is left behind rather than written into a broken file.
+    // One line each, for the user.
+    std::vector<std::string> left_behind;
 };
 
 // Optional companions of a read or a write: how far it got (0 to 1), and
@@ -45,6 +50,10 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error, cons
 // whole or not at all (see framework/files/file_replacement.h).
 bool write_png(const std::string& path, const rgba_image& img, std::string& error,
                const png_io_options& options = {});
+
+// What the output of an image read from path lacks of its colour tags (see
+// rgba_image::left_behind), as lines "tool: path: why" for standard error.
+std::string left_behind_lines(const char* tool, const std::string& path, const rgba_image& img);
 
 // The chunk types carried from input to output.
 bool is_carried_chunk(const char type[4]);

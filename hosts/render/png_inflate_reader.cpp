@@ -426,7 +426,7 @@ void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::
             chunks.data(bytes.data(), bytes.size());
             // A damaged chunk is dropped, as libpng drops it.
             if (chunks.finish())
-                keep_carried_chunk(img.chunks, type, bytes.data(), bytes.size());
+                keep_carried_chunk(img, type, bytes.data(), bytes.size());
             continue;
         }
         chunks.finish();

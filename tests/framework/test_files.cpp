@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,6 +135,41 @@ TEST(FileReplacement, StoredDataRefusesFifosAndDevicesWithoutWaiting)
     std::string error;
     EXPECT_TRUE(vx1::write_whole_file(dir / "plain", "x", 1, error, vx1::special_target::refuse)) << error;
     EXPECT_EQ(text_of(dir / "plain"), "x");
+}
+
+TEST(FileReplacement, StoredDataLeavesADescriptorAndAProtectedFileAsTheyWere)
+{
+    huedial_test::temp_folder dir("huedial-files");
+    // A descriptor's name is a caller's redirection, never a place to store.
+    const int opened = ::open((dir / "opened").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(opened, 0);
+    ASSERT_EQ(::write(opened, "old", 3), 3);
+    const fs::path name = "/dev/fd/" + std::to_string(opened);
+    std::string error;
+    EXPECT_FALSE(vx1::write_whole_file(name, "new", 3, error, vx1::special_target::refuse));
+    EXPECT_EQ(error, "cannot write " + name.string() + ": is not a regular file");
+    ::close(opened);
+    EXPECT_EQ(text_of(dir / "opened"), "old");
+
+    // Root may write anything: the user who may not is nobody, in a folder
+    // of its own, so only the file's own protection stands in the way.
+    if (::geteuid() != 0)
+        return;
+    constexpr uid_t nobody = 65534;
+    std::ofstream(dir / "protected") << "old";
+    ASSERT_EQ(::chmod((dir / "protected").c_str(), 0444), 0);
+    ASSERT_EQ(::chown((dir / "protected").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
+    const int status = in_child(10, [&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            return 2;
+        std::string refused;
+        const bool written = vx1::write_whole_file(dir / "protected", "new", 3, refused, vx1::special_target::refuse);
+        return !written && refused == "cannot write " + (dir / "protected").string() + ": Permission denied" ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text_of(dir / "protected"), "old");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"opened", "protected"}));
 }
 
 TEST(FileReplacement, AFolderIsNoTarget)

@@ -225,6 +225,8 @@ TEST(PngWriter, ColourTagsAndTheColourTypeGoFromInputToOutput)
         {"rgb with a profile", true, PNG_COLOR_TYPE_RGB, false},
         {"rgba in sRGB", false, PNG_COLOR_TYPE_RGB_ALPHA, true},
         {"grey in sRGB", false, PNG_COLOR_TYPE_GRAY, false},
+        // A grey profile has no place in the RGB output: left behind, said.
+        {"grey with a profile", true, PNG_COLOR_TYPE_GRAY, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +239,9 @@ TEST(PngWriter, ColourTagsAndTheColourTypeGoFromInputToOutput)
         for (const auto& chunk : png_chunks_of(file_bytes(dir / "tagged.png")))
             listed += chunk.first + " ";
         ASSERT_EQ(tags.size(), c.icc ? 4u : 3u) << listed;
+        const bool grey_profile = c.icc && c.colour == PNG_COLOR_TYPE_GRAY;
+        if (grey_profile)
+            tags.erase(tags.begin());
 
         aehost::rgba_image libpng_read, zlib_read;
         std::string error;
@@ -245,6 +250,8 @@ TEST(PngWriter, ColourTagsAndTheColourTypeGoFromInputToOutput)
         EXPECT_EQ(libpng_read.alpha, c.alpha);
         EXPECT_EQ(zlib_read.alpha, c.alpha);
         EXPECT_TRUE(zlib_read.chunks == libpng_read.chunks);
+        EXPECT_EQ(libpng_read.left_behind.size(), grey_profile ? 1u : 0u);
+        EXPECT_EQ(zlib_read.left_behind, libpng_read.left_behind);
         ASSERT_TRUE(aehost::write_png((dir / "out.png").string(), libpng_read, error)) << error;
 
         // The output holds the same tags, byte for byte and in order, before

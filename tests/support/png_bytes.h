@@ -87,21 +87,55 @@ inline std::vector<std::uint8_t> solid_png(std::uint32_t width, std::uint32_t he
     return out;
 }
 
+// The data of an iCCP chunk: a keyword and a compressed ICC profile whose
+// header passes libpng's checks, for values of colour space space ("RGB "
+// or "GRAY"), its tag table empty and the rest a pattern.
+inline std::vector<std::uint8_t> iccp_data(const char space[4])
+{
+    std::vector<std::uint8_t> profile(600);
+    for (std::size_t i = 0; i < profile.size(); ++i)
+        profile[i] = std::uint8_t(i * 7);
+    auto put_at = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            profile[at + std::size_t(k)] = std::uint8_t(v >> (24 - 8 * k));
+    };
+    auto name_at = [&](std::size_t at, const char* four) {
+        for (int k = 0; k < 4; ++k)
+            profile[at + std::size_t(k)] = std::uint8_t(four[k]);
+    };
+    put_at(0, std::uint32_t(profile.size()));
+    put_at(4, 0);
+    put_at(8, 0x02100000); // version 2.1
+    name_at(12, "mntr");
+    name_at(16, space);
+    name_at(20, "XYZ ");
+    for (std::size_t at = 24; at < 36; ++at)
+        profile[at] = 0;
+    name_at(36, "acsp");
+    for (std::size_t at = 40; at < 128; ++at)
+        profile[at] = 0;
+    put_at(64, 0); // perceptual
+    put_at(68, 0x0000F6D6); // the D50 white point
+    put_at(72, 0x00010000);
+    put_at(76, 0x0000D32D);
+    put_at(128, 0); // no tags
+    std::vector<std::uint8_t> packed(1000);
+    uLongf packed_size = uLongf(packed.size());
+    compress(packed.data(), &packed_size, profile.data(), uLong(profile.size()));
+    std::vector<std::uint8_t> iccp = {'W', 'i', 'd', 'e', ' ', 'G', 'a', 'm', 'u', 't', 0, 0};
+    iccp.insert(iccp.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
+    return iccp;
+}
+
 // An 8-bit file of colour type colour (0 grey, 2 RGB, 6 RGBA) with colour
-// tags: iCCP, cHRM, gAMA and pHYs, or sRGB, gAMA and pHYs (iCCP and sRGB
-// exclude each other); the rows a smooth pattern.
+// tags: iCCP (a profile for its colour type), cHRM, gAMA and pHYs, or sRGB,
+// gAMA and pHYs (iCCP and sRGB exclude each other); the rows a smooth
+// pattern.
 inline std::vector<std::uint8_t> tagged_png(bool icc, std::uint8_t colour, std::uint32_t width, std::uint32_t height)
 {
     std::vector<std::uint8_t> file = png_start(colour, width, height);
     if (icc) {
-        std::vector<std::uint8_t> profile(600), packed(1000);
-        for (std::size_t i = 0; i < profile.size(); ++i)
-            profile[i] = std::uint8_t(i * 7);
-        uLongf packed_size = uLongf(packed.size());
-        compress(packed.data(), &packed_size, profile.data(), uLong(profile.size()));
-        std::vector<std::uint8_t> iccp = {'W', 'i', 'd', 'e', ' ', 'G', 'a', 'm', 'u', 't', 0, 0};
-        iccp.insert(iccp.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
-        put_png_chunk(file, "iCCP", iccp);
+        put_png_chunk(file, "iCCP", iccp_data(colour & 2 ? "RGB " : "GRAY"));
         std::vector<std::uint8_t> chrm;
         for (std::uint32_t v : {31270u, 32900u, 73470u, 26530u, 11510u, 82650u, 15670u, 1770u})
             put_u32_be(chrm, v);

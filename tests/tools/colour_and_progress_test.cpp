@@ -8,8 +8,11 @@
 #include "tests/support/png_bytes.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -44,6 +47,134 @@ TEST(ToolColour, TagsAndColourTypeGoThroughEveryTool)
         ASSERT_GT(chunks.size(), 5u);
         EXPECT_EQ(chunks[0].second[9], 2) << "RGB stays RGB";
         EXPECT_TRUE(std::vector(chunks.begin() + 1, chunks.begin() + 5) == tags);
+    }
+}
+
+// An 8-bit 6x4 file of colour type colour with one ancillary chunk, placed
+// where the format wants colour tags (before PLTE and the image data).
+std::vector<std::uint8_t> png_with_tag(std::uint8_t colour, const char type[4], const std::vector<std::uint8_t>& data)
+{
+    constexpr std::uint32_t width = 6, height = 4;
+    std::vector<std::uint8_t> file = huedial_test::png_start(colour, width, height);
+    huedial_test::put_png_chunk(file, type, data);
+    if (colour == PNG_COLOR_TYPE_PALETTE)
+        huedial_test::put_png_chunk(file, "PLTE", {0, 0, 0, 250, 10, 10, 10, 250, 10, 10, 10, 250, 200, 200, 0, 255, 255, 255});
+    const std::size_t channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (std::size_t i = 0; i < width * channels; ++i)
+            raw.push_back(colour == PNG_COLOR_TYPE_PALETTE ? std::uint8_t((i + y) % 6) : std::uint8_t(i * 37 + y * 11));
+    }
+    huedial_test::put_png_rows_and_end(file, raw);
+    return file;
+}
+
+extern "C" void complaint_ends_the_read(png_structp png, png_const_charp message)
+{
+    *static_cast<std::string*>(png_get_error_ptr(png)) += std::string("error: ") + message + "\n";
+    png_longjmp(png, 1);
+}
+
+extern "C" void complaint_is_noted(png_structp png, png_const_charp message)
+{
+    *static_cast<std::string*>(png_get_error_ptr(png)) += std::string("warning: ") + message + "\n";
+}
+
+// What libpng says while it reads the whole file and every chunk it knows:
+// empty for a file that keeps every rule.
+std::string libpng_complaints(const fs::path& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return "cannot open " + path.string();
+    std::string said;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &said, complaint_ends_the_read, complaint_is_noted);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return said;
+}
+
+TEST(ToolColour, EveryColourTypeKeepsEachTagTheOutputMayCarry)
+{
+    const fs::path dir = fresh_folder("tag-rules");
+    std::vector<std::uint8_t> gama, chrm, phys;
+    huedial_test::put_u32_be(gama, 45455);
+    for (std::uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u})
+        huedial_test::put_u32_be(chrm, v);
+    huedial_test::put_u32_be(phys, 11811);
+    huedial_test::put_u32_be(phys, 11811);
+    phys.push_back(1);
+    const struct {
+        const char* type;
+        std::vector<std::uint8_t> grey_data, colour_data; // for grey and for colour types
+    } tags[] = {
+        {"iCCP", huedial_test::iccp_data("GRAY"), huedial_test::iccp_data("RGB ")},
+        {"sRGB", {0}, {0}},
+        {"gAMA", gama, gama},
+        {"cHRM", chrm, chrm},
+        {"pHYs", phys, phys},
+    };
+    for (std::uint8_t colour : {0, 2, 3, 4, 6}) {
+        const bool grey = (colour & PNG_COLOR_MASK_COLOR) == 0;
+        for (const auto& tag : tags) {
+            SCOPED_TRACE("colour type " + std::to_string(colour) + " with " + tag.type);
+            const std::vector<std::uint8_t>& data = grey ? tag.grey_data : tag.colour_data;
+            put_file(dir / "in.png", png_with_tag(colour, tag.type, data));
+            ASSERT_EQ(libpng_complaints(dir / "in.png"), "");
+            const run_result r = run_in(dir, render_tool + " --angle 30 --strength 90 in.png out.png");
+            ASSERT_EQ(r.status, 0) << r.output;
+            // A grey profile cannot describe the RGB output: it stays behind, in words.
+            const bool left = grey && std::string(tag.type) == "iCCP";
+            EXPECT_EQ(r.output.find("huedial-render: in.png: its ICC profile is for grey values") != std::string::npos,
+                      left)
+                << r.output;
+            EXPECT_EQ(libpng_complaints(dir / "out.png"), "");
+            const auto chunks = huedial_test::png_chunks_of(file_bytes(dir / "out.png"));
+            const bool carried = std::find(chunks.begin(), chunks.end(), std::pair(std::string(tag.type), data)) != chunks.end();
+            EXPECT_EQ(carried, !left);
+        }
+    }
+}
+
+TEST(ToolColour, AProfileForGreyIsLeftBehindInWordsByEveryTool)
+{
+    const fs::path dir = fresh_folder("grey-profile");
+    ASSERT_EQ(run_in(dir, aehost_tool + " save look.hdap --angle 40 --strength 60").status, 0);
+    const struct {
+        const char* name;
+        std::uint8_t colour;
+        const char* space;
+    } inputs[] = {
+        {"grey.png", PNG_COLOR_TYPE_GRAY, "GRAY"},
+        {"grey-alpha.png", PNG_COLOR_TYPE_GRAY_ALPHA, "GRAY"},
+        // A file that already breaks the rule passes nothing broken on.
+        {"rgb-grey-profile.png", PNG_COLOR_TYPE_RGB, "GRAY"},
+    };
+    for (const auto& input : inputs)
+        put_file(dir / input.name, png_with_tag(input.colour, "iCCP", huedial_test::iccp_data(input.space)));
+    for (const std::string& command :
+         {render_tool + " {in} out.png", filter_tool + " {in} out.png", aehost_tool + " render look.hdap {in} out.png",
+          pshost_tool + " repeat {in} out.png"}) {
+        for (const auto& input : inputs) {
+            std::string line = command;
+            line.replace(line.find("{in}"), 4, input.name);
+            SCOPED_TRACE(line);
+            // The note goes to standard error, beside the tool's other words.
+            const run_result r = run_in(dir, line + " 2>&1 >/dev/null");
+            ASSERT_EQ(r.status, 0) << r.output;
+            EXPECT_NE(r.output.find(std::string(": ") + input.name + ": its ICC profile is for grey values"),
+                      std::string::npos)
+                << r.output;
+            EXPECT_EQ(libpng_complaints(dir / "out.png"), "");
+            for (const auto& chunk : huedial_test::png_chunks_of(file_bytes(dir / "out.png")))
+                EXPECT_NE(chunk.first, "iCCP");
+        }
     }
 }
 

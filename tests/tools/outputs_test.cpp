@@ -1,7 +1,9 @@
 // Where the tools' outputs go: through a symlink to the file it names, into
 // an existing FIFO or device as it is (a failed write there is a failure),
-// to standard output as a pipe with the tool's own lines kept out of it; and
-// an interrupted write leaves no temporary file behind.
+// to standard output as a pipe with the tool's own lines kept out of it, into
+// a descriptor the caller's redirection opened, wherever it points; a file the
+// user may not write is refused; an interrupted write, or one past a file-size
+// limit, leaves no temporary file behind.
 #include "tool_runs.h"
 #include "tests/support/sanitizers.h"
 
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include <spawn.h>
@@ -147,6 +150,124 @@ bool has_temporary(const fs::path& folder)
         if (entry.path().filename().string().rfind(".", 0) == 0)
             return true;
     return false;
+}
+
+TEST(ToolOutputs, ADescriptorNameWritesWhereTheCallersRedirectionPoints)
+{
+    const fs::path dir = folder_with_inputs("descriptors");
+    const std::string kept = "kept\n";
+    const struct {
+        const char* output;
+        const char* redirection;
+        bool appends; // the file's old bytes stay in front of the image
+    } cases[] = {
+        {"/dev/stdout", "> out.png", false},
+        {"/dev/stdout", ">> out.png", true},
+        {"/dev/stdout", "1<> out.png", false},
+        {"/proc/self/fd/1", "> out.png", false},
+        {"/proc/self/fd/1", ">> out.png", true},
+        {"/dev/fd/1", "> out.png", false},
+        {"/dev/fd/3", "3>> out.png", true},
+    };
+    for (const std::string& writer : writers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(with_output(writer, c.output) + " " + c.redirection);
+            put_file(dir / "out.png", std::vector<std::uint8_t>(kept.begin(), kept.end()));
+            struct stat before {};
+            ASSERT_EQ(::stat((dir / "out.png").c_str(), &before), 0);
+            const run_result r = run_in(dir, with_output(writer, c.output) + " " + c.redirection);
+            ASSERT_EQ(r.status, 0) << r.output;
+            std::vector<std::uint8_t> bytes = file_bytes(dir / "out.png");
+            if (c.appends) {
+                ASSERT_GT(bytes.size(), kept.size());
+                EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(kept.size())), kept);
+                bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(kept.size()));
+            }
+            // The image, and nothing after it.
+            ASSERT_TRUE(is_png(bytes));
+            EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "IEND");
+            // The very file the shell opened, not a new one renamed over it.
+            struct stat after {};
+            ASSERT_EQ(::stat((dir / "out.png").c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(names_in(dir), (std::vector<std::string>{"appdata", "chart.png", "look.hdap", "out.png"}));
+        }
+    }
+}
+
+TEST(ToolOutputs, AFileSizeLimitFailsTheWriteInWordsAndKeepsTheOldFile)
+{
+    const fs::path dir = folder_with_inputs("size-limit");
+    ASSERT_EQ(run_in(dir, render_tool + " --write-sample old.png --size 8x8").status, 0);
+    ASSERT_EQ(run_in(dir, aehost_tool + " save old.hdap --angle 10").status, 0);
+    const std::vector<std::uint8_t> old_png = file_bytes(dir / "old.png");
+    const std::vector<std::uint8_t> old_project = file_bytes(dir / "old.hdap");
+    std::vector<std::string> runs;
+    for (const std::string& writer : writers)
+        runs.push_back(with_output(writer, "old.png"));
+    runs.push_back(aehost_tool + " save old.hdap --angle 50");
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run);
+        // 1024 bytes (the shell counts 512-byte blocks): less than any output.
+        const run_result r = run_in(dir, "ulimit -f 2; " + run);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(": File too large"), std::string::npos) << r.output;
+        EXPECT_EQ(names_in(dir),
+                  (std::vector<std::string>{"appdata", "chart.png", "look.hdap", "old.hdap", "old.png"}));
+        EXPECT_EQ(file_bytes(dir / "old.png"), old_png);
+        EXPECT_EQ(file_bytes(dir / "old.hdap"), old_project);
+    }
+}
+
+TEST(ToolOutputs, AFileTheUserMayNotWriteIsRefusedAndKept)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the tools as another user";
+    }
+    const fs::path dir = folder_with_inputs("protected");
+    // The tools run as nobody, in a folder of nobody's own: only the files'
+    // own protection stands in the way.
+    constexpr uid_t user = 65534;
+    constexpr gid_t group = 65534;
+    fs::create_directories(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms::all);
+    put_file(dir / "protected.png", {'o', 'l', 'd'});
+    fs::permissions(dir / "protected.png", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    put_file(dir / "shared" / "theirs.png", {'o', 'l', 'd'});
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.path() != dir / "shared" && entry.path() != dir / "shared" / "theirs.png") {
+            ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
+        }
+    }
+    ASSERT_EQ(::chown(dir.c_str(), user, group), 0);
+    const std::string as_user = "setpriv --reuid=" + std::to_string(user) + " --regid=" + std::to_string(group) +
+                                " --clear-groups ";
+    const struct {
+        std::string output;
+        fs::perms mode;
+        uid_t owner;
+    } cases[] = {
+        {"protected.png", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, user},
+        {"shared/theirs.png", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, 0},
+    };
+    std::vector<std::string> runs;
+    for (const std::string& writer : writers)
+        runs.push_back(writer);
+    runs.push_back(aehost_tool + " save {out} --angle 50");
+    for (const std::string& run : runs) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(with_output(run, c.output));
+            const run_result r = run_in(dir, as_user + with_output(run, c.output));
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_NE(r.output.find(c.output + ": Permission denied"), std::string::npos) << r.output;
+            EXPECT_EQ(file_bytes(dir / c.output), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / c.output).c_str(), &st), 0);
+            EXPECT_EQ(fs::perms(st.st_mode & 07777), c.mode);
+            EXPECT_EQ(st.st_uid, c.owner);
+            EXPECT_FALSE(has_temporary(dir) || has_temporary(dir / "shared"));
+        }
+    }
 }
 
 TEST(ToolOutputs, AnInterruptedWriteLeavesNoTemporaryFileAndEndsAsTheSignalWould)

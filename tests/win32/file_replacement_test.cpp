@@ -1,14 +1,16 @@
 // The file layer on Windows: the temporary file beside the target replaces
 // it in one move (also over an existing file, which a plain rename refuses
 // there), names outside the ANSI code page reach the wide calls, a failure
-// leaves the target as it was with no temporary file behind, and only
-// regular files are read.
+// leaves the target as it was with no temporary file behind, a read-only
+// file is refused before anything is written, and only regular files are
+// read.
 #include "framework/files/file_path.h"
 #include "framework/files/file_replacement.h"
 #include "framework/files/input_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,21 @@ TEST(FileReplacement, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
         EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{"folder.png"});
         EXPECT_EQ(text_of(dir.path() / "folder.png" / "inside.txt"), "kept");
     }
+}
+
+TEST(FileReplacement, AReadOnlyFileIsRefusedBeforeAnythingIsWritten)
+{
+    huedial_test::temp_folder dir("huedial-replace");
+    const fs::path target = dir.path() / "protected.png";
+    std::ofstream(target) << "old";
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::string error;
+    EXPECT_FALSE(write_whole(vx1::path_to_utf8(target), "new", error));
+    // Refused up front ("cannot write"), not by the final move ("cannot replace").
+    EXPECT_EQ(error.rfind("cannot write " + vx1::path_to_utf8(target) + ": ", 0), 0u) << error;
+    EXPECT_EQ(text_of(target), "old");
+    EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{"protected.png"});
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(InputFile, OnlyRegularFilesAreRead)

@@ -1,8 +1,10 @@
 #include "framework/files/file_system.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,7 +45,78 @@ mode_t final_mode(const std::filesystem::path& target)
     return 0666 & ~mask;
 }
 
+// The number at the end of name after prefix, or -1 when name is not
+// prefix followed by a plain decimal number.
+int descriptor_after(std::string_view name, std::string_view prefix)
+{
+    if (name.substr(0, prefix.size()) != prefix)
+        return -1;
+    name.remove_prefix(prefix.size());
+    if (name.empty() || name.size() > 9)
+        return -1;
+    int number = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9')
+            return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 } // namespace
+
+int descriptor_named(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::string name = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec)
+        return -1;
+    if (name == "/dev/stdin")
+        return STDIN_FILENO;
+    if (name == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (name == "/dev/stderr")
+        return STDERR_FILENO;
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+                                    std::string_view("/proc/thread-self/fd/"), std::string_view(own)})
+        if (const int descriptor = descriptor_after(name, prefix); descriptor >= 0)
+            return descriptor;
+    return -1;
+}
+
+std::FILE* open_descriptor(int descriptor, std::string& reason)
+{
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        reason = std::strerror(EBADF);
+        return nullptr;
+    }
+    const int duplicate = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    // fdopen never truncates: the bytes go where the caller's descriptor
+    // stands, after what a `>>` redirection keeps.
+    return stream_over(duplicate, "wb", reason);
+}
+
+bool may_replace(const std::filesystem::path& path, std::string& reason)
+{
+    // The effective user, as open() would judge a write to the file itself.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        return true;
+    const int code = errno;
+    if (code == ENOENT)
+        return true;
+    reason = std::strerror(code);
+    return false;
+}
 
 std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint64_t& size, file_problem& problem,
                                     std::string& reason)

@@ -42,6 +42,10 @@ void install_interrupt_cleanup()
             continue;
         sigaction(signal_number, &action, nullptr);
     }
+    // Past a file-size limit (ulimit -f) the write fails with "File too
+    // large" and the temporary file is removed like after any failed write;
+    // the signal's default would end the process at once and leave it.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace vx1

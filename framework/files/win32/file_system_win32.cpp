@@ -168,4 +168,22 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 
 bool remove_file(const std::filesystem::path& path) { return DeleteFileW(path.c_str()) != 0; }
 
+int descriptor_named(const std::filesystem::path&) { return -1; }
+
+std::FILE* open_descriptor(int, std::string& reason)
+{
+    reason = std::strerror(EBADF);
+    return nullptr;
+}
+
+bool may_replace(const std::filesystem::path& path, std::string& reason)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    reason = system_reason(ERROR_ACCESS_DENIED);
+    return false;
+}
+
 } // namespace vx1::files

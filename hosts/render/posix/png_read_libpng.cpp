@@ -40,14 +40,12 @@ void read_from_file(png_structp png, png_bytep data, png_size_t size)
         png_error(png, std::ferror(file) ? "the file could not be read" : png_truncated);
 }
 
-std::vector<png_chunk> carried_chunks(png_structp png, png_infop info)
+void keep_carried_chunks(png_structp png, png_infop info, rgba_image& img)
 {
-    std::vector<png_chunk> kept;
     png_unknown_chunkp unknown = nullptr;
     const int count = png_get_unknown_chunks(png, info, &unknown);
     for (int i = 0; i < count; ++i)
-        keep_carried_chunk(kept, reinterpret_cast<const char*>(unknown[i].name), unknown[i].data, unknown[i].size);
-    return kept;
+        keep_carried_chunk(img, reinterpret_cast<const char*>(unknown[i].name), unknown[i].data, unknown[i].size);
 }
 
 } // namespace
@@ -100,7 +98,7 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error, cons
                   " image (truncated or damaged)";
         png_error(png, refusal.c_str());
     }
-    img->chunks = carried_chunks(png, info);
+    keep_carried_chunks(png, info, *img);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     img->alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
     if (colour_type == PNG_COLOR_TYPE_PALETTE)
