@@ -126,9 +126,7 @@ TEST_P(manifest_status_test, AnswerOtherThan200IsRefusedLikeAFailedTransfer)
     const bool taken = c.download_manifest();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(taken);
-    EXPECT_EQ(errors, m.status ? answered(m.status, url)
-                               : std::string("curl_easy_perform() failed: ") +
-                                     curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR) + "\n");
+    EXPECT_EQ(errors, m.status ? answered(m.status, url) : transfer_failure_lines(CURLE_HTTP_RETURNED_ERROR, url, 500));
     EXPECT_EQ(c.get_server_version_of_theme(42), 3);
     EXPECT_EQ(c.get_server_version_of_theme(7), 0);
     // Nothing is queued from it either.
@@ -246,7 +244,7 @@ TEST_F(web_client_test, OnePassTakesAtMostItsCountOfThemesAndTheRestComesNext)
     for (std::uint32_t uid = 1; uid <= listed; ++uid) {
         manifest += (uid > 1 ? ", \"" : "\"") +
                     tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr) + "\": 1";
-        serve_theme(uid, 1, 0);
+        serve_theme(uid, 1);
     }
     write_manifest(manifest + "}");
     set_file_time(served / "manifest.json", 1'700'000'000);
@@ -282,6 +280,8 @@ TEST_F(web_client_test, OnePassTakesAtMostItsCountOfThemesAndTheRestComesNext)
 void serve_large_theme(const fs::path& path, std::uint32_t uid, std::uint32_t mebibytes)
 {
     tintset_v1 theme("Large", 1, uid);
+    theme.add_anchor_lut(std::make_shared<tintset_v1::lut_type>(), 30.0f);
+    theme.add_anchor_lut(std::make_shared<tintset_v1::lut_type>(), 70.0f);
     std::ostringstream head;
     tintset_file_serializer_v1::write_theme_to_stream(theme, head);
     std::string bytes = head.str();

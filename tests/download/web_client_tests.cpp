@@ -184,14 +184,14 @@ TEST_P(web_client_failed_theme_test, KeepsTheInstalledFileAndThePassGoesOn)
     const failed_theme_case& f = GetParam();
     write_manifest(R"({"0000002a": 3, "0000002b": 1})");
     if (f.served)
-        serve_theme(42, 3);
+        serve_theme(42, 3, 4);
     write_file_bytes(installed(42), theme_container_bytes(42, 2));
     if (f.arrange)
         f.arrange(installed(42));
     const std::string before = what_is_at(installed(42));
-    // A theme without tables (about 400 KB): it fits below the file size
-    // limit of the full-disk case, uid 42's theme (about 800 KB) does not.
-    const std::string other = serve_theme(43, 1, 0);
+    // A theme of two anchors (about 1.2 MB): it fits below the file size
+    // limit of the full-disk case, uid 42's theme of four (about 2 MB) does not.
+    const std::string other = serve_theme(43, 1);
     auto& c = make_client();
 
     bool completed = false;
@@ -246,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                               ASSERT_EQ(mkfifo(installed.c_str(), 0600), 0);
                           },
                           cannot_write},
-        // Every write past 600 KB fails as on a full disk.
+        // Every write past 1.5 MB fails as on a full disk.
         failed_theme_case{"DiskFull", true, nullptr,
-                          [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }, 600000}),
+                          [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }, 1500000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct manifest_time_case {
