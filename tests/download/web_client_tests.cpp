@@ -251,6 +251,53 @@ INSTANTIATE_TEST_SUITE_P(
                           [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }, 1500000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct failure_line_case {
+    const char* name;
+    // The manifest is served, the theme is served, the server mode.
+    bool manifest;
+    bool theme;
+    const char* mode;
+    // The transfer that fails, given the client: its URL.
+    std::string (*failed_url)(huedial_web_client_v1& client, const std::string& base);
+    long status;
+};
+
+class web_client_failure_line_test : public web_client_test,
+                                     public ::testing::WithParamInterface<failure_line_case> {};
+
+// libcurl's words alone ("HTTP response code said error") name neither the
+// file nor the answer: a second line names both.
+TEST_P(web_client_failure_line_test, FailedTransferNamesItsUrlAndHttpStatus)
+{
+    const failure_line_case& f = GetParam();
+    if (f.manifest)
+        write_manifest(R"({"0000002a": 3})");
+    if (f.theme)
+        serve_theme(42, 3);
+    auto& c = make_client("plain", f.mode);
+    ::testing::internal::CaptureStderr();
+    const bool scheduled = c.schedule_theme_download({}, true, probe.routine());
+    const bool completed = !scheduled || wait_until([&] { return probe.calls() == 1; });
+    if (scheduled && completed)
+        finish_pass();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(completed) << errors;
+    EXPECT_THAT(errors, HasSubstr(transfer_failure_lines(CURLE_HTTP_RETURNED_ERROR,
+                                                         f.failed_url(c, base_url(f.mode)), f.status)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, web_client_failure_line_test,
+    ::testing::Values(
+        failure_line_case{"ManifestMissing", false, false, "plain",
+                          [](huedial_web_client_v1&, const std::string& base) { return base + "/manifest.json"; }, 404},
+        failure_line_case{"ManifestServerError", true, false, "failing",
+                          [](huedial_web_client_v1&, const std::string& base) { return base + "/manifest.json"; }, 500},
+        failure_line_case{"ThemeMissing", true, false, "plain",
+                          [](huedial_web_client_v1& client, const std::string&) { return client.constructThemeURL(42); },
+                          404}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct manifest_time_case {
     const char* name;
     const char* mode;
