@@ -64,10 +64,10 @@ std::shared_ptr<tintset_v1> huedial_vault::import_theme_from_resources(const std
     return theme;
 }
 
-void huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme)
+bool huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme)
 {
     if (!theme)
-        return;
+        return false;
     const std::filesystem::path folder = get_huedial_appdata_folder_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -75,7 +75,7 @@ void huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v
         throw std::filesystem::filesystem_error("create_directories", folder, ec);
     const std::string file_name = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(
         theme->get_uuid(), theme_file_prefix, theme_file_extension);
-    tintset_file_serializer_v1::write_theme_to_path(*theme, folder / file_name);
+    return tintset_file_serializer_v1::write_theme_to_path(*theme, folder / file_name);
 }
 
 void huedial_vault::fill_theme_collection_from_appdata()
