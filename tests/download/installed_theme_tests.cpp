@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Containers that read, but of themes an import would refuse.
         bad_answer_case{"NoAnchors", "plain", [] { return theme_container_bytes(42, 3, 0); },
                         [](const std::string& url) {
-                            return not_installed(
-                                url, "it is not self-consistent (it needs at least two anchor LUTs at distinct angles)");
+                            return not_installed(url, "it is not self-consistent (it needs at least two anchor "
+                                                      "LUTs at distinct angles)");
                         }},
         bad_answer_case{"MoreAnchorsThanAThemeKeeps", "plain", [] { return theme_container_bytes(42, 3, 11); },
                         [](const std::string& url) {

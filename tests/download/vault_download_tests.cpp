@@ -70,8 +70,8 @@ TEST_F(vault_download_test, WhatToFetchComesFromTheThemeFilesOnDiskLoadedOrNot)
     const std::uint32_t on_disk = huedial_vault::max_themes_loaded + 2;
     std::string manifest = "{";
     for (std::uint32_t uid = 2; uid < 2 + on_disk; ++uid) {
-        write_file_bytes(installed(tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx")),
-                         theme_container_bytes(uid, 1));
+        const std::string name = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx");
+        write_file_bytes(installed(name), theme_container_bytes(uid, 1));
         manifest += "\"" + tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr) +
                     "\": 1, ";
     }

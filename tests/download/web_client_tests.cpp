@@ -294,7 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
         failure_line_case{"ManifestServerError", true, false, "failing",
                           [](huedial_web_client_v1&, const std::string& base) { return base + "/manifest.json"; }, 500},
         failure_line_case{"ThemeMissing", true, false, "plain",
-                          [](huedial_web_client_v1& client, const std::string&) { return client.constructThemeURL(42); },
+                          [](huedial_web_client_v1& client, const std::string&) {
+                              return client.constructThemeURL(42);
+                          },
                           404}),
     [](const auto& info) { return std::string(info.param.name); });
 

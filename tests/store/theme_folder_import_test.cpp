@@ -376,9 +376,9 @@ TEST_F(ThemeFolderImport, MoreLutsThanAThemeKeepsAreRefusedBeforeAnyIsRead)
             continue;
         }
         EXPECT_EQ(english, fmt::format("theme.json lists {} LUTs in \"luts\"; a theme keeps at most 10.", c.count));
-        EXPECT_EQ(german,
-                  fmt::format("Die Datei theme.json nennt {} LUTs in \"luts\"; eine Theme kann höchstens 10 enthalten.",
-                              c.count));
+        EXPECT_EQ(german, fmt::format("Die Datei theme.json nennt {} LUTs in \"luts\"; eine Theme kann höchstens "
+                                      "10 enthalten.",
+                                      c.count));
     }
 }
 
