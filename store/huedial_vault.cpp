@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "framework/byte_vector.h"
 #include "framework/files/file_path.h"
@@ -16,6 +17,7 @@
 #include "framework/string_utils.h"
 #include "framework/utils.h"
 #include "store/lut_files.h"
+#include "store/theme_folder_files.h"
 #include "theme/lut_data.h"
 #include "theme/tintset_file_serializer.h"
 
@@ -26,17 +28,6 @@ namespace {
 constexpr const char* theme_file_prefix = "theme_";
 constexpr const char* theme_file_extension = ".hdx";
 constexpr unsigned theme_lut_edge = tintset_v1::LUTDIM;
-
-// The part of a file name from its last dot on, compared as written (in the
-// platform's own form of names, so no name needs converting).
-bool has_theme_file_extension(const std::filesystem::path& file_name)
-{
-    using name_text = std::filesystem::path::string_type;
-    static const name_text extension(theme_file_extension, theme_file_extension + 4);
-    const name_text& name = file_name.native();
-    const std::size_t dot = name.rfind(extension.front());
-    return dot != name_text::npos && name.compare(dot, name_text::npos, extension) == 0;
-}
 
 constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 
@@ -73,10 +64,10 @@ std::shared_ptr<tintset_v1> huedial_vault::import_theme_from_resources(const std
     return theme;
 }
 
-void huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme)
+bool huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme)
 {
     if (!theme)
-        return;
+        return false;
     const std::filesystem::path folder = get_huedial_appdata_folder_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -84,7 +75,7 @@ void huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v
         throw std::filesystem::filesystem_error("create_directories", folder, ec);
     const std::string file_name = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(
         theme->get_uuid(), theme_file_prefix, theme_file_extension);
-    tintset_file_serializer_v1::write_theme_to_path(*theme, folder / path_from_utf8(file_name));
+    return tintset_file_serializer_v1::write_theme_to_path(*theme, folder / path_from_utf8(file_name));
 }
 
 void huedial_vault::fill_theme_collection_from_appdata()
@@ -99,36 +90,49 @@ void huedial_vault::fill_theme_collection_from_appdata()
     if (!present)
         return;
 
-    std::filesystem::directory_iterator entry(folder, ec);
-    if (ec)
-        throw std::filesystem::filesystem_error("directory_iterator::directory_iterator", folder, ec);
-    std::size_t loaded = 0;
+    // A download or an import cut by a killed process left its temporary
+    // file; a transfer of a live process holds its own and is left alone.
+    if (const std::size_t removed = remove_abandoned_theme_temporaries(folder))
+        std::cerr << "Theme folder " << path_to_utf8(folder) << ": removed " << removed
+                  << " temporary file(s) of interrupted downloads or imports." << '\n';
+
+    // Only names ending in ".hdx": a temporary file of a write in progress
+    // (".theme_<uid>.hdx.<letters>") is never read half-written.
+    // Chosen newest first, added oldest first: of two files of one uid the
+    // newer one is the theme that stays.
+    std::vector<std::shared_ptr<tintset_v1>> chosen;
+    std::size_t left_out = 0;
     std::uint64_t bytes = 0;
-    for (; !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
-        const std::filesystem::path& path = entry->path();
-        // Only names ending in ".hdx": a download's temporary file
-        // (".theme_<uid>.hdx.<letters>") is never read half-written.
-        if (!has_theme_file_extension(path.filename()))
-            continue;
+    for (const std::filesystem::path& path : theme_files_in_load_order(folder)) {
         // Opened without waiting: a folder or a FIFO is skipped, never read.
         input_file_stream in(path);
-        if (!in || in.file().size() > tintset_file_serializer_v1::file_size_limit)
+        if (!in) {
+            std::cerr << "Theme file " << path_to_utf8(path) << " is skipped: " << in.file().reason() << '\n';
             continue;
-        if (loaded == max_themes_loaded || in.file().size() > max_theme_bytes_loaded - bytes) {
-            std::cerr << "Theme folder " << path_to_utf8(folder) << ": at most " << max_themes_loaded
-                      << " themes and " << max_theme_bytes_loaded / mebibyte << " MiB are loaded; "
-                      << path_to_utf8(path.filename()) << " and the files listed after it are left out." << '\n';
-            break;
+        }
+        if (in.file().size() > tintset_file_serializer_v1::file_size_limit) {
+            std::cerr << "Theme file " << path_to_utf8(path) << " is skipped: it is larger than "
+                      << tintset_file_serializer_v1::file_size_limit / mebibyte << " MiB." << '\n';
+            continue;
+        }
+        if (chosen.size() == max_themes_loaded || in.file().size() > max_theme_bytes_loaded - bytes) {
+            ++left_out;
+            continue;
         }
         bytes += in.file().size();
         auto theme = std::make_shared<tintset_v1>();
-        if (tintset_file_serializer_v1::read_theme_from_stream(*theme, in)) {
-            themes->add_or_replace_theme(std::move(theme));
-            ++loaded;
+        if (!tintset_file_serializer_v1::read_theme_from_stream(*theme, in)) {
+            std::cerr << "Theme file " << path_to_utf8(path) << " is skipped: it is no theme container." << '\n';
+            continue;
         }
+        chosen.push_back(std::move(theme));
     }
-    if (ec)
-        throw std::filesystem::filesystem_error("directory_iterator::operator++", folder, ec);
+    for (auto theme = chosen.rbegin(); theme != chosen.rend(); ++theme)
+        themes->add_or_replace_theme(std::move(*theme));
+    if (left_out)
+        std::cerr << "Theme folder " << path_to_utf8(folder) << ": at most " << max_themes_loaded << " themes and "
+                  << max_theme_bytes_loaded / mebibyte << " MiB are loaded, the most recently changed first; "
+                  << left_out << " theme file(s) were left out." << '\n';
 }
 
 std::string huedial_vault::get_current_timestamp()

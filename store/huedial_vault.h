@@ -58,11 +58,13 @@ public:
     static std::shared_ptr<tintset_v1> import_theme_from_resources(const std::string& resource_name);
     // Writes theme_<uid>.hdx into the app-data theme folder, making the folder
     // first (std::filesystem::filesystem_error "create_directories" when that
-    // fails). A failed write is silent.
-    static void store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme);
-    // Adds every readable *.hdx of the app-data theme folder to the
-    // collection, up to the limits above (reported on the standard error
-    // stream when reached). File-system errors ("exists",
+    // fails). False, with the file as it was, when the theme was not written.
+    static bool store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme);
+    // Removes what killed writers left in the app-data theme folder, then
+    // adds every readable *.hdx of it to the collection, the most recently
+    // changed first, up to the limits above; how many were left out, and
+    // every file skipped, is reported on the standard error stream. Of two
+    // files of one uid the newer one wins. File-system errors ("exists",
     // "directory_iterator::directory_iterator",
     // "directory_iterator::operator++") reach the caller.
     void fill_theme_collection_from_appdata();

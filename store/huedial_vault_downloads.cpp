@@ -4,10 +4,13 @@
 
 #include "store/huedial_vault.h"
 
+#include <filesystem>
+#include <iostream>
 #include <mutex>
 
 #include "framework/files/file_path.h"
 #include "store/huedial_web_client.h"
+#include "store/theme_folder_files.h"
 
 namespace vx1 {
 
@@ -43,7 +46,20 @@ bool huedial_vault::download_themes(const std::string& base_url, std::function<v
         init_web_client(base_url);
         web_client->set_manifest_url(base_url + manifest_path);
     }
-    const tintset_collection_v1::version_map local_versions = get_theme_collection()->get_theme_uids_with_versions();
+    // The files on disk decide, loaded or not: a theme the collection left
+    // out at its cap is no missing theme. The collection adds what has no
+    // file (the built-in theme).
+    tintset_collection_v1::version_map local_versions = get_theme_collection()->get_theme_uids_with_versions();
+    const std::filesystem::path folder = get_huedial_appdata_folder_path();
+    try {
+        for (const auto& [uid, version] : theme_versions_on_disk(folder)) {
+            auto [known, added] = local_versions.emplace(uid, version);
+            if (!added && known->second < version)
+                known->second = version;
+        }
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::cerr << "Theme folder " << path_to_utf8(folder) << " cannot be listed: " << error.what() << '\n';
+    }
     web_client->schedule_theme_download(local_versions, true, std::move(done));
     return web_client->are_themes_downloading();
 }

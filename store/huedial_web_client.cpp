@@ -15,6 +15,7 @@
 #include "framework/files/file_replacement.h"
 #include "framework/files/file_system.h"
 #include "store/json_document.h"
+#include "store/theme_acceptance.h"
 #include "theme/tintset_file_serializer.h"
 
 namespace vx1 {
@@ -46,9 +47,18 @@ void init_curl_once(const curl_calls& curl)
     std::call_once(once, [&curl] { curl.global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void report_transfer_failure(const curl_calls& curl, CURLcode code)
+// libcurl's words alone ("HTTP response code said error") name neither the
+// file nor the answer: the second line does.
+void report_transfer_failure(const curl_calls& curl, CURL* handle, CURLcode code, const std::string& url)
 {
     std::cerr << "curl_easy_perform() failed: " << curl.easy_strerror(code) << '\n';
+    long status = 0;
+    if (curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        status = 0;
+    std::cerr << "The transfer of " << url << " failed";
+    if (status > 0)
+        std::cerr << " with HTTP status " << status;
+    std::cerr << "." << '\n';
 }
 
 // One JSON object whose every value is an integer that fits a version.
@@ -308,7 +318,7 @@ bool huedial_web_client_v1::download_manifest()
     curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(manifest_timeout.count()));
     CURLcode code = curl->easy_perform(handle);
     if (code != CURLE_OK) {
-        report_transfer_failure(*curl, code);
+        report_transfer_failure(*curl, handle, code, url);
         return false;
     }
     if (!answered_completely(*curl, handle, url))
@@ -359,7 +369,7 @@ bool huedial_web_client_v1::download_theme(const std::string& url, const std::st
 
 huedial_web_client_v1::fetched_theme huedial_web_client_v1::fetch_theme(const std::string& url,
                                                                         const fs::path& target,
-                                                                        const std::uint32_t* uid,
+                                                                        const expected_theme* expected,
                                                                         std::uint64_t byte_limit)
 {
     fetched_theme fetched;
@@ -385,7 +395,7 @@ huedial_web_client_v1::fetched_theme huedial_web_client_v1::fetch_theme(const st
     const CURLcode code = curl->easy_perform(handle);
     fetched.bytes = context.written;
     if (code != CURLE_OK) {
-        report_transfer_failure(*curl, code);
+        report_transfer_failure(*curl, handle, code, url);
         fetched.pass_limit_reached = limit < theme_file_size_limit &&
                                      (context.over_limit || code == CURLE_FILESIZE_EXCEEDED);
         return fetched;
@@ -402,10 +412,23 @@ huedial_web_client_v1::fetched_theme huedial_web_client_v1::fetch_theme(const st
     // asked for. Either would replace a good theme with a bad one.
     tintset_v1 theme;
     if (!tintset_file_serializer_v1::read_theme_from_path(theme, file->writing_path()) ||
-        (uid && theme.get_uuid() != *uid)) {
-        std::cerr << "Not a theme container" << (uid ? " of theme " + uid_digits(*uid) : std::string()) << ": "
-                  << url << '\n';
+        (expected && theme.get_uuid() != expected->uid)) {
+        std::cerr << "Not a theme container" << (expected ? " of theme " + uid_digits(expected->uid) : std::string())
+                  << ": " << url << '\n';
         return fetched;
+    }
+    // A server that lags behind its manifest would otherwise replace the
+    // theme with an older one at every start; a broken theme would replace
+    // a good one.
+    if (expected) {
+        std::string refusal = theme_refusal(theme);
+        if (theme.get_version() != static_cast<std::uint32_t>(expected->version))
+            refusal = "it holds version " + std::to_string(theme.get_version()) + ", the manifest lists " +
+                      std::to_string(expected->version);
+        if (!refusal.empty()) {
+            std::cerr << "Theme file " << url << " is not installed: " << refusal << "." << '\n';
+            return fetched;
+        }
     }
     fetched.file = std::move(file);
     return fetched;
@@ -475,13 +498,19 @@ void huedial_web_client_v1::run_download_pass()
         }
         if (uid == 0)
             break;
+        expected_theme expected{uid, 0};
+        {
+            std::lock_guard lock(state_mutex);
+            const auto listed = server_versions.find(uid);
+            expected.version = listed == server_versions.end() ? 0 : listed->second;
+        }
         const std::string url = constructThemeURL(uid);
         const fs::path final_path = path_from_utf8(constructLocalPathFinal(uid));
 
         fetched_theme fetched;
         {
             std::lock_guard lock(transfer_mutex);
-            fetched = fetch_theme(url, final_path, &uid, max_bytes_per_pass - pass_bytes);
+            fetched = fetch_theme(url, final_path, &expected, max_bytes_per_pass - pass_bytes);
         }
         pass_bytes += fetched.bytes;
         pass_limit_reached = fetched.pass_limit_reached || pass_bytes >= max_bytes_per_pass;

@@ -114,11 +114,18 @@ private:
     struct fetched_theme;
     bool take_over_manifest(const std::string& text, std::int32_t file_time);
     void run_download_pass();
+    // What a theme file must hold to be installed: the uid and version the
+    // manifest listed.
+    struct expected_theme {
+        std::uint32_t uid;
+        std::int32_t version;
+    };
     // The transfer of one theme file into a temporary file beside target,
-    // checked (complete answer, a container, of `uid` when given) and ready
-    // to install; what went wrong is written to the standard error stream.
-    fetched_theme fetch_theme(const std::string& url, const std::filesystem::path& target, const std::uint32_t* uid,
-                              std::uint64_t byte_limit);
+    // checked (complete answer, a container; with `expected`, of that uid
+    // and version and fit to keep) and ready to install; what went wrong is
+    // written to the standard error stream.
+    fetched_theme fetch_theme(const std::string& url, const std::filesystem::path& target,
+                              const expected_theme* expected, std::uint64_t byte_limit);
 
     // Null when the process has no libcurl; then so is the handle.
     const curl_calls* curl;

@@ -21,12 +21,15 @@
 #include "store/json_document.h"
 #include "framework/files/file_path.h"
 #include "theme/tintset_file_serializer.h"
+#include "theme/tintset_state_serializer.h"
 
 namespace vx1 {
 
 namespace {
 
 constexpr const char* theme_description_file = "theme.json";
+// The longest name a theme file holds (its length is a 16-bit field).
+constexpr std::size_t max_theme_name_bytes = 0xFFFF;
 
 // Texts of the import's failures, bilingual; {0} is filled in after the
 // language is picked.
@@ -96,6 +99,17 @@ constexpr const char* post_processing_without_lut =
     "(\"lut\": \"file.cube\").}"
     "{de:Mit \"enabled\": true braucht \"post_processing\" in der Datei theme.json den Dateinamen der LUT "
     "(\"lut\": \"datei.cube\").}";
+// More anchor LUTs than a theme keeps; refused before any LUT file is read.
+// {0} is the number of entries, {1} the most a theme keeps.
+constexpr const char* too_many_luts =
+    "{en:theme.json lists {0} LUTs in \"luts\"; a theme keeps at most {1}.}"
+    "{de:Die Datei theme.json nennt {0} LUTs in \"luts\"; eine Theme kann höchstens {1} enthalten.}";
+// The theme would make a theme file that the store cannot write or read back.
+constexpr const char* theme_file_too_large =
+    "{en:The theme would not fit a theme file the store can read back (at most {0} MiB, and a name of at most "
+    "{1} bytes).}"
+    "{de:Die Theme passt nicht in eine Theme-Datei, die das Programm wieder lesen kann (höchstens {0} MiB und ein "
+    "Name von höchstens {1} Bytes).}";
 // A file name that leads out of the chosen folder; {0} is the name as written.
 constexpr const char* file_outside_folder =
     "{en:The file '{0}' named in theme.json lies outside the theme's folder. The files of a theme must be inside "
@@ -280,6 +294,14 @@ std::shared_ptr<tintset_v1> build_theme(const std::string& folder, import_failur
         return nullptr;
     }
 
+    // Each entry costs a LUT file read and a table in memory: a long list is
+    // refused at once, before any file is read.
+    if (const json_value* luts = find_member(document, "luts");
+        luts && luts->IsArray() && luts->Size() > tintset_state_serializer_v1::max_anchors) {
+        failed = failure(import_text::too_many_luts, luts->Size(), tintset_state_serializer_v1::max_anchors);
+        return nullptr;
+    }
+
     const json_value* wheel = find_member(document, "wheel");
     const json_value* background_value = wheel ? find_string(*wheel, "background") : nullptr;
     if (!background_value) {
@@ -346,6 +368,13 @@ std::shared_ptr<tintset_v1> build_theme(const std::string& folder, import_failur
 
     if (!theme->is_self_consistent()) {
         failed = failure(import_text::not_self_consistent);
+        return nullptr;
+    }
+    // Stored, it would be refused at the next start and lost.
+    const std::uint64_t file_size = tintset_file_serializer_v1::container_size(*theme);
+    if (file_size == 0 || file_size > tintset_file_serializer_v1::file_size_limit) {
+        failed = failure(import_text::theme_file_too_large, tintset_file_serializer_v1::file_size_limit >> 20,
+                         max_theme_name_bytes);
         return nullptr;
     }
     return theme;

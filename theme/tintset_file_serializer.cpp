@@ -220,6 +220,37 @@ bool tintset_file_serializer_v1::read_theme_from_path(tintset_v1& theme, const s
     return read_theme_from_stream(theme, in);
 }
 
+std::uint64_t tintset_file_serializer_v1::container_size(const tintset_v1& theme)
+{
+    if (!fits_container(theme))
+        return 0;
+    // magic, format, version, uid and background length; the name's and the
+    // record count's lengths; the post-processing record and the anchors'.
+    constexpr std::uint64_t fixed_bytes = 5 * u32_size + 2 * u16_size;
+    return fixed_bytes + theme.get_background_raw_data_length() + theme.get_name().size() +
+           (theme.get_luts().size() + 1) * std::uint64_t{lut_record_size};
+}
+
+bool tintset_file_serializer_v1::read_identity_from_path(const std::filesystem::path& path, std::uint32_t& uid,
+                                                         std::uint32_t& version)
+{
+    input_file_stream in(path);
+    if (!in)
+        return false;
+    field_reader read(in);
+    std::uint32_t file_magic = 0;
+    std::uint32_t format = 0;
+    std::uint32_t theme_version = 1;
+    if (!read.u32(file_magic) || !read.u32(format) || file_magic != magic || format == 0)
+        return false;
+    if (format >= first_versioned_format && !read.u32(theme_version))
+        return false;
+    if (!read.u32(uid))
+        return false;
+    version = theme_version;
+    return true;
+}
+
 bool tintset_file_serializer_v1::write_theme_to_path(const tintset_v1& theme, const std::filesystem::path& path)
 {
     // Checked before anything is written, so that an existing file is not

@@ -51,6 +51,15 @@ public:
     // there are none. A number above 32 bits gives 0xffffffff.
     static std::uint32_t hexToUnsignedInt(const std::string& text);
 
+    // The bytes write_theme_to_stream makes of the theme; 0 when the theme
+    // cannot be written as a container at all (a name or a table count
+    // beyond its field).
+    static std::uint64_t container_size(const tintset_v1& theme);
+    // The uid and theme version a container file names, from its first
+    // bytes only; false when the file holds no container head.
+    static bool read_identity_from_path(const std::filesystem::path& path, std::uint32_t& uid,
+                                        std::uint32_t& version);
+
     // The two file operations on file-system paths.
     static bool read_theme_from_path(tintset_v1& theme, const std::filesystem::path& path);
     static bool write_theme_to_path(const tintset_v1& theme, const std::filesystem::path& path);

@@ -88,7 +88,7 @@ file_replacement::file_replacement(const fs::path& target, special_target specia
     }
     // Made and registered with interrupts held, so none can fall between.
     const interrupt_hold hold;
-    file_ = files::create_temporary_beside(resolved_, writing_path_, reason);
+    file_ = files::create_temporary_beside(resolved_, writing_path_, reason, &lock_);
     if (!file_) {
         writing_path_.clear();
         fail("cannot write ", reason);
@@ -154,6 +154,7 @@ bool file_replacement::commit()
     unregister_temporary(cleanup_slot_);
     cleanup_slot_ = -1;
     writing_path_.clear();
+    lock_.release();
     return true;
 }
 
@@ -168,6 +169,7 @@ void file_replacement::discard()
         files::remove_file(writing_path_);
         writing_path_.clear();
     }
+    lock_.release();
     unregister_temporary(cleanup_slot_);
     cleanup_slot_ = -1;
 }

@@ -4,7 +4,9 @@
 // it names), which is flushed to the disk and renamed over the target in one
 // step only when everything was written. A failed or abandoned write leaves
 // what was there before and no temporary file; the temporary file is also
-// removed when the process is interrupted (see interrupt_cleanup.h).
+// removed when the process is interrupted (see interrupt_cleanup.h), and the
+// writer holds a lock on it until it is renamed or removed, so that what a
+// killed process left can be told from a write in progress (file_lock.h).
 //
 // An existing target that is no regular file (a FIFO, a terminal, a device)
 // is never replaced: it is written directly, and a failed write there is
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "framework/files/file_lock.h"
 
 namespace vx1 {
 
@@ -67,6 +71,7 @@ private:
     bool finished_ = false;
     bool failed_ = false;
     int cleanup_slot_ = -1;
+    files::file_lock lock_;
     std::string error_;
 };
 

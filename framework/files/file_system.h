@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/files/file_lock.h"
 #include "framework/files/input_file.h"
 
 namespace vx1::files {
@@ -19,9 +20,10 @@ std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint
 // A new file beside target, named "." + its name + "." + something unique,
 // made exclusively (no other process or thread can take the name) and open
 // for writing; where files have permissions it gets the target's, or what a
-// new file would get. Its path goes to made.
+// new file would get. Its path goes to made. With lock, the file is locked
+// as its writer's own before this returns (see file_lock.h).
 std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made,
-                                   std::string& reason);
+                                   std::string& reason, file_lock* lock = nullptr);
 // An existing file that is not a regular file (a FIFO, a device), opened for
 // writing as it is.
 std::FILE* open_in_place(const std::filesystem::path& path, std::string& reason);

@@ -2,8 +2,10 @@
 // installed theme, two processes fetching the same theme never mix their
 // bytes, an error page is no manifest, and one pass takes only so much.
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "store/huedial_vault.h"
 #include "store/huedial_web_client.h"
 #include "tests/download/web_client_fixture.h"
 #include "theme/tintset_file_serializer.h"
@@ -76,6 +79,12 @@ std::string not_theme_42(const std::string& url)
     return "Not a theme container of theme 0000002a: " + url + "\n";
 }
 
+// The line of a theme the client refuses to install, with the reason.
+std::string not_installed(const std::string& url, const std::string& reason)
+{
+    return "Theme file " + url + " is not installed: " + reason + ".\n";
+}
+
 std::string answered(long status, const std::string& url)
 {
     return "The theme server answered " + std::to_string(status) + " instead of 200 for " + url + "\n";
@@ -98,7 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
         bad_answer_case{"NoContent", "empty", nullptr, [](const std::string& url) { return answered(204, url); }},
         bad_answer_case{"ContainerOfAnotherTheme", "plain", [] { return theme_container_bytes(43, 3); },
                         not_theme_42},
-        bad_answer_case{"NotAContainerAtAll", "plain", [] { return std::string(5000, 'x'); }, not_theme_42}),
+        bad_answer_case{"NotAContainerAtAll", "plain", [] { return std::string(5000, 'x'); }, not_theme_42},
+        // A server behind its manifest: installed, it would replace the
+        // theme with an older one and be fetched again at every start.
+        bad_answer_case{"OtherVersionThanTheManifestLists", "plain", [] { return theme_container_bytes(42, 2, 3); },
+                        [](const std::string& url) {
+                            return not_installed(url, "it holds version 2, the manifest lists 3");
+                        }},
+        // Containers that read, but of themes an import would refuse.
+        bad_answer_case{"NoAnchors", "plain", [] { return theme_container_bytes(42, 3, 0); },
+                        [](const std::string& url) {
+                            return not_installed(url, "it is not self-consistent (it needs at least two anchor "
+                                                      "LUTs at distinct angles)");
+                        }},
+        bad_answer_case{"MoreAnchorsThanAThemeKeeps", "plain", [] { return theme_container_bytes(42, 3, 11); },
+                        [](const std::string& url) {
+                            return not_installed(url, "it has 11 anchor LUTs, more than the 10 a theme can keep");
+                        }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct manifest_status_case {
@@ -126,9 +151,7 @@ TEST_P(manifest_status_test, AnswerOtherThan200IsRefusedLikeAFailedTransfer)
     const bool taken = c.download_manifest();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(taken);
-    EXPECT_EQ(errors, m.status ? answered(m.status, url)
-                               : std::string("curl_easy_perform() failed: ") +
-                                     curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR) + "\n");
+    EXPECT_EQ(errors, m.status ? answered(m.status, url) : transfer_failure_lines(CURLE_HTTP_RETURNED_ERROR, url, 500));
     EXPECT_EQ(c.get_server_version_of_theme(42), 3);
     EXPECT_EQ(c.get_server_version_of_theme(7), 0);
     // Nothing is queued from it either.
@@ -238,6 +261,93 @@ TEST_F(web_client_test, TwoProcessesFetchingOneThemeInstallItWhole)
     EXPECT_TRUE(temporaries().empty());
 }
 
+// Ends a child process that a failed assertion left running.
+struct child_guard {
+    pid_t pid;
+    ~child_guard()
+    {
+        if (pid > 0 && exit_status(pid) < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// APPDATA for the theme store while it lives.
+class scoped_app_data {
+public:
+    explicit scoped_app_data(const fs::path& folder)
+    {
+        if (const char* value = std::getenv("APPDATA"))
+            saved = value;
+        setenv("APPDATA", folder.c_str(), 1);
+    }
+    ~scoped_app_data()
+    {
+        if (saved)
+            setenv("APPDATA", saved->c_str(), 1);
+        else
+            unsetenv("APPDATA");
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+
+// A host killed in the middle of a download leaves its temporary file; the
+// next start removes it, while a second host's download in progress keeps
+// its own and installs it whole.
+TEST_F(web_client_test, StartRemovesWhatAKilledDownloadLeftAndSparesALiveOne)
+{
+    const scoped_app_data app_data_folder(app_data);
+    const fs::path folder = huedial_vault::get_huedial_appdata_folder_path();
+    fs::create_directories(folder);
+    auto temporaries_in_folder = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".theme_0000002a.hdx."))
+                found.push_back(entry.path());
+        return found;
+    };
+    write_manifest(R"({"0000002a": 3})");
+    const std::string fresh = serve_theme(42, 3);
+
+    // Each download waits after its first bytes until the server is released.
+    const pid_t killed = start_fetch(base_url("held"), folder);
+    ASSERT_GT(killed, 0);
+    child_guard killed_guard{killed};
+    ASSERT_TRUE(wait_until([&] { return temporaries_in_folder().size() == 1; }));
+    const fs::path left = temporaries_in_folder().front();
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    killed_guard.pid = -1;
+
+    const pid_t live = start_fetch(base_url("held"), folder);
+    ASSERT_GT(live, 0);
+    child_guard live_guard{live};
+    ASSERT_TRUE(wait_until([&] { return temporaries_in_folder().size() == 2 && theme_requests().size() == 2; }));
+    fs::path in_progress;
+    for (const fs::path& path : temporaries_in_folder())
+        if (path != left)
+            in_progress = path;
+
+    // The next start: a host attaches the effect to the theme folder.
+    ::testing::internal::CaptureStderr();
+    huedial_vault().fill_theme_collection_from_appdata();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(errors, HasSubstr(": removed 1 temporary file(s) of interrupted downloads or imports.\n"));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(in_progress));
+
+    write_file_bytes(served / "release", "");
+    int status = -1;
+    ASSERT_TRUE(wait_until([&] { return (status = exit_status(live)) >= 0; }, 30s));
+    live_guard.pid = -1;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file_bytes(folder / "theme_0000002a.hdx"), fresh);
+    EXPECT_TRUE(temporaries_in_folder().empty());
+}
+
 TEST_F(web_client_test, OnePassTakesAtMostItsCountOfThemesAndTheRestComesNext)
 {
     // Themes without tables keep the transfer small.
@@ -246,7 +356,7 @@ TEST_F(web_client_test, OnePassTakesAtMostItsCountOfThemesAndTheRestComesNext)
     for (std::uint32_t uid = 1; uid <= listed; ++uid) {
         manifest += (uid > 1 ? ", \"" : "\"") +
                     tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr) + "\": 1";
-        serve_theme(uid, 1, 0);
+        serve_theme(uid, 1);
     }
     write_manifest(manifest + "}");
     set_file_time(served / "manifest.json", 1'700'000'000);
@@ -282,6 +392,8 @@ TEST_F(web_client_test, OnePassTakesAtMostItsCountOfThemesAndTheRestComesNext)
 void serve_large_theme(const fs::path& path, std::uint32_t uid, std::uint32_t mebibytes)
 {
     tintset_v1 theme("Large", 1, uid);
+    theme.add_anchor_lut(std::make_shared<tintset_v1::lut_type>(), 30.0f);
+    theme.add_anchor_lut(std::make_shared<tintset_v1::lut_type>(), 70.0f);
     std::ostringstream head;
     tintset_file_serializer_v1::write_theme_to_stream(theme, head);
     std::string bytes = head.str();

@@ -10,6 +10,8 @@ served from the directory as usual:
   /nolm/...    the file without a Last-Modified header
   /slow/...    .hdx files: headers and a few bytes, then one byte every 200 ms
   /silent/...  .hdx files: the connection is accepted and nothing is sent
+  /held/...    .hdx files: headers and a few bytes, then the rest once a
+               file named "release" appears in the served directory
 
 and for every path, the manifest too:
 
@@ -50,7 +52,9 @@ PACED_INTERVAL = 0.02
 ERROR_PAGE = b"<html><body><h1>Not here</h1><p>Try again later.</p></body></html>\n"
 ENDLESS_CHUNK = b" " * 65536
 HUGE_LENGTH = 1 << 40
-THEME_MODES = ("slow", "silent")
+THEME_MODES = ("slow", "silent", "held")
+RELEASE_FILE = "release"
+RELEASE_POLL = 0.05
 EVERY_PATH_MODES = ("nolength", "endless", "huge", "mute", "drip", "paced")
 # Answers of other statuses, or cut short: every path, the manifest too.
 ANSWER_MODES = ("short", "cut", "moved", "errorpage", "empty", "failing")
@@ -103,6 +107,8 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
                 return
             if self.mode == "silent":
                 self._wait_for_close(None)
+            elif self.mode == "held":
+                self._hold(local)
             else:
                 self._trickle(local)
             self.close_connection = True
@@ -202,6 +208,25 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
                 except OSError:
                     return True
         return False
+
+    def _hold(self, local):
+        with open(local, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        release = os.path.join(self.directory, RELEASE_FILE)
+        try:
+            self.wfile.write(data[:FIRST_BYTES])
+            self.wfile.flush()
+            while not os.path.exists(release):
+                if self._wait_for_close(time.monotonic() + RELEASE_POLL):
+                    return
+            self.wfile.write(data[FIRST_BYTES:])
+            self.wfile.flush()
+        except OSError:
+            pass
 
     def _trickle(self, local):
         with open(local, "rb") as f:

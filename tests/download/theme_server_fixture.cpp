@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <curl/curl.h>
+
 #include "theme/tintset.h"
 #include "theme/tintset_file_serializer.h"
 #include "tests/support/temp_folder.h"
@@ -116,6 +118,13 @@ std::string theme_container_bytes(std::uint32_t uid, std::int32_t version, int a
     std::ostringstream out;
     tintset_file_serializer_v1::write_theme_to_stream(theme, out);
     return out.str();
+}
+
+std::string transfer_failure_lines(int code, const std::string& url, long status)
+{
+    return std::string("curl_easy_perform() failed: ") + curl_easy_strerror(static_cast<CURLcode>(code)) +
+           "\nThe transfer of " + url + " failed" + (status ? " with HTTP status " + std::to_string(status) : "") +
+           ".\n";
 }
 
 void theme_server_test::SetUp()

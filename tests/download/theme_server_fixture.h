@@ -36,7 +36,7 @@ protected:
     void write_manifest(const std::string& text);
     // Writes a real theme container for the uid at the server's path for it
     // and returns its bytes.
-    std::string serve_theme(std::uint32_t uid, std::int32_t version, int anchors = 1);
+    std::string serve_theme(std::uint32_t uid, std::int32_t version, int anchors = 2);
     // Serves these bytes at the server's path for the uid.
     void serve_bytes(std::uint32_t uid, const std::string& bytes);
     // The server's file for the uid.
@@ -56,8 +56,12 @@ private:
     int port = 0;
 };
 
-// Writes a container of a small theme (one anchor unless told) and returns
-// its bytes.
-std::string theme_container_bytes(std::uint32_t uid, std::int32_t version, int anchors = 1);
+// Writes a container of a small theme (two anchors unless told, the fewest a
+// theme that is kept has) and returns its bytes.
+std::string theme_container_bytes(std::uint32_t uid, std::int32_t version, int anchors = 2);
+
+// The two lines a failed transfer writes: libcurl's words for the code, then
+// the URL with the HTTP status where the server sent one (0: none).
+std::string transfer_failure_lines(int code, const std::string& url, long status);
 
 } // namespace vx1::test

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "tests/download/completion_probe.h"
 #include "tests/download/theme_server_fixture.h"
 #include "theme/tintset.h"
+#include "theme/tintset_file_serializer.h"
 
 namespace vx1::test {
 namespace {
@@ -58,6 +60,42 @@ TEST_F(vault_download_test, WithoutClientThereIsNoProgressAndNoServerVersion)
     EXPECT_EQ(vault->get_server_version_of_theme(42), 0);
     vault->stop_download_themes();
     EXPECT_TRUE(requests().empty());
+}
+
+// The theme folder holds more themes than a start loads: those left out are
+// on disk all the same, so only the theme that is really missing (or older)
+// is fetched, at this start and the next.
+TEST_F(vault_download_test, WhatToFetchComesFromTheThemeFilesOnDiskLoadedOrNot)
+{
+    const std::uint32_t on_disk = huedial_vault::max_themes_loaded + 2;
+    std::string manifest = "{";
+    for (std::uint32_t uid = 2; uid < 2 + on_disk; ++uid) {
+        const std::string name = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, "theme_", ".hdx");
+        write_file_bytes(installed(name), theme_container_bytes(uid, 1));
+        manifest += "\"" + tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(uid, nullptr, nullptr) +
+                    "\": 1, ";
+    }
+    // One theme the server has newer, one the folder lacks.
+    manifest += R"("00000002": 2, "00000fff": 1})";
+    write_manifest(manifest);
+    serve_theme(2, 2);
+    serve_theme(0xfff, 1);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        huedial_vault fresh;
+        ::testing::internal::CaptureStderr();
+        fresh.fill_theme_collection_from_appdata();
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_LT(fresh.get_theme_collection()->get_theme_uids_with_versions().size(), on_disk);
+        fresh.download_themes(base_url(), probe.routine());
+        ASSERT_TRUE(wait_until([&] { return fresh.get_download_percentage() == -1.0f; }));
+        fresh.stop_download_themes();
+    }
+    const std::vector<std::string> fetched = theme_requests();
+    EXPECT_EQ(std::set<std::string>(fetched.begin(), fetched.end()),
+              (std::set<std::string>{"/00/00/0002.hdx", "/00/00/0fff.hdx"}));
+    EXPECT_EQ(fetched.size(), 2u);
 }
 
 TEST_F(vault_download_test, DownloadsNewerThemesAndKeepsTheClientForTheSameServer)

@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using client_type = huedial_web_client_v1;
 
 // Time a loaded machine may add to a time-out before the caller is back.
@@ -109,7 +110,8 @@ TEST_P(web_client_manifest_limit_test, BoundsTheManifestInSizeAndTime)
     EXPECT_EQ(taken, m.taken);
     EXPECT_EQ(c.get_server_version_of_theme(42), m.taken ? 3 : 0);
     if (!m.taken) {
-        EXPECT_EQ(errors, std::string("curl_easy_perform() failed: ") + curl_easy_strerror(m.failure) + "\n");
+        EXPECT_THAT(errors, StartsWith(std::string("curl_easy_perform() failed: ") + curl_easy_strerror(m.failure) +
+                                       "\nThe transfer of " + base_url(m.mode) + "/manifest.json failed"));
     }
     EXPECT_GE(took + early, m.takes);
     EXPECT_LT(took, m.takes + slack);
@@ -150,7 +152,7 @@ TEST(web_client_connect, ServerThatNeverAcceptsReleasesTheCallerAfterTheConnectT
     const std::string errors = ::testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(taken);
-    EXPECT_EQ(errors, std::string("curl_easy_perform() failed: ") + curl_easy_strerror(CURLE_OPERATION_TIMEDOUT) + "\n");
+    EXPECT_EQ(errors, transfer_failure_lines(CURLE_OPERATION_TIMEDOUT, server.url() + "/manifest.json", 0));
     // The manifest's own bound covers its connection too.
     const auto bound = std::min(client_type::connect_timeout, client_type::manifest_timeout);
     EXPECT_GE(took + early, bound);
@@ -187,7 +189,8 @@ TEST_P(web_client_theme_limit_test, EndsTheTransferAndThePassGoesOn)
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(completed);
 
-    EXPECT_EQ(errors, std::string("curl_easy_perform() failed: ") + curl_easy_strerror(t.failure) + "\n");
+    EXPECT_THAT(errors, StartsWith(std::string("curl_easy_perform() failed: ") + curl_easy_strerror(t.failure) +
+                                   "\nThe transfer of " + c.constructThemeURL(42) + " failed"));
     EXPECT_EQ(read_file_bytes(installed(42)), old_bytes);
     EXPECT_TRUE(files_ending_with(".hdx~").empty());
     EXPECT_LT(took, low_speed + slack + 1s);

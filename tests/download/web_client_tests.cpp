@@ -184,14 +184,14 @@ TEST_P(web_client_failed_theme_test, KeepsTheInstalledFileAndThePassGoesOn)
     const failed_theme_case& f = GetParam();
     write_manifest(R"({"0000002a": 3, "0000002b": 1})");
     if (f.served)
-        serve_theme(42, 3);
+        serve_theme(42, 3, 4);
     write_file_bytes(installed(42), theme_container_bytes(42, 2));
     if (f.arrange)
         f.arrange(installed(42));
     const std::string before = what_is_at(installed(42));
-    // A theme without tables (about 400 KB): it fits below the file size
-    // limit of the full-disk case, uid 42's theme (about 800 KB) does not.
-    const std::string other = serve_theme(43, 1, 0);
+    // A theme of two anchors (about 1.2 MB): it fits below the file size
+    // limit of the full-disk case, uid 42's theme of four (about 2 MB) does not.
+    const std::string other = serve_theme(43, 1);
     auto& c = make_client();
 
     bool completed = false;
@@ -246,9 +246,58 @@ INSTANTIATE_TEST_SUITE_P(
                               ASSERT_EQ(mkfifo(installed.c_str(), 0600), 0);
                           },
                           cannot_write},
-        // Every write past 600 KB fails as on a full disk.
+        // Every write past 1.5 MB fails as on a full disk.
         failed_theme_case{"DiskFull", true, nullptr,
-                          [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }, 600000}),
+                          [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }, 1500000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct failure_line_case {
+    const char* name;
+    // The manifest is served, the theme is served, the server mode.
+    bool manifest;
+    bool theme;
+    const char* mode;
+    // The transfer that fails, given the client: its URL.
+    std::string (*failed_url)(huedial_web_client_v1& client, const std::string& base);
+    long status;
+};
+
+class web_client_failure_line_test : public web_client_test,
+                                     public ::testing::WithParamInterface<failure_line_case> {};
+
+// libcurl's words alone ("HTTP response code said error") name neither the
+// file nor the answer: a second line names both.
+TEST_P(web_client_failure_line_test, FailedTransferNamesItsUrlAndHttpStatus)
+{
+    const failure_line_case& f = GetParam();
+    if (f.manifest)
+        write_manifest(R"({"0000002a": 3})");
+    if (f.theme)
+        serve_theme(42, 3);
+    auto& c = make_client("plain", f.mode);
+    ::testing::internal::CaptureStderr();
+    const bool scheduled = c.schedule_theme_download({}, true, probe.routine());
+    const bool completed = !scheduled || wait_until([&] { return probe.calls() == 1; });
+    if (scheduled && completed)
+        finish_pass();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(completed) << errors;
+    EXPECT_THAT(errors, HasSubstr(transfer_failure_lines(CURLE_HTTP_RETURNED_ERROR,
+                                                         f.failed_url(c, base_url(f.mode)), f.status)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, web_client_failure_line_test,
+    ::testing::Values(
+        failure_line_case{"ManifestMissing", false, false, "plain",
+                          [](huedial_web_client_v1&, const std::string& base) { return base + "/manifest.json"; }, 404},
+        failure_line_case{"ManifestServerError", true, false, "failing",
+                          [](huedial_web_client_v1&, const std::string& base) { return base + "/manifest.json"; }, 500},
+        failure_line_case{"ThemeMissing", true, false, "plain",
+                          [](huedial_web_client_v1& client, const std::string&) {
+                              return client.constructThemeURL(42);
+                          },
+                          404}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct manifest_time_case {

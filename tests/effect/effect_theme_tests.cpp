@@ -109,6 +109,27 @@ TEST_F(effect_theme_test, import_adds_and_stores_the_theme)
     EXPECT_TRUE(fs::is_regular_file(stored_theme_file(imported_uid)));
 }
 
+// A theme the store cannot write (a folder in the way of its file) would be
+// gone at the next start: the import is refused and the collection keeps
+// what it had.
+TEST_F(effect_theme_test, import_the_store_cannot_write_is_refused)
+{
+    constexpr std::uint32_t uid = 0x7e570312;
+    forget_theme_at_end(uid);
+    const fs::path folder = make_temp_folder("unwritable");
+    write_theme_folder(folder, "Unwritable", 2, "7e570312");
+    fs::create_directories(stored_theme_file(uid) / "in the way");
+
+    imported_theme result{"unchanged", 7};
+    std::string error;
+    EXPECT_FALSE(attached.effect->import_and_store_theme(folder.string(), result, error));
+    EXPECT_EQ(error, "The theme could not be saved in the theme folder " +
+                         huedial_vault::get_huedial_appdata_folder_path().string() + ".");
+    EXPECT_FALSE(attached.effect->is_theme_available(uid));
+    EXPECT_EQ(result.uid, 7u);
+    fs::remove_all(stored_theme_file(uid));
+}
+
 struct import_failure_case {
     const char* label;
     int language;

@@ -1,6 +1,7 @@
 // The theme store: built-in theme, app-data theme folder, LUT loading.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <latch>
@@ -107,6 +108,14 @@ protected:
     {
         std::filesystem::create_directories(theme_folder());
         ASSERT_TRUE(tintset_file_serializer_v1::write_theme_to_file(theme, (theme_folder() / file_name).string()));
+    }
+
+    // Sets the file's modification time to `seconds` after a fixed moment
+    // an hour back, so that files are ordered as the test says.
+    void set_age(const std::string& file_name, int seconds)
+    {
+        static const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(theme_folder() / file_name, start + std::chrono::seconds(seconds));
     }
 
     temp_folder root;
@@ -231,56 +240,101 @@ std::size_t themes_from_files(huedial_vault& vault)
 TEST_F(AppDataThemes, ScanLoadsAtMostItsCountOfThemesAndSaysSo)
 {
     // Themes without tables: a container of one (absent) record each.
-    for (std::uint32_t uid = 100; uid < 100 + huedial_vault::max_themes_loaded; ++uid)
+    for (std::uint32_t uid = 100; uid < 100 + huedial_vault::max_themes_loaded; ++uid) {
         put_theme("theme_" + std::to_string(uid) + ".hdx", tintset_v1("T", 1, uid));
+        set_age("theme_" + std::to_string(uid) + ".hdx", static_cast<int>(uid));
+    }
     testing::internal::CaptureStderr();
     vault.fill_theme_collection_from_appdata();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(themes_from_files(vault), huedial_vault::max_themes_loaded);
 
-    put_theme("theme_one_more.hdx", tintset_v1("T", 1, 99));
-    huedial_vault fresh;
-    testing::internal::CaptureStderr();
-    fresh.fill_theme_collection_from_appdata();
-    const std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(themes_from_files(fresh), huedial_vault::max_themes_loaded);
-    EXPECT_NE(report.find("Theme folder " + theme_folder().string() + ": at most 64 themes and 256 MiB are loaded; "),
-              std::string::npos)
-        << report;
+    // The user's own theme, imported last, under a name that sorts last and
+    // wherever the file system lists it: the oldest file gives way, and the
+    // same at every start.
+    put_theme("theme_ffffff00.hdx", tintset_v1("Mine", 1, 0xffffff00u));
+    set_age("theme_ffffff00.hdx", 1000);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        huedial_vault fresh;
+        testing::internal::CaptureStderr();
+        fresh.fill_theme_collection_from_appdata();
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(themes_from_files(fresh), huedial_vault::max_themes_loaded);
+        EXPECT_TRUE(fresh.get_theme_collection()->get_theme_by_uid(0xffffff00u));
+        EXPECT_FALSE(fresh.get_theme_collection()->get_theme_by_uid(100));
+        EXPECT_EQ(report, "Theme folder " + theme_folder().string() +
+                              ": at most 64 themes and 256 MiB are loaded, the most recently changed first; 1 theme "
+                              "file(s) were left out.\n");
+    }
 }
 
 TEST_F(AppDataThemes, ScanReadsAtMostItsBytesAndSaysSo)
 {
     // Four files at the container limit (sparse, not containers) take the
-    // whole budget: whichever of the five is listed last is left out.
+    // whole budget: the oldest of the five is left out.
     static_assert(4 * tintset_file_serializer_v1::file_size_limit == huedial_vault::max_theme_bytes_loaded);
-    put_theme("theme_00000002.hdx", *small_theme(2, 1, "Two"));
-    for (int i = 0; i < 4; ++i) {
-        const auto big = theme_folder() / ("big" + std::to_string(i) + ".hdx");
-        write_file(big, "not a container");
-        std::filesystem::resize_file(big, tintset_file_serializer_v1::file_size_limit);
+    for (const int theme_age : {0, 10}) {
+        SCOPED_TRACE(theme_age);
+        std::filesystem::remove_all(theme_folder());
+        put_theme("theme_00000002.hdx", *small_theme(2, 1, "Two"));
+        set_age("theme_00000002.hdx", theme_age);
+        for (int i = 0; i < 4; ++i) {
+            const std::string big = "big" + std::to_string(i) + ".hdx";
+            write_file(theme_folder() / big, "not a container");
+            std::filesystem::resize_file(theme_folder() / big, tintset_file_serializer_v1::file_size_limit);
+            set_age(big, 5);
+        }
+        huedial_vault fresh;
+        testing::internal::CaptureStderr();
+        fresh.fill_theme_collection_from_appdata();
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("are loaded, the most recently changed first; 1 theme file(s) were left out."),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(fresh.get_theme_collection()->get_theme_by_uid(2) != nullptr, theme_age == 10);
     }
-    std::string listed_last;
-    for (const auto& entry : std::filesystem::directory_iterator(theme_folder()))
-        listed_last = entry.path().filename().string();
+}
+
+// A file the scan passes over is named with the reason; the readable
+// theme beside it is still loaded.
+TEST_F(AppDataThemes, SkippedThemeFilesAreReported)
+{
+    put_theme("theme_00000002.hdx", *small_theme(2, 1, "Two"));
+    const struct {
+        const char* name;
+        std::uint64_t size;
+        const char* reason;
+    } skipped[] = {{"theme_00000003.hdx", tintset_file_serializer_v1::file_size_limit + 1, "it is larger than 64 MiB."},
+                   {"theme_00000004.hdx", 100, "it is no theme container."}};
+    for (const auto& file : skipped) {
+        write_file(theme_folder() / file.name, "not a container");
+        std::filesystem::resize_file(theme_folder() / file.name, file.size);
+    }
     testing::internal::CaptureStderr();
     vault.fill_theme_collection_from_appdata();
     const std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find("are loaded; " + listed_last + " and the files listed after it are left out."),
-              std::string::npos)
-        << report;
-    EXPECT_EQ(vault.get_theme_collection()->get_theme_by_uid(2) != nullptr, listed_last != "theme_00000002.hdx");
+    for (const auto& file : skipped)
+        EXPECT_NE(report.find("Theme file " + (theme_folder() / file.name).string() + " is skipped: " + file.reason +
+                              "\n"),
+                  std::string::npos)
+            << report;
+    EXPECT_TRUE(vault.get_theme_collection()->get_theme_by_uid(2));
 }
 
-TEST_F(AppDataThemes, LaterFileOfOneUidWinsWithinOneScan)
+TEST_F(AppDataThemes, NewerFileOfOneUidWinsWithinOneScan)
 {
-    put_theme("first.hdx", *small_theme(9, 1, "first"));
-    put_theme("second.hdx", *small_theme(9, 2, "second"));
-    std::string listed_last;
-    for (const auto& entry : std::filesystem::directory_iterator(theme_folder()))
-        listed_last = entry.path().stem().string();
-    vault.fill_theme_collection_from_appdata();
-    EXPECT_EQ(vault.get_theme_collection()->get_theme_by_uid(9)->get_name(), listed_last);
+    for (const bool first_is_newer : {false, true}) {
+        SCOPED_TRACE(first_is_newer);
+        put_theme("first.hdx", *small_theme(9, 1, "first"));
+        put_theme("second.hdx", *small_theme(9, 2, "second"));
+        set_age("first.hdx", first_is_newer ? 20 : 10);
+        set_age("second.hdx", first_is_newer ? 10 : 20);
+        huedial_vault fresh;
+        fresh.fill_theme_collection_from_appdata();
+        EXPECT_EQ(fresh.get_theme_collection()->get_theme_by_uid(9)->get_name(),
+                  first_is_newer ? "first" : "second");
+    }
 }
 
 // ---------------------------------------------------------------- load_lut_file

@@ -347,6 +347,55 @@ TEST_F(ThemeFolderImport, FilesAboveTheirCapsAreNotRead)
     EXPECT_EQ(english, "Failed to open or read file '" + path_of("wheel.png") + "'.");
 }
 
+// theme.json naming `count` LUTs at angles 30 degrees apart, all of the
+// file `lut`.
+std::string json_with_luts(std::size_t count, const std::string& lut)
+{
+    std::string json = R"({"name": "Many", "version": 1, "wheel": {"background": "wheel.png"}, "luts": [)";
+    for (std::size_t i = 0; i < count; ++i)
+        json += (i ? ", " : "") + fmt::format(R"({{"name": "{}", "rotation": {}}})", lut, 30 * i % 360);
+    return json + "]}";
+}
+
+// A theme keeps as many anchor LUTs as a project's theme state holds: a
+// longer list is refused before any LUT file is read (the named files do
+// not even exist), however long it is.
+TEST_F(ThemeFolderImport, MoreLutsThanAThemeKeepsAreRefusedBeforeAnyIsRead)
+{
+    const struct {
+        std::size_t count;
+        const char* lut;
+        bool imported;
+    } cases[] = {{10, "a.cube", true}, {11, "missing.cube", false}, {2000, "missing.cube", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const auto theme = import(json_with_luts(c.count, c.lut));
+        EXPECT_EQ(theme != nullptr, c.imported) << english;
+        if (c.imported) {
+            EXPECT_EQ(theme->get_luts().size(), c.count);
+            continue;
+        }
+        EXPECT_EQ(english, fmt::format("theme.json lists {} LUTs in \"luts\"; a theme keeps at most 10.", c.count));
+        EXPECT_EQ(german, fmt::format("Die Datei theme.json nennt {} LUTs in \"luts\"; eine Theme kann höchstens "
+                                      "10 enthalten.",
+                                      c.count));
+    }
+}
+
+// A theme that the store could not write as a theme file, or not read back,
+// would be lost at the next start: it is refused at import.
+TEST_F(ThemeFolderImport, ThemeTheStoreCouldNotReadBackIsRefused)
+{
+    const std::string name(0x10000, 'n');
+    EXPECT_FALSE(import(R"({"name": ")" + name + R"(", "version": 1, "wheel": {"background": "wheel.png"},
+                            "luts": [{"name": "a.cube"}, {"name": "b.3dl", "rotation": 90}]})"));
+    EXPECT_EQ(english, "The theme would not fit a theme file the store can read back (at most 64 MiB, and a name of "
+                       "at most 65535 bytes).");
+    EXPECT_TRUE(import(R"({"name": ")" + name.substr(1) + R"(", "version": 1, "wheel": {"background": "wheel.png"},
+                           "luts": [{"name": "a.cube"}, {"name": "b.3dl", "rotation": 90}]})"))
+        << english;
+}
+
 TEST_F(ThemeFolderImport, DeeplyNestedJsonIsRefusedWithoutExhaustingTheStack)
 {
     // Far deeper than a recursive parser's stack allows, within the size cap.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "framework/files/file_path.h"
 #include "framework/host.h"
 #include "framework/localized_text.h"
 #include "theme/effect/huedial.h"
@@ -94,8 +95,15 @@ bool huedial::import_and_store_theme(const std::string& folder, imported_theme& 
     const std::int32_t server_version = vault->get_server_version_of_theme(theme->get_uuid());
     const std::uint32_t local_version = theme->get_version();
     if (local_version >= static_cast<std::uint32_t>(server_version)) {
+        // Kept only in memory, the theme would be gone at the next start.
+        if (!huedial_vault::store_theme_in_appdata(theme)) {
+            const std::string folder_text = path_to_utf8(huedial_vault::get_huedial_appdata_folder_path());
+            error = in_language(
+                language, fmt::format("The theme could not be saved in the theme folder {0}.", folder_text),
+                fmt::format("Die Theme konnte nicht im Theme-Ordner {0} gespeichert werden.", folder_text));
+            return false;
+        }
         vault->get_theme_collection()->add_or_replace_theme(theme);
-        huedial_vault::store_theme_in_appdata(theme);
         result.name = theme->get_name();
         result.uid = theme->get_uuid();
         return true;

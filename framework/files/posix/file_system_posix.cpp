@@ -146,7 +146,7 @@ std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint
 }
 
 std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made,
-                                   std::string& reason)
+                                   std::string& reason, file_lock* lock)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const std::string base = "." + target.filename().string() + ".";
@@ -162,9 +162,18 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
             return nullptr;
         }
         ::fchmod(fd, mode);
+        // A clean-up of another process may have taken the unlocked file
+        // for a left-over and removed it: a new name, then.
+        if (lock && !lock->take(candidate, reason)) {
+            ::close(fd);
+            ::unlink(candidate.c_str());
+            continue;
+        }
         std::FILE* file = stream_over(fd, "wb", reason);
         if (!file) {
             ::unlink(candidate.c_str());
+            if (lock)
+                lock->release();
             return nullptr;
         }
         made = candidate;

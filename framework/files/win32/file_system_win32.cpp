@@ -106,15 +106,18 @@ std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint
 }
 
 std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made,
-                                   std::string& reason)
+                                   std::string& reason, file_lock* lock)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : L".";
     const std::wstring base = L"." + target.filename().wstring() + L".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate = folder / (base + random_suffix());
-        // CREATE_NEW never opens a file that is already there.
-        HANDLE handle =
-            CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // CREATE_NEW never opens a file that is already there. Shared, so
+        // that the lock's own handle can open it and the file can be renamed
+        // into place while that handle is still open.
+        HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD code = GetLastError();
             if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
@@ -122,8 +125,17 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
             reason = system_reason(int(code));
             return nullptr;
         }
+        // A clean-up of another process may have taken the unlocked file
+        // for a left-over and marked it for deletion: a new name, then.
+        if (lock && !lock->take(candidate, reason)) {
+            CloseHandle(handle);
+            DeleteFileW(candidate.c_str());
+            continue;
+        }
         std::FILE* file = stream_over(handle, _O_WRONLY, "wb", reason);
         if (!file) {
+            if (lock)
+                lock->release();
             DeleteFileW(candidate.c_str());
             return nullptr;
         }
