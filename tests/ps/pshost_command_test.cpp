@@ -35,7 +35,7 @@ TEST(PshostCommand, ARegistryThatCannotBeSavedEndsTheRunWithAMessageAndNoOutput)
     std::filesystem::create_directories(dir);
     const std::filesystem::path registry = dir / "registry.bin";
     const std::filesystem::path out = dir / "out.png";
-    command_result r = run_command(pshost_command("--registry " + registry.string() + " repeat " + input + " " +
+    command_result r = run_command(pshost_command("--registry " + registry.string() + " menu " + input + " " +
                                                   out.string()));
     ASSERT_EQ(r.status, 0) << r.output;
     const std::vector<char> saved = file_bytes(registry);
@@ -48,7 +48,7 @@ TEST(PshostCommand, ARegistryThatCannotBeSavedEndsTheRunWithAMessageAndNoOutput)
     };
     const save_case cases[] = {
         {"a missing folder",
-         pshost_command("--registry " + (dir / "missing" / "registry.bin").string() + " repeat " + input + " " +
+         pshost_command("--registry " + (dir / "missing" / "registry.bin").string() + " menu " + input + " " +
                         out.string())},
         // The file-size limit fails the write part way, as a full disk does.
         {"a full disk", "(trap '' XFSZ; ulimit -f 64; exec " +
@@ -91,10 +91,10 @@ TEST(PshostCommand, FailuresAreToldInWords)
     const message_case cases[] = {
         {"--registry " + folder.string() + " about", 1, folder.string() + ": is a folder, not a file"},
         {"action " + folder.string() + " " + input + " " + out, 1, folder.string() + ": is a folder, not a file"},
-        {"--mask " + mask + " repeat " + input + " " + out, 1, "the mask is 8x8, the image 16x16"},
+        {"--mask " + mask + " menu " + input + " " + out, 1, "the mask is 8x8, the image 16x16"},
         {"--registry " + refused + " repeat " + input + " " + out, 1,
          "huedial-pshost: the filter could not load its stored settings (error -30901)"},
-        {"repeat " + input + " " + out, 0, "filtered " + input + " (16x16, 8-bit) to " + out},
+        {"menu " + input + " " + out, 0, "filtered " + input + " (16x16, 8-bit) to " + out},
     };
     for (const message_case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -105,4 +105,59 @@ TEST(PshostCommand, FailuresAreToldInWords)
         EXPECT_EQ(r.output.find("result "), std::string::npos) << r.output;
         EXPECT_EQ(std::filesystem::exists(out), c.status == 0);
     }
+}
+
+// Photoshop offers no repeat before the filter's first run. A repeat without
+// an earlier run in the registry copied the input and said "filtered": it
+// says there is nothing to repeat, ends with 1 and writes nothing, not even
+// a registry; after a run from the menu it grades as that run did.
+TEST(PshostCommand, ARepeatWithoutAnEarlierRunHasNothingToRepeatAndWritesNothing)
+{
+    const std::string input = test_png("repeat-in.png", 16, 12, 8);
+    const std::filesystem::path dir = scratch_dir() / "repeat-nothing";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path registry = dir / "registry.bin";
+    const std::filesystem::path out = dir / "out.png";
+    // A registry that holds something, but no run of this filter.
+    const std::filesystem::path other = dir / "other.bin";
+    {
+        pshost::descriptor_registry r(other.string());
+        ASSERT_TRUE(r.put("another plug-in", {{vx1::registry_data_key, {'x'}}}, true));
+    }
+    const std::vector<char> other_bytes = file_bytes(other);
+    struct nothing_case {
+        const char* what;
+        std::string arguments;
+    };
+    const nothing_case cases[] = {
+        {"no registry file", "repeat " + input + " " + out.string()},
+        {"a registry file not made yet", "--registry " + registry.string() + " repeat " + input + " " + out.string()},
+        {"a registry of other plug-ins",
+         "--registry " + other.string() + " --record " + (dir / "rec.act").string() + " repeat " + input + " " +
+             out.string()},
+    };
+    for (const nothing_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const command_result r = run_command(pshost_command(c.arguments));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("huedial-pshost: there is nothing to repeat"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("filtered"), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(registry));
+        EXPECT_FALSE(std::filesystem::exists(dir / "rec.act"));
+        EXPECT_EQ(file_bytes(other), other_bytes);
+    }
+
+    // The scripted user turns the wheel; the repeat grades as the menu run did.
+    const std::filesystem::path script = dir / "turn.txt";
+    std::ofstream(script) << "wait 2\ndrag 1474 342 1550 250\nclose\n";
+    const std::filesystem::path by_menu = dir / "menu.png";
+    command_result r = run_command("HUEDIAL_EDITOR_SCRIPT=" + script.string() + " " +
+                                   pshost_command("--registry " + registry.string() + " menu " + input + " " +
+                                                  by_menu.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_NE(png_pixels(by_menu.string()), png_pixels(input)) << "the drag grades";
+    r = run_command(pshost_command("--registry " + registry.string() + " repeat " + input + " " + out.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(png_pixels(out.string()), png_pixels(by_menu.string()));
 }
