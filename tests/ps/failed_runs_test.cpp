@@ -101,6 +101,8 @@ start_report start_in_child(pshost::ps_host& host, pshost::ps_document& document
         ::close(fds[0]);
         ::alarm(60);
         start_report r;
+        // The retry starts from the document as it was.
+        const std::vector<pshost::ps_channel> original = document.channels();
         const long writes = document.writes();
         const long handles = pshost::live_handle_count();
         const long descriptors = pshost::live_action_descriptor_count();
@@ -119,6 +121,7 @@ start_report start_in_child(pshost::ps_host& host, pshost::ps_document& document
         r.readers = pshost::open_descriptor_count() - readers;
         r.recorded = recorded_hash(host);
         if (retry) {
+            document.channels() = original;
             r.retry_result = run(host);
             r.retry_samples = samples_hash(document);
             r.retry_recorded = recorded_hash(host);
@@ -153,12 +156,12 @@ struct child_checks {
 };
 
 // Starts (or runs) under caps growing from nothing in steps until one
-// succeeds. Every one below that ends with -108, writes nothing and gives
-// back every handle; when retry is set, the same start without the cap then
-// renders and records what an uncapped start renders and records. The
-// number of failed starts.
+// succeeds. Every one below that ends with -108, writes nothing (or, a
+// whole run, the graded document whole) and gives back every handle; when
+// retry is set, the same start without the cap then renders and records
+// what an uncapped start renders and records. The number of failed starts.
 int sweep_caps(child_checks& check, pshost::ps_host& host, pshost::ps_document& document, const host_run& run,
-               rlim_t step, rlim_t limit, bool retry)
+               bool whole_run, rlim_t step, rlim_t limit, bool retry)
 {
     const std::uint64_t before = samples_hash(document);
     const start_report reference = start_in_child(host, document, run, std::nullopt, false);
@@ -177,7 +180,10 @@ int sweep_caps(child_checks& check, pshost::ps_host& host, pshost::ps_document& 
         check.expect(r.result == memFullErr, cap + "result " + std::to_string(r.result));
         if (r.result <= -1000)
             return failures; // the child crashed: so will the next ones
-        check.expect(r.writes == 0 && r.samples == before, cap + "the document was written");
+        // A whole run may fail after its start (recording the settings):
+        // the document is then graded whole, as without a cap.
+        const bool graded_whole = whole_run && r.samples == reference.samples;
+        check.expect((r.writes == 0 && r.samples == before) || graded_whole, cap + "the document was written");
         check.expect(r.handles == 0, cap + std::to_string(r.handles) + " host handles kept");
         check.expect(r.descriptors == 0, cap + std::to_string(r.descriptors) + " action descriptors kept");
         check.expect(r.readers == 0, cap + std::to_string(r.readers) + " descriptor readers or writers kept");
@@ -243,7 +249,7 @@ struct sweep_case {
         // that lost the theme shows.
         const host_run run = c.whole_run ? host_run([](pshost::ps_host& h) { return h.play(settings_action(120, 80)); })
                                          : host_run(start_selector);
-        const int failures = sweep_caps(check, host, doc, run, c.step, c.limit, true);
+        const int failures = sweep_caps(check, host, doc, run, c.whole_run, c.step, c.limit, true);
         std::fprintf(stderr, "%s: %d capped starts ended with -108\n", c.what, failures);
         check.expect(failures > 4, "the caps reach into the start selector");
     }

@@ -48,7 +48,9 @@ run(${tools_aehost} --module ${module_aehost} save ${OUT_DIR}/project.prj --Stre
 # The scripted user turns the wheel in the editor of the menu run and closes it.
 file(WRITE ${OUT_DIR}/turn.txt "wait 2\ndrag 1474 342 1550 250\nclose\n")
 file(REMOVE ${OUT_DIR}/registry.bin)
+# Its theme downloads find no server, and ask no other address.
 run(${CMAKE_COMMAND} -E env --unset=DISPLAY HUEDIAL_EDITOR_SCRIPT=${OUT_DIR}/turn.txt
+    HUEDIAL_THEME_SERVER_URL=http://127.0.0.1:9
     ${tools_pshost} --module ${module_pshost} --registry ${OUT_DIR}/registry.bin menu ${OUT_DIR}/chart.png
     ${OUT_DIR}/menu-run.png)
 
