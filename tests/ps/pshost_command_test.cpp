@@ -5,6 +5,7 @@
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/descriptor_registry.h"
 #include "ps_plugins/ps_descriptor_keys.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scoped_env.h"
 
 #include <fstream>
