@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 #if defined(_WIN32)
 #define HUEDIAL_ENTRY_EXPORT __declspec(dllexport)
@@ -47,6 +48,10 @@ EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef
     } catch (const std::bad_alloc& e) {
         report_command_failure(cmd, e.what());
         return PF_Err_OUT_OF_MEMORY;
+    } catch (const std::system_error& e) {
+        // The theme folder's listing runs short of memory as a system error.
+        report_command_failure(cmd, e.what());
+        return e.code() == std::errc::not_enough_memory ? PF_Err_OUT_OF_MEMORY : PF_Err_INTERNAL_STRUCT_DAMAGED;
     } catch (const std::exception& e) {
         report_command_failure(cmd, e.what());
         return PF_Err_INTERNAL_STRUCT_DAMAGED;

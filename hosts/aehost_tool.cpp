@@ -71,6 +71,9 @@ void usage()
 // that is the reason, else the command and its number.
 std::string plugin_failure(const std::string& what, PF_Err err)
 {
+    // Memory that ran out is never the configuration folder's fault.
+    if (err == PF_Err_OUT_OF_MEMORY)
+        return "the plug-in failed " + what + ": not enough memory (error " + std::to_string(err) + ")";
     if (const std::string problem = cli::config_folder_problem(); !problem.empty())
         return "the plug-in failed " + what + ": " + problem;
     return "the plug-in failed " + what + " (error " + std::to_string(err) + ")";

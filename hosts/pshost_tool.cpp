@@ -19,8 +19,10 @@
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/ps_host.h"
 #include "hosts/render/png_file.h"
+#include "ps_plugins/ps_descriptor_keys.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -111,9 +113,19 @@ int run(int argc, char** argv)
     if (!host.registry().load_error().empty())
         return fail(host.registry().load_error());
     if (command == "about") {
+        // The box would wait on a display that never answers.
+        if (const std::string problem = cli::display_problem(); !problem.empty())
+            options.fail("about: the about box " + problem);
         const OSErr result = host.about();
         return result == noErr ? 0 : fail(pshost::failure_text(result));
     }
+
+    // Photoshop offers no repeat before the filter's first run; the registry
+    // is where an earlier run of another session left its settings.
+    if (command == "repeat" && !host.registry().contains(vx1::ps_registry_key))
+        return fail("there is nothing to repeat: no earlier run of the filter is in the registry" +
+                    std::string(registry.empty() ? " (give the registry file of an earlier run with --registry)"
+                                                 : " " + registry));
 
     pshost::action step;
     std::string error;
@@ -138,6 +150,7 @@ int run(int argc, char** argv)
             return fail(pshost::mask_size_error(mask, input.width, input.height));
     }
     host.set_document(&document);
+    host.set_progress_listener(pshost::grading_progress(input.height, io.progress));
 
     bar.next_phase();
     OSErr result = command == "menu" ? host.run_from_menu() : command == "repeat" ? host.repeat_last() : host.play(step);
@@ -169,6 +182,8 @@ int main(int argc, char** argv)
     vx1::install_interrupt_cleanup();
     try {
         return run(argc, cli::utf8_arguments(argc, argv));
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory");
     } catch (const std::exception& e) {
         return fail(e.what());
     } catch (...) {

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 #if defined(_WIN32)
 #define HUEDIAL_ENTRY_EXPORT __declspec(dllexport)
@@ -97,6 +98,11 @@ extern "C" HUEDIAL_ENTRY_EXPORT void PluginMain(std::int16_t selector, void* rec
         vx1::debug_output(e.what());
         if (result)
             *result = memFullErr;
+    } catch (const std::system_error& e) {
+        // The theme folder's listing runs short of memory as a system error.
+        vx1::debug_output(e.what());
+        if (result)
+            *result = e.code() == std::errc::not_enough_memory ? memFullErr : errFilterException;
     } catch (const std::exception& e) {
         vx1::debug_output(e.what());
         if (result)

@@ -26,8 +26,19 @@ global_component_holder::~global_component_holder()
 icomponent_v1* global_component_holder::get()
 {
     if (!host_attached_ && component_) {
+        try {
+            component_->attach_host(std::make_shared<ps_host_interface>(component_));
+        } catch (...) {
+            // An attach cut short (memory ran out) leaves a host without its
+            // parameters or its theme; undone here, the next start attaches
+            // afresh as a newly loaded module would.
+            try {
+                component_->detach_host();
+            } catch (...) {
+            }
+            throw;
+        }
         host_attached_ = true;
-        component_->attach_host(std::make_shared<ps_host_interface>(component_));
     }
     return component_.get();
 }

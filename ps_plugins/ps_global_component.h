@@ -19,8 +19,9 @@ public:
     global_component_holder(const global_component_holder&) = delete;
     global_component_holder& operator=(const global_component_holder&) = delete;
 
-    // On the first call attaches a new ps_host_interface (never retried, even
-    // when that fails); then the component, or null without one.
+    // Attaches a new ps_host_interface until one attach has succeeded (an
+    // attach that throws is undone and the exception passed on); then the
+    // component, or null without one.
     icomponent_v1* get();
     bool host_attached() const noexcept { return host_attached_; }
 

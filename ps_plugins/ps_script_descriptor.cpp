@@ -224,9 +224,10 @@ std::int16_t write_script_descriptor(filter_globals& g)
         return noErr;
     PIDescriptorParameters& params = *g.record->descriptorParameters;
     const WriteDescriptorProcs& w = *params.writeDescriptorProcs;
+    // The host makes no writer only when it cannot get the memory.
     PIWriteDescriptor writer = w.openWriteDescriptorProc();
     if (!writer)
-        return noErr;
+        return memFullErr;
     // A writer abandoned on a failed allocation is closed, and what it held
     // given back, so the host can let it go.
     at_scope_exit abandon_writer([&] {
@@ -235,6 +236,12 @@ std::int16_t write_script_descriptor(filter_globals& g)
         dispose(g, dropped);
     });
 
+    // A value the host had no memory for would leave the action without it.
+    OSErr status = noErr;
+    const auto note = [&status](OSErr put) {
+        if (put == memFullErr)
+            status = memFullErr;
+    };
     const int count = component->get_parameter_count();
     for (int i = 0; i < count; ++i) {
         std::shared_ptr<iparameter_v1> p = component->get_parameter_by_index(i);
@@ -245,28 +252,39 @@ std::int16_t write_script_descriptor(filter_globals& g)
         switch (p->get_type()) {
         case parameter_type::continuous: {
             const double d = v.value.as_float;
-            w.putFloatProc(writer, key, &d);
+            note(w.putFloatProc(writer, key, &d));
             break;
         }
         case parameter_type::integral:
             if (enumerated(v))
-                w.putEnumeratedProc(writer, key, key, enumeration_code(v.value.as_int - v.min.as_int));
+                note(w.putEnumeratedProc(writer, key, key, enumeration_code(v.value.as_int - v.min.as_int)));
             else
-                w.putIntegerProc(writer, key, v.value.as_int);
+                note(w.putIntegerProc(writer, key, v.value.as_int));
             break;
-        case parameter_type::boolean: w.putBooleanProc(writer, key, v.value.as_bool != 0); break;
+        case parameter_type::boolean: note(w.putBooleanProc(writer, key, v.value.as_bool != 0)); break;
         case parameter_type::color: write_colour(w, g, writer, key, v); break;
         default: break;
         }
     }
-    // The host copies the text; the handle stays ours.
-    if (host_handle text(g, to_hex_handle(g, component->get_state())); text.get())
-        w.putTextProc(writer, state_text_key, text.get());
+    // The host copies the text; the handle stays ours. A state without its
+    // handle is one the host had no memory for.
+    if (const byte_vector state = component->get_state(); !state.empty()) {
+        host_handle text(g, to_hex_handle(g, state));
+        if (!text.get())
+            return memFullErr;
+        note(w.putTextProc(writer, state_text_key, text.get()));
+    }
+    if (status != noErr)
+        return status;
 
     abandon_writer.dismiss();
+    PIDescriptorHandle written = nullptr;
+    if (const OSErr closed = w.closeWriteDescriptorProc(writer, &written); closed != noErr || !written) {
+        dispose(g, written);
+        return closed == memFullErr || !written ? memFullErr : closed;
+    }
     dispose(g, params.descriptor);
-    params.descriptor = nullptr;
-    w.closeWriteDescriptorProc(writer, &params.descriptor);
+    params.descriptor = written;
     params.recordInfo = plugInDialogOptional;
     return noErr;
 }
@@ -306,7 +324,8 @@ std::int16_t read_script_descriptor(filter_globals& g)
             }
             if (key == state_text_key) {
                 host_handle text(g);
-                r.getTextProc(reader, text.put());
+                if (r.getTextProc(reader, text.put()) == memFullErr)
+                    status = memFullErr;
                 byte_vector state;
                 if (text.get() && from_hex_text(g, text.get(), state))
                     component->set_state(state, true);
@@ -323,6 +342,10 @@ std::int16_t read_script_descriptor(filter_globals& g)
         }
         if (status != noErr && status != errMissingParameter)
             g.set_result(status);
+    } else if (params.descriptor) {
+        // The host could not open the settings it handed over: applying
+        // none of them would run with other values than the action's.
+        status = memFullErr;
     }
     set_show_editor_flag(g, params.playInfo == plugInDialogDisplay ? 1 : 0);
     return status;

@@ -115,10 +115,12 @@ void ps_filter_start(filter_globals& g)
     set_ps_host_version({std::int32_t(v >> 16), std::int32_t((v >> 8) & 0xFF), std::int32_t(v & 0xFF), 0});
 
     ensure_parameters_handle(g);
-    if (read_registry_state(g) != noErr || read_script_descriptor(g) != noErr) {
-        g.set_result(errPlugInStateNotLoaded);
-        return;
-    }
+    for (std::int16_t (*read)(filter_globals&) : {read_registry_state, read_script_descriptor})
+        if (const std::int16_t status = read(g); status != noErr) {
+            // Memory that ran out is said as such, not as damaged settings.
+            g.set_result(status == memFullErr ? memFullErr : errPlugInStateNotLoaded);
+            return;
+        }
     g.document = g.record->documentInfo;
 
     icomponent_v1* component = get_component();
@@ -145,8 +147,12 @@ void ps_filter_start(filter_globals& g)
 
 void ps_filter_finish(filter_globals& g)
 {
-    write_script_descriptor(g);
-    write_registry_state(g);
+    // Other failures to record leave the run as it is; settings lost for
+    // want of memory are told, or the action would replay other values.
+    const std::int16_t script = write_script_descriptor(g);
+    const std::int16_t registry = write_registry_state(g);
+    if (script == memFullErr || registry == memFullErr)
+        g.set_result(memFullErr);
 }
 
 } // namespace vx1

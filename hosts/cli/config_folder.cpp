@@ -3,6 +3,7 @@
 #include "framework/files/file_path.h"
 #include "framework/files/file_system.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,10 +49,15 @@ fs::path vendor_folder()
 #endif
 }
 
+// Memory that ran out while looking says nothing about the folder.
+bool out_of_memory(const std::error_code& ec) { return ec == std::errc::not_enough_memory; }
+
 std::string problem_with(const fs::path& folder)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(folder, ec);
+    if (out_of_memory(ec))
+        return {};
     if (ec && ec != std::errc::no_such_file_or_directory)
         return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + ec.message();
     if (!fs::exists(status))
@@ -59,12 +65,17 @@ std::string problem_with(const fs::path& folder)
     if (!fs::is_directory(status))
         return "the configuration folder " + vx1::path_to_utf8(folder) + " is not a folder";
     fs::directory_iterator listing(folder, ec);
+    if (out_of_memory(ec))
+        return {};
     if (ec)
         return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + ec.message();
     // A file of our own made and removed again: the folder takes new files.
     fs::path probe;
     std::string why;
+    errno = 0;
     std::FILE* f = vx1::files::create_temporary_beside(folder / vx1::path_from_utf8("huedial-write-check"), probe, why);
+    if (!f && out_of_memory(std::error_code(errno, std::generic_category())))
+        return {};
     if (!f)
         return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be written: " + why;
     std::fclose(f);

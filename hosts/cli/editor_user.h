@@ -19,6 +19,10 @@ inline constexpr std::chrono::seconds display_answer_limit{5};
 // the reason), or there is neither a display nor a script.
 std::string editor_user_problem();
 
+// For a box that falls back to text without a display: empty when DISPLAY
+// names none or one that answers; otherwise why not, worded as above.
+std::string display_problem();
+
 // What the tools say when there is neither a display nor a script.
 inline constexpr const char* editor_user_missing =
     "needs an X display (DISPLAY) or an editor script (HUEDIAL_EDITOR_SCRIPT)";

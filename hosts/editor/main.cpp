@@ -101,6 +101,8 @@ int main(int argc, char** argv)
     vx1::install_interrupt_cleanup();
     try {
         return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory");
     } catch (const std::exception& e) {
         return fail(e.what());
     } catch (...) {

@@ -26,9 +26,21 @@ std::uint32_t png_sample(const aehost::rgba_image& image, std::size_t pixel, int
 
 } // namespace
 
+std::function<void(std::int32_t, std::int32_t)> grading_progress(std::uint32_t height,
+                                                                  std::function<void(double)> progress)
+{
+    // The filter reports one call per eight rows rendered.
+    return [height, progress = std::move(progress)](std::int32_t done, std::int32_t) {
+        progress(std::min(1.0, double(done + 1) * 8.0 / double(std::max<std::uint32_t>(1, height))));
+    };
+}
+
 std::string failure_text(OSErr result)
 {
     const std::string code = " (error " + std::to_string(result) + ")";
+    // Memory that ran out is never the configuration folder's fault.
+    if (result == memFullErr)
+        return "not enough memory for the filter" + code;
     // The filter gives a number; its configuration folder is the usual
     // reason, and that is said in words.
     if (result != userCanceledErr)
@@ -37,7 +49,6 @@ std::string failure_text(OSErr result)
     switch (result) {
     case userCanceledErr: return "the filter was cancelled";
     case errFilterException: return "the filter stopped on an unexpected error" + code;
-    case memFullErr: return "the filter ran out of memory" + code;
     case nilHandleErr: return "the filter could not set itself up or open its editor" + code;
     case errPlugInHostInsufficient: return "the filter could not get what it needs from the host" + code;
     case errPlugInStateNotLoaded: return "the filter could not load its stored settings" + code;
@@ -168,9 +179,7 @@ bool run_filter(const filter_settings& settings, ps_document& document, std::uin
     }
     host.set_document(&document);
     if (settings.progress)
-        host.set_progress_listener([&](std::int32_t done, std::int32_t) {
-            settings.progress(std::min(1.0, double(done + 1) * 8.0 / double(std::max<std::uint32_t>(1, height))));
-        });
+        host.set_progress_listener(grading_progress(height, settings.progress));
 
     // The settings as Photoshop plays them from an action, under the keys of
     // the filter's scripting terminology.

@@ -49,6 +49,11 @@ alpha_channel alpha_of(const aehost::rgba_image& image);
 // The document's pixels at the document's depth, with that alpha.
 aehost::rgba_image image_from_document(const ps_document& document, const alpha_channel& alpha);
 
+// The host's progress calls of a filter run over an image height rows high,
+// as the fraction of the grading done.
+std::function<void(std::int32_t, std::int32_t)> grading_progress(std::uint32_t height,
+                                                                  std::function<void(double)> progress);
+
 // Words for a filter's result code, with the code.
 std::string failure_text(OSErr result);
 

@@ -102,7 +102,9 @@ SPErr register_descriptor(const char* key, PIActionDescriptor d, Boolean persist
         return bad_request;
     if (SPErr err = failure_code("Register"))
         return err;
-    return active_registry->put(key, d->data, persistent != 0) ? kSPNoError : SPErr(memFullErr);
+    // Memory the host cannot get throws (answered -108); a false put is a
+    // registry file that could not be written.
+    return active_registry->put(key, d->data, persistent != 0) ? kSPNoError : SPErr(ioErr);
 }
 
 SPErr erase(const char* key)

@@ -31,6 +31,7 @@ constexpr std::int16_t filterSelectorFinish = 5;
 // Results.
 constexpr OSErr noErr = 0;
 constexpr OSErr errFilterException = -1;
+constexpr OSErr ioErr = -36;
 constexpr OSErr memFullErr = -108;
 constexpr OSErr nilHandleErr = -109;
 constexpr OSErr userCanceledErr = -128;

@@ -180,6 +180,27 @@ TEST_F(EditorUser, ADisplayThatNeverAnswersIsLeftWithinSeconds)
     expect_refused("DISPLAY=" + silent.name(), "X display \"" + silent.name() + "\"");
 }
 
+// huedial-pshost's about box falls back to text without a display, but on a
+// display that never answers it waited for ever: it checks the display
+// first, as every command that opens a window does.
+TEST_F(EditorUser, TheAboutBoxChecksTheDisplayFirst)
+{
+    silent_display silent;
+    ASSERT_FALSE(silent.name().empty());
+    const int n = free_display_number();
+    ASSERT_GT(n, 0);
+    for (const std::string& display : {silent.name(), ":" + std::to_string(n)}) {
+        SCOPED_TRACE(display);
+        const command_result r = run_command("env -u HUEDIAL_EDITOR_SCRIPT DISPLAY=" + display + " " +
+                                             HUEDIAL_PSHOST_PATH + " about");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("huedial-pshost: about: the about box cannot reach the X display \"" + display + "\""),
+                  std::string::npos)
+            << r.output;
+        EXPECT_LT(r.took, within);
+    }
+}
+
 TEST_F(EditorUser, ARefusedScriptEndsTheToolAndNothingIsWritten)
 {
     const fs::path bad = dir.path() / "bad.txt";

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace pstest;
@@ -42,7 +43,23 @@ std::uint64_t samples_hash(const pshost::ps_document& document)
     return h;
 }
 
-// What one start selector left behind, as a child process reports it.
+// The descriptor the filter recorded at its last finish, hashed; 0 for none.
+std::uint64_t recorded_hash(const pshost::ps_host& host)
+{
+    if (!host.recorded())
+        return 0;
+    std::uint64_t h = 1469598103934665603u;
+    for (std::uint8_t byte : pshost::descriptor_to_bytes(*host.recorded()))
+        h = (h ^ byte) * 1099511628211u;
+    return h;
+}
+
+// What is run under the cap: the start selector alone, or a whole run.
+using host_run = std::function<OSErr(pshost::ps_host&)>;
+
+OSErr start_selector(pshost::ps_host& host) { return host.call(filterSelectorStart); }
+
+// What one run left behind, as a child process reports it.
 struct start_report {
     std::int32_t result = 0;
     std::uint64_t samples = 0; // the document's samples afterwards
@@ -50,10 +67,12 @@ struct start_report {
     long handles = 0;          // host handles, action descriptors and
     long descriptors = 0;      // descriptor readers and writers made and
     long readers = 0;          // not given back
-    // The same start once more without the cap: what a failed run leaves
+    std::uint64_t recorded = 0; // what the filter recorded for the action
+    // The same run once more without the cap: what a failed run leaves
     // behind must not spoil the next one.
     std::int32_t retry_result = 0;
     std::uint64_t retry_samples = 0;
+    std::uint64_t retry_recorded = 0;
 };
 
 rlim_t address_space_in_use()
@@ -67,11 +86,11 @@ rlim_t address_space_in_use()
     return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
 }
 
-// Runs the start selector in a child process whose address space may grow
-// by extra bytes, or without a cap. A child that dies by a signal reports
-// result -1000 - signal.
-start_report start_in_child(pshost::ps_host& host, pshost::ps_document& document, std::optional<rlim_t> extra,
-                            bool retry)
+// Runs the start selector (or the run given) in a child process whose
+// address space may grow by extra bytes, or without a cap. A child that dies
+// by a signal reports result -1000 - signal.
+start_report start_in_child(pshost::ps_host& host, pshost::ps_document& document, const host_run& run,
+                            std::optional<rlim_t> extra, bool retry)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -82,6 +101,8 @@ start_report start_in_child(pshost::ps_host& host, pshost::ps_document& document
         ::close(fds[0]);
         ::alarm(60);
         start_report r;
+        // The retry starts from the document as it was.
+        const std::vector<pshost::ps_channel> original = document.channels();
         const long writes = document.writes();
         const long handles = pshost::live_handle_count();
         const long descriptors = pshost::live_action_descriptor_count();
@@ -90,7 +111,7 @@ start_report start_in_child(pshost::ps_host& host, pshost::ps_document& document
             const rlimit cap{address_space_in_use() + *extra, RLIM_INFINITY};
             ::setrlimit(RLIMIT_AS, &cap);
         }
-        r.result = host.call(filterSelectorStart);
+        r.result = run(host);
         const rlimit open{RLIM_INFINITY, RLIM_INFINITY};
         ::setrlimit(RLIMIT_AS, &open);
         r.samples = samples_hash(document);
@@ -98,9 +119,12 @@ start_report start_in_child(pshost::ps_host& host, pshost::ps_document& document
         r.handles = pshost::live_handle_count() - handles;
         r.descriptors = pshost::live_action_descriptor_count() - descriptors;
         r.readers = pshost::open_descriptor_count() - readers;
+        r.recorded = recorded_hash(host);
         if (retry) {
-            r.retry_result = host.call(filterSelectorStart);
+            document.channels() = original;
+            r.retry_result = run(host);
             r.retry_samples = samples_hash(document);
+            r.retry_recorded = recorded_hash(host);
         }
         const ssize_t written = ::write(fds[1], &r, sizeof r);
         ::_exit(written == ssize_t(sizeof r) ? 0 : 3);
@@ -131,37 +155,42 @@ struct child_checks {
     }
 };
 
-// Starts under caps growing from nothing in steps until a start succeeds.
-// Every start below that ends with -108, writes nothing and gives back every
-// handle; when retry is set, the same start without the cap then renders
-// what an uncapped start renders. The number of failed starts.
-int sweep_caps(child_checks& check, pshost::ps_host& host, pshost::ps_document& document, rlim_t step, rlim_t limit,
-               bool retry)
+// Starts (or runs) under caps growing from nothing in steps until one
+// succeeds. Every one below that ends with -108, writes nothing (or, a
+// whole run, the graded document whole) and gives back every handle; when
+// retry is set, the same start without the cap then renders and records
+// what an uncapped start renders and records. The number of failed starts.
+int sweep_caps(child_checks& check, pshost::ps_host& host, pshost::ps_document& document, const host_run& run,
+               bool whole_run, rlim_t step, rlim_t limit, bool retry)
 {
     const std::uint64_t before = samples_hash(document);
-    const start_report reference = start_in_child(host, document, std::nullopt, false);
+    const start_report reference = start_in_child(host, document, run, std::nullopt, false);
     check.expect(reference.result == noErr, "the uncapped start gives " + std::to_string(reference.result));
-    // (A first start grades with the initial Strength 0: the samples stay.)
     check.expect(reference.writes == 3, "the uncapped start writes the three channels");
     int failures = 0;
     for (rlim_t extra = 0; extra <= limit; extra += step) {
-        const start_report r = start_in_child(host, document, extra, retry);
+        const start_report r = start_in_child(host, document, run, extra, retry);
         const std::string cap = "in use + " + std::to_string(extra >> 10) + " KiB: ";
         if (r.result == noErr) {
             check.expect(r.samples == reference.samples, cap + "the document is graded as without a cap");
+            check.expect(r.recorded == reference.recorded, cap + "the filter recorded otherwise than without a cap");
             return failures;
         }
         ++failures;
         check.expect(r.result == memFullErr, cap + "result " + std::to_string(r.result));
         if (r.result <= -1000)
             return failures; // the child crashed: so will the next ones
-        check.expect(r.writes == 0 && r.samples == before, cap + "the document was written");
+        // A whole run may fail after its start (recording the settings):
+        // the document is then graded whole, as without a cap.
+        const bool graded_whole = whole_run && r.samples == reference.samples;
+        check.expect((r.writes == 0 && r.samples == before) || graded_whole, cap + "the document was written");
         check.expect(r.handles == 0, cap + std::to_string(r.handles) + " host handles kept");
         check.expect(r.descriptors == 0, cap + std::to_string(r.descriptors) + " action descriptors kept");
         check.expect(r.readers == 0, cap + std::to_string(r.readers) + " descriptor readers or writers kept");
         if (retry) {
             check.expect(r.retry_result == noErr, cap + "the next start gives " + std::to_string(r.retry_result));
             check.expect(r.retry_samples == reference.samples, cap + "the next start grades otherwise");
+            check.expect(r.retry_recorded == reference.recorded, cap + "the next start records otherwise");
         }
     }
     check.expect(false, "no start succeeded below " + std::to_string(limit >> 20) + " MiB");
@@ -174,6 +203,9 @@ struct sweep_case {
     std::int32_t depth;
     bool selection;
     rlim_t step, limit;
+    // A whole run with settings (prepare, start, finish) instead of the start
+    // selector alone; a later one reads the state an earlier run stored.
+    bool whole_run = false;
 };
 
 // Runs in a fresh process (the death test's), whose heap holds no free
@@ -185,9 +217,10 @@ struct sweep_case {
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     constexpr rlim_t mib = 1024 * 1024;
     const sweep_case cases[] = {
-        {"first start, 8 bits", true, 8, false, 2 * mib, 256 * mib},
+        {"first run, 8 bits", true, 8, false, 2 * mib, 256 * mib, true},
         {"later start, 8 bits", false, 8, false, mib / 4, 64 * mib},
         {"later start, 16 bits, with a selection", false, 16, true, mib / 4, 64 * mib},
+        {"later run reading its stored state, 8 bits", false, 8, false, mib / 4, 64 * mib, true},
     };
     child_checks check;
     for (const sweep_case& c : cases) {
@@ -200,7 +233,8 @@ struct sweep_case {
             // registry entry goes, so that the start works on pixels.
             host.set_document(&small);
             check.expect(host.play(settings_action(200, 90)) == noErr, "the small run");
-            host.registry().erase(vx1::ps_registry_key);
+            if (!c.whole_run)
+                host.registry().erase(vx1::ps_registry_key);
         }
         pshost::ps_document doc = pattern_document(512, 512, c.depth);
         if (c.selection) {
@@ -211,7 +245,11 @@ struct sweep_case {
         }
         host.set_document(&doc);
         check.expect(host.call(filterSelectorPrepare) == noErr, "prepare");
-        const int failures = sweep_caps(check, host, doc, c.step, c.limit, !c.first_start);
+        // A run with settings grades (the initial Strength is 0), so a retry
+        // that lost the theme shows.
+        const host_run run = c.whole_run ? host_run([](pshost::ps_host& h) { return h.play(settings_action(120, 80)); })
+                                         : host_run(start_selector);
+        const int failures = sweep_caps(check, host, doc, run, c.whole_run, c.step, c.limit, true);
         std::fprintf(stderr, "%s: %d capped starts ended with -108\n", c.what, failures);
         check.expect(failures > 4, "the caps reach into the start selector");
     }
@@ -222,7 +260,11 @@ struct sweep_case {
 
 // An 8000 × 8000 document under a cap of 1.6 to 3.2 GB crashed Photoshop: the
 // start selector rendered into an image it had not got. Here a 512 × 512
-// document (4 MB of float pixels) meets every cap from nothing upwards.
+// document (4 MB of float pixels) meets every cap from nothing upwards. A
+// module whose first start ran out of memory stayed broken for the process
+// (-109, or runs without a theme), and stored settings read under low memory
+// were reported as damaged: the next run must be a fresh module's, and every
+// failure -108.
 TEST(OutOfMemory, EveryFailedAllocationOfTheStartSelectorEndsWithMinus108)
 {
 #if defined(HUEDIAL_TEST_SHADOW_MEMORY)

@@ -71,6 +71,42 @@ TEST(LoadTime, TheComponentExistsAtOnceGetsItsHostOnFirstUseAndLosesItBeforeRele
 
 namespace {
 
+// A component whose first attach runs out of memory part way, after the
+// host is stored and before its parameters are made.
+class short_of_memory_once : public vx1::ccomponent_v1 {
+public:
+    int attaches = 0;
+
+    void create_parameters() override
+    {
+        if (attaches++ == 0)
+            throw std::bad_alloc();
+    }
+};
+
+} // namespace
+
+// A first start that ran out of memory left the host attached without its
+// parameters and never attached again: every later start failed or ran
+// without a theme. The attach is undone, and the next one is a fresh one.
+TEST(LoadTime, AnAttachThatRanOutOfMemoryIsUndoneAndTheNextUseAttachesAfresh)
+{
+    auto* made = new short_of_memory_once;
+    vx1::global_component_holder holder([made] { return made; });
+    EXPECT_THROW(holder.get(), std::bad_alloc);
+    EXPECT_FALSE(holder.host_attached());
+    EXPECT_EQ(made->get_host(), nullptr);
+    vx1::icomponent_v1* component = holder.get();
+    EXPECT_EQ(component, made);
+    EXPECT_TRUE(holder.host_attached());
+    EXPECT_NE(made->get_host(), nullptr);
+    EXPECT_EQ(made->attaches, 2);
+    holder.get();
+    EXPECT_EQ(made->attaches, 2);
+}
+
+namespace {
+
 // The start selector in this process, on the adapter's own component.
 struct in_process_start {
     pshost::ps_document document = pattern_document(16, 16, 8);

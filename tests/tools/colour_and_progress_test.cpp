@@ -39,7 +39,7 @@ TEST(ToolColour, TagsAndColourTypeGoThroughEveryTool)
     for (const std::string& command :
          {render_tool + " --angle 30 --strength 90 tagged.png out.png", render_tool + " --depth 16 tagged.png out.png",
           filter_tool + " --angle 30 --strength 90 tagged.png out.png", aehost_tool + " render look.hdap tagged.png out.png",
-          pshost_tool + " repeat tagged.png out.png"}) {
+          pshost_repeat() + " tagged.png out.png"}) {
         SCOPED_TRACE(command);
         const run_result r = run_in(dir, command);
         ASSERT_EQ(r.status, 0) << r.output;
@@ -222,7 +222,7 @@ TEST(ToolProgress, OneBarOnATerminalOneLineElsewhere)
         {render_tool + " --angle 30 --strength 90 chart.png out.png", "huedial-render"},
         {filter_tool + " --angle 30 --strength 90 chart.png out.png", "huedial-filter"},
         {aehost_tool + " render look.hdap chart.png out.png", "huedial-aehost"},
-        {pshost_tool + " repeat chart.png out.png", "huedial-pshost"},
+        {pshost_repeat() + " chart.png out.png", "huedial-pshost"},
     };
     const std::string times = ": reading [0-9.]+ s, grading [0-9.]+ s, writing [0-9.]+ s\n";
     for (const auto& c : cases) {
@@ -245,6 +245,13 @@ TEST(ToolProgress, OneBarOnATerminalOneLineElsewhere)
             at = shown.find(std::string("% ") + phase, at);
             EXPECT_NE(at, std::string::npos) << phase << "\n" << shown;
         }
+        // The bar moves through the grading phase (50 % to 80 % of it), not
+        // only at its ends.
+        int furthest_grading = 0;
+        const std::regex grading(R"(([0-9]+)% grading)");
+        for (std::sregex_iterator it(shown.begin(), shown.end(), grading), end; it != end; ++it)
+            furthest_grading = std::max(furthest_grading, std::stoi((*it)[1].str()));
+        EXPECT_GE(furthest_grading, 70) << shown;
         EXPECT_TRUE(std::regex_search(shown, std::regex(c.tool + times.substr(0, times.size() - 1) + "\r?\n$")))
             << shown;
     }
@@ -265,7 +272,7 @@ TEST(ToolMessages, AConfigurationFolderThePlugInCannotUseIsNamed)
         {render_tool + " chart.png out.png", "huedial-render: the plug-in failed at parameter setup: "},
         {aehost_tool + " save look.hdap", "huedial-aehost: the plug-in failed at parameter setup: "},
         {filter_tool + " chart.png out.png", "huedial-filter: the filter failed: "},
-        {pshost_tool + " repeat chart.png out.png", "huedial-pshost: the filter failed: "},
+        {pshost_repeat() + " chart.png out.png", "huedial-pshost: the filter failed: "},
     };
     for (const auto& c : cases) {
         const run_result r = run_in(dir, c.command);

@@ -100,7 +100,7 @@ TEST(ToolOutputs, OnlyPngNamesAreWritten)
         render_tool + " --write-sample {out} --size 8x8",
         filter_tool + " chart.png {out}",
         aehost_tool + " render look.hdap chart.png {out}",
-        pshost_tool + " repeat chart.png {out}",
+        pshost_repeat() + " chart.png {out}",
         editor_tool + " chart.png --screenshot {out}",
     };
     for (const std::string& command : commands) {

@@ -33,14 +33,18 @@ bool is_png(const std::vector<std::uint8_t>& bytes)
 }
 
 // Each tool's run that writes an image, {out} its output.
-const std::string writers[] = {
-    render_tool + " --angle 30 --strength 90 chart.png {out}",
-    render_tool + " --write-sample {out} --size 64x48",
-    filter_tool + " --angle 30 --strength 90 chart.png {out}",
-    aehost_tool + " render look.hdap chart.png {out}",
-    pshost_tool + " repeat chart.png {out}",
-    editor_tool + " chart.png --screenshot {out}",
-};
+// (Made when first used: the repeat needs a run of the filter before it.)
+std::vector<std::string> writers()
+{
+    return {
+        render_tool + " --angle 30 --strength 90 chart.png {out}",
+        render_tool + " --write-sample {out} --size 64x48",
+        filter_tool + " --angle 30 --strength 90 chart.png {out}",
+        aehost_tool + " render look.hdap chart.png {out}",
+        pshost_repeat() + " chart.png {out}",
+        editor_tool + " chart.png --screenshot {out}",
+    };
+}
 
 std::string with_output(std::string command, const std::string& out)
 {
@@ -60,7 +64,7 @@ TEST(ToolOutputs, ASymlinkIsWrittenThroughToTheFileItNames)
 {
     const fs::path dir = folder_with_inputs("symlinks");
     fs::create_directories(dir / "real");
-    for (const std::string& writer : writers) {
+    for (const std::string& writer : writers()) {
         SCOPED_TRACE(writer);
         fs::remove(dir / "real" / "target.png");
         fs::remove(dir / "link.png");
@@ -78,7 +82,7 @@ TEST(ToolOutputs, AFifoIsWrittenAsItIs)
 {
     const fs::path dir = folder_with_inputs("fifos");
     ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
-    for (const std::string& writer : writers) {
+    for (const std::string& writer : writers()) {
         SCOPED_TRACE(writer);
         fs::remove(dir / "received.png");
         // A reader on the other end, as a user's viewer would be.
@@ -92,7 +96,7 @@ TEST(ToolOutputs, AFifoIsWrittenAsItIs)
 TEST(ToolOutputs, StandardOutputAsAPipeCarriesTheImageAlone)
 {
     const fs::path dir = folder_with_inputs("stdout");
-    for (const std::string& writer : writers) {
+    for (const std::string& writer : writers()) {
         SCOPED_TRACE(writer);
         fs::remove(dir / "piped.png");
         const run_result r = run_in(dir, with_output(writer, "/dev/stdout") + " | cat > piped.png");
@@ -108,7 +112,7 @@ TEST(ToolOutputs, StandardOutputAsAPipeCarriesTheImageAlone)
 TEST(ToolOutputs, AFullDeviceIsAFailureAndStaysADevice)
 {
     const fs::path dir = folder_with_inputs("full");
-    for (const std::string& writer : writers) {
+    for (const std::string& writer : writers()) {
         SCOPED_TRACE(writer);
         const run_result r = run_in(dir, with_output(writer, "/dev/full"));
         EXPECT_EQ(r.status, 1) << r.output;
@@ -285,7 +289,8 @@ TEST(ToolOutputs, AnInterruptedWriteLeavesNoTemporaryFileAndEndsAsTheSignalWould
         {{render_tool, "--write-sample", "old.png", "--size", "6000x4000"}, SIGINT},
         {{render_tool, "--depth", "16", "big.png", "old.png"}, SIGTERM},
         {{filter_tool, "--depth", "16", "big.png", "old.png"}, SIGINT},
-        {{pshost_tool, "--depth", "16", "repeat", "big.png", "old.png"}, SIGTERM},
+        {{pshost_tool, "--registry", earlier_pshost_registry(), "--depth", "16", "repeat", "big.png", "old.png"},
+         SIGTERM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argv[0] + " " + c.argv[1]);

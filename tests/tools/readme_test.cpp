@@ -56,8 +56,11 @@ TEST(Readme, EveryCommandOfTryItWorksAsWritten)
         EXPECT_EQ(r.status, 0) << command << "\n" << r.output;
     }
     for (const char* made : {"photo.png", "graded.png", "graded-16.png", "look.hdap", "look.png", "repeat.png",
-                             "editor.png", "by-hand.png"})
+                             "editor.png", "by-hand.png", "menu.png"})
         EXPECT_TRUE(fs::is_regular_file(dir / made)) << made;
+    // The repeat grades as the run from the menu did.
+    EXPECT_EQ(file_bytes(dir / "repeat.png"), file_bytes(dir / "menu.png"));
+    EXPECT_NE(file_bytes(dir / "menu.png"), file_bytes(dir / "photo.png"));
 }
 
 TEST(Readme, EveryToolItNamesIsBuilt)

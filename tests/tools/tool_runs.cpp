@@ -65,6 +65,24 @@ run_result run_in(const fs::path& folder, const std::string& command_line)
     return r;
 }
 
+const std::string& earlier_pshost_registry()
+{
+    static const std::string registry = [] {
+        const fs::path dir = fresh_folder("earlier-pshost-run");
+        run_in(dir, render_tool + " --write-sample chart.png --size 16x12");
+        std::ofstream(dir / "close.txt") << "close\n";
+        // The editor's theme downloads find no server, and ask no other address.
+        const run_result r = run_in(dir, "HUEDIAL_EDITOR_SCRIPT=close.txt HUEDIAL_THEME_SERVER_URL=http://127.0.0.1:9 " +
+                                             pshost_tool + " --registry registry.bin menu chart.png out.png");
+        if (r.status != 0)
+            std::fprintf(stderr, "the earlier run of huedial-pshost failed:\n%s", r.output.c_str());
+        return (dir / "registry.bin").string();
+    }();
+    return registry;
+}
+
+std::string pshost_repeat() { return pshost_tool + " --registry " + quoted(earlier_pshost_registry()) + " repeat"; }
+
 std::vector<std::uint8_t> file_bytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

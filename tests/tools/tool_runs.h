@@ -36,4 +36,10 @@ using huedial_test::names_in;
 // "'text'" for a shell.
 std::string quoted(const std::string& text);
 
+// A registry file in which the filter has run once, from its menu (the
+// editor closed at once by a script): what huedial-pshost repeats.
+const std::string& earlier_pshost_registry();
+// "huedial-pshost --registry <that registry> repeat", for a shell.
+std::string pshost_repeat();
+
 } // namespace tools_test

@@ -1,7 +1,8 @@
 # Runs every case of tool_cases.txt with the native (Linux) tools, writing
 # <name>.linux.png (an image, the tools write PNG names only), .out (what a
 # tool printed) and .out2 into OUT_DIR, plus the inputs the cases share:
-# chart.png (8 bits), chart16.png (the same at 16 bits) and project.prj. The Windows side
+# chart.png (8 bits), chart16.png (the same at 16 bits), project.prj and
+# registry.bin (a run of the filter from its menu, for the repeats). The Windows side
 # (tool_output_test.cpp) runs the same cases under Wine and compares.
 #   cmake -DNATIVE_DIR=<native build> -DOUT_DIR=<folder> -DCASES=<tool_cases.txt> -P linux_tool_outputs.cmake
 foreach(variable NATIVE_DIR OUT_DIR CASES)
@@ -44,6 +45,14 @@ file(MAKE_DIRECTORY ${OUT_DIR})
 run(${render} --write-sample ${OUT_DIR}/chart.png --size 96x54)
 run(${render} --module ${module_render} --bypass --depth 16 ${OUT_DIR}/chart.png ${OUT_DIR}/chart16.png)
 run(${tools_aehost} --module ${module_aehost} save ${OUT_DIR}/project.prj --Strength 45 --Angle 123 --Luminance 170)
+# The scripted user turns the wheel in the editor of the menu run and closes it.
+file(WRITE ${OUT_DIR}/turn.txt "wait 2\ndrag 1474 342 1550 250\nclose\n")
+file(REMOVE ${OUT_DIR}/registry.bin)
+# Its theme downloads find no server, and ask no other address.
+run(${CMAKE_COMMAND} -E env --unset=DISPLAY HUEDIAL_EDITOR_SCRIPT=${OUT_DIR}/turn.txt
+    HUEDIAL_THEME_SERVER_URL=http://127.0.0.1:9
+    ${tools_pshost} --module ${module_pshost} --registry ${OUT_DIR}/registry.bin menu ${OUT_DIR}/chart.png
+    ${OUT_DIR}/menu-run.png)
 
 file(STRINGS ${CASES} lines ENCODING UTF-8)
 foreach(line IN LISTS lines)
@@ -62,6 +71,7 @@ foreach(line IN LISTS lines)
     string(REPLACE "{chart16}" "${OUT_DIR}/chart16.png" word "${word}")
     string(REPLACE "{chart}" "${OUT_DIR}/chart.png" word "${word}")
     string(REPLACE "{project}" "${OUT_DIR}/project.prj" word "${word}")
+    string(REPLACE "{registry}" "${OUT_DIR}/registry.bin" word "${word}")
     string(REPLACE "{out2}" "${OUT_DIR}/${name}.linux.out2" word "${word}")
     string(REPLACE "{out}" "${OUT_DIR}/${name}.linux.png" word "${word}")
     list(APPEND arguments "${word}")

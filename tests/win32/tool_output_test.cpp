@@ -98,6 +98,7 @@ TEST(ToolOutput, WindowsToolsWriteTheBytesTheLinuxToolsWrote)
             std::string a = replaced(argument, "{chart16}", folder + "/chart16.png");
             a = replaced(a, "{chart}", folder + "/chart.png");
             a = replaced(a, "{project}", folder + "/project.prj");
+            a = replaced(a, "{registry}", folder + "/registry.bin");
             a = replaced(a, "{out2}", side + ".out2");
             arguments.push_back(replaced(a, "{out}", side + ".png"));
         }

@@ -57,14 +57,18 @@ bool display_answers(const std::string& display)
 
 } // namespace
 
-std::string editor_user_problem()
+std::string display_problem()
 {
     const std::string display = non_empty_env("DISPLAY");
-    if (!display.empty()) {
-        if (display_answers(display))
-            return {};
-        return "cannot reach the X display \"" + display + "\" that DISPLAY names";
-    }
+    if (display.empty() || display_answers(display))
+        return {};
+    return "cannot reach the X display \"" + display + "\" that DISPLAY names";
+}
+
+std::string editor_user_problem()
+{
+    if (!non_empty_env("DISPLAY").empty())
+        return display_problem();
     const std::string script = non_empty_env(VSTGUI::kEditorScriptVariable);
     if (script.empty())
         return editor_user_missing;

@@ -7,4 +7,9 @@ std::string editor_user_problem()
     return {};
 }
 
+std::string display_problem()
+{
+    return {};
+}
+
 } // namespace cli
