@@ -160,7 +160,7 @@ TEST(ToolColour, AProfileForGreyIsLeftBehindInWordsByEveryTool)
         put_file(dir / input.name, png_with_tag(input.colour, "iCCP", huedial_test::iccp_data(input.space)));
     for (const std::string& command :
          {render_tool + " {in} out.png", filter_tool + " {in} out.png", aehost_tool + " render look.hdap {in} out.png",
-          pshost_tool + " repeat {in} out.png"}) {
+          pshost_repeat() + " {in} out.png"}) {
         for (const auto& input : inputs) {
             std::string line = command;
             line.replace(line.find("{in}"), 4, input.name);

@@ -173,7 +173,7 @@ TEST(ToolOutputs, ADescriptorNameWritesWhereTheCallersRedirectionPoints)
         {"/dev/fd/1", "> out.png", false},
         {"/dev/fd/3", "3>> out.png", true},
     };
-    for (const std::string& writer : writers) {
+    for (const std::string& writer : writers()) {
         for (const auto& c : cases) {
             SCOPED_TRACE(with_output(writer, c.output) + " " + c.redirection);
             put_file(dir / "out.png", std::vector<std::uint8_t>(kept.begin(), kept.end()));
@@ -207,7 +207,7 @@ TEST(ToolOutputs, AFileSizeLimitFailsTheWriteInWordsAndKeepsTheOldFile)
     const std::vector<std::uint8_t> old_png = file_bytes(dir / "old.png");
     const std::vector<std::uint8_t> old_project = file_bytes(dir / "old.hdap");
     std::vector<std::string> runs;
-    for (const std::string& writer : writers)
+    for (const std::string& writer : writers())
         runs.push_back(with_output(writer, "old.png"));
     runs.push_back(aehost_tool + " save old.hdap --angle 50");
     for (const std::string& run : runs) {
@@ -238,6 +238,8 @@ TEST(ToolOutputs, AFileTheUserMayNotWriteIsRefusedAndKept)
     put_file(dir / "protected.png", {'o', 'l', 'd'});
     fs::permissions(dir / "protected.png", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     put_file(dir / "shared" / "theirs.png", {'o', 'l', 'd'});
+    // The repeat records its run: nobody gets a registry of its own.
+    fs::copy_file(earlier_pshost_registry(), dir / "registry.bin");
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (entry.path() != dir / "shared" && entry.path() != dir / "shared" / "theirs.png") {
             ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
@@ -255,8 +257,12 @@ TEST(ToolOutputs, AFileTheUserMayNotWriteIsRefusedAndKept)
         {"shared/theirs.png", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, 0},
     };
     std::vector<std::string> runs;
-    for (const std::string& writer : writers)
+    for (std::string writer : writers()) {
+        const std::string registry = quoted(earlier_pshost_registry());
+        if (const std::size_t at = writer.find(registry); at != std::string::npos)
+            writer.replace(at, registry.size(), "registry.bin");
         runs.push_back(writer);
+    }
     runs.push_back(aehost_tool + " save {out} --angle 50");
     for (const std::string& run : runs) {
         for (const auto& c : cases) {
