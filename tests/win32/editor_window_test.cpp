@@ -121,9 +121,10 @@ TEST(EditorWindow, OpensDrawsTakesAClickOnThePadAndClosesWithTheWindow)
     const HWND child = static_cast<HWND>(frame->getPlatformFrame()->getPlatformRepresentation());
     EXPECT_EQ(::GetParent(child), popup);
 
-    // What the screen shows is the frame's back buffer: the column partly in
-    // the editor's background (47, 47, 47), the preview black, and a wheel
-    // of many colours.
+    // What the screen shows is the frame's back buffer: the preview black, a
+    // wheel of many colours and, where the column needs no scrolling, its
+    // panel filling it to the right edge and the last row; otherwise the
+    // editor's background (47, 47, 47) shows beside the panel.
     const capture shown = read_client(popup);
     ASSERT_EQ(shown.width, size.width);
     ASSERT_EQ(shown.height, size.height);
@@ -136,11 +137,20 @@ TEST(EditorWindow, OpensDrawsTakesAClickOnThePadAndClosesWithTheWindow)
     EXPECT_EQ(differing, 0u);
     const double zoom = frame->getZoom();
     const auto px = [zoom](double v) { return static_cast<int>(v * zoom); };
-    std::size_t background = 0, column = 0;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = px(frame->getLogicalSize().right - 494); x < shown.width; ++x, ++column)
-            background += shown.rgb(x, y) == 0x2F2F2Fu;
-    EXPECT_GT(background, column / 10) << "(47, 47, 47) in " << background << " of " << column;
+    const CCoord right = frame->getLogicalSize().right;
+    const bool column_scrolls = frame->getLogicalSize().bottom - 64 < 760;
+    if (column_scrolls) {
+        std::size_t background = 0, column = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = px(right - 494); x < shown.width; ++x, ++column)
+                background += shown.rgb(x, y) == 0x2F2F2Fu;
+        EXPECT_GT(background, column / 10) << "(47, 47, 47) in " << background << " of " << column;
+    } else {
+        const std::uint32_t panel = shown.rgb(px(right - 494 + 20), px(64 + 300));
+        EXPECT_NE(panel, 0u);
+        EXPECT_EQ(shown.rgb(shown.width - 2, px(64 + 300)), panel) << "the column's right edge";
+        EXPECT_EQ(shown.rgb(px(right - 494 + 20), shown.height - 2), panel) << "the column's last row";
+    }
     EXPECT_EQ(shown.rgb(px(100), px(100)), 0u) << "the preview's black, no picture yet";
     vx1::CVXColorWheelXYPad* pad = view->get_wheel_pad();
     ASSERT_TRUE(pad);
