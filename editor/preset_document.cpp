@@ -1,11 +1,15 @@
 #include "editor/preset_document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+
+#include "framework/files/input_file.h"
 
 namespace vx1 {
 
@@ -18,7 +22,12 @@ using rapidjson::SizeType;
 // themselves still open and close in the document, so it stays balanced.
 class preset_filter {
 public:
-    explicit preset_filter(preset_document& target) : target_(target), json_(target.json) {}
+    // At most max_elements state elements can stand in the text (each takes
+    // a digit and a comma), so a size member promising more reserves no more.
+    preset_filter(preset_document& target, std::size_t max_elements)
+        : target_(target), json_(target.json), max_elements_(max_elements)
+    {
+    }
 
     bool Null() { return value([&] { return json_.Null(); }); }
     bool Bool(bool b) { return value([&] { return json_.Bool(b); }); }
@@ -31,6 +40,8 @@ public:
     }
     bool Uint(unsigned u)
     {
+        if (pending_ == pending::size)
+            promised_size_ = u;
         if (mode_ == mode::state && depth_ == capture_depth_) {
             ++target_.state_elements;
             if (u > 255)
@@ -60,6 +71,8 @@ public:
         if (depth_ == 1) {
             if (!state_seen_ && equals(text, length, "plugin_state"))
                 pending_ = pending::state;
+            else if (equals(text, length, "plugin_state_size"))
+                pending_ = pending::size;
             else if (equals(text, length, "lut_points"))
                 pending_ = pending::lut;
         }
@@ -69,12 +82,14 @@ public:
     bool EndObject(SizeType members) { return close([&] { return json_.EndObject(members); }); }
     bool StartArray()
     {
-        if (mode_ == mode::pass && pending_ != pending::none) {
+        if (mode_ == mode::pass && (pending_ == pending::state || pending_ == pending::lut)) {
             mode_ = pending_ == pending::state ? mode::state : mode::skip;
             if (mode_ == mode::state) {
                 state_seen_ = true;
                 target_.has_state_array = true;
                 target_.state_bytes_valid = true;
+                // Grown in steps, the block would be copied over and over.
+                target_.state.reserve(std::min(promised_size_, max_elements_));
             }
             pending_ = pending::none;
             ++depth_;
@@ -95,7 +110,7 @@ public:
 
 private:
     enum class mode { pass, state, skip };
-    enum class pending { none, state, lut };
+    enum class pending { none, state, lut, size };
 
     static bool equals(const char* text, SizeType length, const char* name)
     {
@@ -141,6 +156,8 @@ private:
 
     preset_document& target_;
     rapidjson::Document& json_;
+    std::size_t max_elements_;
+    std::size_t promised_size_ = 0;
     mode mode_ = mode::pass;
     pending pending_ = pending::none;
     std::size_t depth_ = 0;
@@ -150,20 +167,89 @@ private:
 
 } // namespace
 
-bool parse_preset_document(const char* text, std::size_t length, preset_document& document)
+namespace {
+
+// A preset file read through a small buffer and parsed as it comes: the
+// text is never held whole (a fresh buffer of 13 MB costs more than the
+// parse). At most `length` bytes are read, the size the file had when it
+// was opened.
+class preset_file_stream {
+public:
+    using Ch = char;
+
+    preset_file_stream(input_file& file, std::uint64_t length)
+        : file_(file), remaining_(length), buffer_(64 * 1024 + 1)
+    {
+        read();
+    }
+
+    Ch Peek() const { return *current_; }
+    Ch Take()
+    {
+        const Ch c = *current_;
+        read();
+        return c;
+    }
+    std::size_t Tell() const { return counted_ + static_cast<std::size_t>(current_ - buffer_.data()); }
+    // Only parsing in place writes to the stream; it is not used here.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+private:
+    // One step on; at the buffer's end the next piece is read. After the
+    // last byte a '\0' stands, which the parser takes for the text's end.
+    void read()
+    {
+        if (current_ < last_) {
+            ++current_;
+            return;
+        }
+        if (at_end_)
+            return;
+        counted_ += got_;
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - 1, remaining_));
+        got_ = wanted == 0 ? 0 : file_.read(buffer_.data(), wanted);
+        remaining_ -= got_;
+        current_ = buffer_.data();
+        if (got_ < buffer_.size() - 1 || remaining_ == 0) {
+            buffer_[got_] = '\0';
+            last_ = current_ + got_;
+            at_end_ = true;
+        } else {
+            last_ = current_ + got_ - 1;
+        }
+    }
+
+    input_file& file_;
+    std::uint64_t remaining_;
+    std::vector<char> buffer_;
+    const char* current_ = nullptr;
+    const char* last_ = nullptr;
+    std::size_t got_ = 0;
+    std::size_t counted_ = 0;
+    bool at_end_ = false;
+};
+
+void clear(preset_document& document)
 {
-    document.json.SetNull();
     document.has_state_array = false;
     document.state_bytes_valid = false;
     document.state_elements = 0;
     document.state.clear();
+}
 
+template <typename Stream>
+bool parse_preset_stream(Stream& bytes, std::uint64_t length, preset_document& document)
+{
+    document.json.SetNull();
+    clear(document);
     bool parsed = false;
-    auto parse = [&](rapidjson::Document& json) {
-        (void)json;
-        preset_filter filter(document);
-        rapidjson::MemoryStream bytes(text, length);
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+    auto parse = [&](rapidjson::Document&) {
+        preset_filter filter(document, static_cast<std::size_t>(std::min<std::uint64_t>(length / 2 + 1, SIZE_MAX)));
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, Stream> stream(bytes);
         rapidjson::Reader reader;
         // Iterative: no nesting in the text can exhaust the thread's stack.
         parsed = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, filter).IsError();
@@ -172,10 +258,33 @@ bool parse_preset_document(const char* text, std::size_t length, preset_document
     document.json.Populate(parse);
     if (!parsed || !document.json.IsObject()) {
         document.json.SetObject();
-        document.has_state_array = false;
-        document.state_bytes_valid = false;
-        document.state_elements = 0;
-        document.state.clear();
+        clear(document);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parse_preset_document(const char* text, std::size_t length, preset_document& document)
+{
+    rapidjson::MemoryStream bytes(text, length);
+    return parse_preset_stream(bytes, length, document);
+}
+
+bool read_preset_file(const std::filesystem::path& path, std::uint64_t limit, preset_document& document)
+{
+    input_file file(path);
+    if (!file.is_open() || file.size() > limit) {
+        document.json.SetObject();
+        clear(document);
+        return false;
+    }
+    preset_file_stream bytes(file, file.size());
+    if (!parse_preset_stream(bytes, file.size(), document) || file.problem() != file_problem::none) {
+        // A read that failed part way is no preset, however much of it parsed.
+        document.json.SetObject();
+        clear(document);
         return false;
     }
     return true;

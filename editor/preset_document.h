@@ -5,6 +5,8 @@
 // some hundred megabytes to build, so the parser writes them straight into
 // bytes, and skips the LUT values that no reader looks at.
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -28,5 +30,8 @@ struct preset_document {
 // Parses text (no terminator needed) with RapidJSON's default rules; false,
 // with a document without members, when it is not a JSON object.
 bool parse_preset_document(const char* text, std::size_t length, preset_document& document);
+// The same from a file, read as it is parsed; a file that is no regular file,
+// holds more than limit bytes or cannot be read to its end gives false.
+bool read_preset_file(const std::filesystem::path& path, std::uint64_t limit, preset_document& document);
 
 } // namespace vx1

@@ -88,17 +88,6 @@ lut_exporter* find_lut_exporter(icomponent_v1& component)
     return static_cast<lut_exporter*>(exporter);
 }
 
-// The whole file, or nothing: missing, unreadable and oversized files read as
-// empty (and so parse as a document without members). The open never waits:
-// a FIFO named like a preset is refused, not waited on.
-std::string read_preset_text(const std::string& path)
-{
-    std::string text;
-    if (read_whole_file(path_from_utf8(path), text, preset_file_size_limit) != file_problem::none)
-        return {};
-    return text;
-}
-
 const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
 {
     if (!object.IsObject())
@@ -148,10 +137,12 @@ bool state_block_readable(const preset_document& document)
            document.state_elements == static_cast<std::size_t>(size->GetInt()) && document.state_bytes_valid;
 }
 
+// Missing, unreadable and oversized files read as a document without
+// members. The open never waits: a FIFO named like a preset is refused, not
+// waited on.
 bool parse_preset(const std::string& path, preset_document& document)
 {
-    const std::string text = read_preset_text(path);
-    return parse_preset_document(text.data(), text.size(), document);
+    return read_preset_file(path_from_utf8(path), preset_file_size_limit, document);
 }
 
 void apply_parameter_element(icomponent_v1& component, const rapidjson::Value& element)

@@ -230,7 +230,10 @@ int ccomponent_v1::push_undo_state(bool advance)
     if (!view_ || !view_->is_open() || undoing_ || redoing_)
         return current_;
     const std::int32_t written = current_;
-    undo_ring_[ring_slot(current_)] = get_state();
+    // Copied into the slot's own storage: a state runs to megabytes, and
+    // fresh memory for each step costs more than the copy.
+    const byte_vector state = get_state();
+    undo_ring_[ring_slot(current_)].assign(state.begin(), state.end());
     if (advance) {
         // Indices below the oldest reachable one share their slots with
         // states written since, abandoned ones included: an edit after undo

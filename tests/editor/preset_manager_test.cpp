@@ -238,6 +238,7 @@ TEST_F(preset_test, BrokenPresetsDoNotLoadAndChangeNothing)
         {"a state size above the bytes", "\"plugin_state_size\":9", "\"plugin_state_size\":10"},
         {"a state size below the bytes", "\"plugin_state_size\":9", "\"plugin_state_size\":8"},
         {"a state size as text", "\"plugin_state_size\":9", "\"plugin_state_size\":\"9\""},
+        {"a state size of 2^31 - 1", "\"plugin_state_size\":9", "\"plugin_state_size\":2147483647"},
         {"a state size as float", "\"plugin_state_size\":9", "\"plugin_state_size\":9.0"},
         {"no state", "\"plugin_state\":[", "\"other\":["},
         {"another product", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":\"Other\""},
