@@ -69,9 +69,12 @@ public:
             return true;
         pending_ = pending::none;
         if (depth_ == 1) {
-            if (!state_seen_ && equals(text, length, "plugin_state"))
-                pending_ = pending::state;
-            else if (equals(text, length, "plugin_state_size"))
+            // Only the first "plugin_state" counts, as for a member lookup.
+            if (equals(text, length, "plugin_state")) {
+                if (!state_seen_)
+                    pending_ = pending::state;
+                state_seen_ = true;
+            } else if (equals(text, length, "plugin_state_size"))
                 pending_ = pending::size;
             else if (equals(text, length, "lut_points"))
                 pending_ = pending::lut;
@@ -85,7 +88,6 @@ public:
         if (mode_ == mode::pass && (pending_ == pending::state || pending_ == pending::lut)) {
             mode_ = pending_ == pending::state ? mode::state : mode::skip;
             if (mode_ == mode::state) {
-                state_seen_ = true;
                 target_.has_state_array = true;
                 target_.state_bytes_valid = true;
                 // Grown in steps, the block would be copied over and over.
@@ -164,10 +166,6 @@ private:
     std::size_t capture_depth_ = 0;
     bool state_seen_ = false;
 };
-
-} // namespace
-
-namespace {
 
 // A preset file read through a small buffer and parsed as it comes: the
 // text is never held whole (a fresh buffer of 13 MB costs more than the
