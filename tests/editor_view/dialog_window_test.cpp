@@ -281,7 +281,8 @@ TEST_F(EditorDialogs, EveryBoxOfTheToolbarIsAttachedToTheEditorWindow)
     EXPECT_TRUE(shown[0].has("--question"));
     EXPECT_TRUE(shown[0].has("--text=Preset exists already. Overwrite file?"));
     EXPECT_TRUE(shown[1].has("--warning"));
-    EXPECT_TRUE(shown[1].has("--text=The preset name must not contain \"/\", \"\\\", \"..\" or \".json\". Nothing was saved."));
+    EXPECT_TRUE(shown[1].has("--text=The preset name must not be blank or too long, and must not contain \"/\", \"\\\", "
+                               "\"..\" or \".json\". Nothing was saved."));
     EXPECT_TRUE(shown[2].has("--question"));
     EXPECT_TRUE(shown[2].has("--text=Are you sure you want to delete the selected preset (look)?"));
     EXPECT_TRUE(shown[3].has("--warning"));
