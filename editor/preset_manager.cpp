@@ -8,11 +8,11 @@
 #include <fmt/format.h>
 
 #include "framework/parameter.h"
+#include "framework/string_utils.h"
 #include "framework/utils.h"
 #include "framework/files/file_path.h"
 #include "framework/files/file_replacement.h"
 #include "framework/files/input_file.h"
-#include "store/json_document.h"
 #include "theme/effect/lut_exporter.h"
 
 namespace vx1 {
@@ -88,17 +88,6 @@ lut_exporter* find_lut_exporter(icomponent_v1& component)
     return static_cast<lut_exporter*>(exporter);
 }
 
-// The whole file, or nothing: missing, unreadable and oversized files read as
-// empty (and so parse as a document without members). The open never waits:
-// a FIFO named like a preset is refused, not waited on.
-std::string read_preset_text(const std::string& path)
-{
-    std::string text;
-    if (read_whole_file(path_from_utf8(path), text, preset_file_size_limit) != file_problem::none)
-        return {};
-    return text;
-}
-
 const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
 {
     if (!object.IsObject())
@@ -139,29 +128,21 @@ bool valid_parameter_element(const rapidjson::Value& element)
     return true;
 }
 
-// The state block of a parsed preset; false when it is missing or malformed.
-bool read_state_block(const rapidjson::Value& document, byte_vector& block)
+// Whether the preset's state block is there and well formed: its size
+// member matches its elements, each a byte.
+bool state_block_readable(const preset_document& document)
 {
-    const rapidjson::Value* size = member(document, "plugin_state_size");
-    const rapidjson::Value* state = member(document, "plugin_state");
-    if (size == nullptr || !size->IsInt() || size->GetInt() <= 0 || state == nullptr || !state->IsArray() ||
-        state->Size() != static_cast<rapidjson::SizeType>(size->GetInt()))
-        return false;
-    block.clear();
-    block.reserve(state->Size());
-    for (const rapidjson::Value& element : state->GetArray()) {
-        if (!element.IsUint() || element.GetUint() > 255)
-            return false;
-        block.push_back(static_cast<std::uint8_t>(element.GetUint()));
-    }
-    return true;
+    const rapidjson::Value* size = member(document.json, "plugin_state_size");
+    return size != nullptr && size->IsInt() && size->GetInt() > 0 && document.has_state_array &&
+           document.state_elements == static_cast<std::size_t>(size->GetInt()) && document.state_bytes_valid;
 }
 
-bool parse_preset(const std::string& path, rapidjson::Document& document)
+// Missing, unreadable and oversized files read as a document without
+// members. The open never waits: a FIFO named like a preset is refused, not
+// waited on.
+bool parse_preset(const std::string& path, preset_document& document)
 {
-    const std::string text = read_preset_text(path);
-    parse_json_document(document, text.data(), text.size());
-    return !document.HasParseError() && document.IsObject();
+    return read_preset_file(path_from_utf8(path), preset_file_size_limit, document);
 }
 
 void apply_parameter_element(icomponent_v1& component, const rapidjson::Value& element)
@@ -209,7 +190,10 @@ bool stays_in_preset_folder(const std::string& name)
 
 bool is_acceptable_preset_name(const std::string& name)
 {
-    return stays_in_preset_folder(name) && name.find(preset_extension) == std::string::npos;
+    // Counted as the file system counts: bytes here, UTF-16 units on Windows.
+    const std::size_t file_name_length = path_from_utf8(name + preset_extension).native().size();
+    return stays_in_preset_folder(name) && name.find(preset_extension) == std::string::npos &&
+           !trim_copy(name).empty() && file_name_length <= preset_file_name_limit;
 }
 
 std::string build_preset_text(icomponent_v1& component)
@@ -271,12 +255,24 @@ std::string preset_manager::get_preset_path(const std::string& name)
     return get_preset_folder() + get_utils()->get_path_separator() + name + ".json";
 }
 
-bool preset_manager::fill_preset_menu(std::vector<std::string>& names)
+bool preset_manager::fill_preset_menu(std::vector<std::string>& names, std::string* reason)
 {
     names.clear();
     std::vector<std::string> files;
-    if (!get_utils()->list_directory(get_preset_folder(), nullptr, &files, false))
+    const std::string folder = get_preset_folder();
+    if (!get_utils()->list_directory(folder, nullptr, &files, false)) {
+        if (reason) {
+            // The listing says only that it failed; the system is asked why.
+            std::error_code error;
+            if (folder.empty())
+                *reason = "there is no application-data folder";
+            else if (std::filesystem::directory_iterator(path_from_utf8(folder), error); error)
+                *reason = error.message();
+            else
+                *reason = "the folder could not be read to its end";
+        }
         return false;
+    }
     for (const std::string& file : files) {
         // Only names ending in ".json": the temporary file of a save in
         // progress (".<name>.json.<letters>") is never listed.
@@ -288,52 +284,63 @@ bool preset_manager::fill_preset_menu(std::vector<std::string>& names)
     return true;
 }
 
-std::int32_t preset_manager::save_preset_file(const std::string& name, bool overwrite)
+std::int32_t preset_manager::save_preset_file(const std::string& name, bool overwrite, std::string* reason)
 {
-    if (!is_acceptable_preset_name(name))
+    const auto not_written = [reason](const std::string& why) {
+        if (reason)
+            *reason = why;
         return preset_not_written;
+    };
+    if (!is_acceptable_preset_name(name))
+        return not_written("the name cannot be used");
     const std::filesystem::path file = path_from_utf8(get_preset_path(name));
-    // Anything at the path counts as there, asked about without opening it
-    // for long: a FIFO would block a plain open.
-    if (!overwrite && input_file(file).problem() != file_problem::missing)
+    // Only a preset file (through a symlink too) is worth the question; a
+    // folder or FIFO under the name is refused by the write below, with its
+    // reason, rather than offered for overwriting. Asked without opening.
+    std::error_code status_error;
+    if (!overwrite && std::filesystem::is_regular_file(std::filesystem::status(file, status_error)))
         return preset_exists;
     // A gone component would leave nothing to write; an existing preset keeps
     // its contents rather than being emptied.
     const std::shared_ptr<icomponent_v1> component = component_.lock();
     if (!component)
-        return preset_not_written;
+        return not_written("the effect is gone");
     std::string text;
     try {
         text = build_preset_text(*component);
-    } catch (...) {
-        return preset_not_written;
+    } catch (const std::bad_alloc&) {
+        return not_written("not enough memory");
+    } catch (const std::exception& e) {
+        return not_written(e.what());
     }
     // Written whole beside the target, then renamed over it, so a failed write
     // never leaves a truncated preset behind; a FIFO or a device in its place
     // is not written at all.
     std::string error;
     if (!write_whole_file(file, text.data(), text.size(), error, special_target::refuse))
-        return preset_not_written;
+        return not_written(error);
     return preset_saved;
 }
 
-bool read_preset_document(const std::string& path, rapidjson::Document& document)
+bool read_preset_document(const std::string& path, preset_document& document)
 {
     try {
         return parse_preset(path, document);
     } catch (...) {
-        document.SetNull();
+        document.json.SetObject();
+        document.has_state_array = false;
+        document.state.clear();
         return false;
     }
 }
 
 bool preset_manager::load_preset_file(const std::string& path)
 {
-    rapidjson::Document document;
+    preset_document document;
     return read_preset_document(path, document) && load_preset_document(document);
 }
 
-bool preset_manager::load_preset_document(const rapidjson::Document& document)
+bool preset_manager::load_preset_document(const preset_document& document)
 {
     // Reached from a click: nothing may leave through the toolkit's event path.
     try {
@@ -343,20 +350,19 @@ bool preset_manager::load_preset_document(const rapidjson::Document& document)
     }
 }
 
-bool preset_manager::preset_document_loads(const rapidjson::Document& document)
+bool preset_manager::preset_document_loads(const preset_document& document)
 {
     try {
         const std::shared_ptr<icomponent_v1> component = component_.lock();
-        byte_vector block;
-        return component && check_preset_document(*component, document, block);
+        return component && check_preset_document(*component, document);
     } catch (...) {
         return false;
     }
 }
 
-bool preset_manager::check_preset_document(icomponent_v1& component, const rapidjson::Document& document,
-                                           byte_vector& block)
+bool preset_manager::check_preset_document(icomponent_v1& component, const preset_document& preset)
 {
+    const rapidjson::Document& document = preset.json;
     if (!document.IsObject())
         return false;
     const rapidjson::Value* plugin_name = member(document, "plugin_name");
@@ -372,61 +378,63 @@ bool preset_manager::check_preset_document(icomponent_v1& component, const rapid
     for (const rapidjson::Value& element : parameters->GetArray())
         if (!valid_parameter_element(element))
             return false;
-    return read_state_block(document, block);
+    // The block's syntax is not enough: the component's own reader must take
+    // it whole, or the parameters below would change under a refused state.
+    return state_block_readable(preset) && component.can_restore_state(preset.state);
 }
 
-bool preset_manager::apply_preset_document(const rapidjson::Document& document)
+bool preset_manager::apply_preset_document(const preset_document& document)
 {
     const std::shared_ptr<icomponent_v1> component = component_.lock();
     if (!component)
         return false;
     // The whole file, state block included, is checked before anything
     // changes: a refused preset leaves every value as it was.
-    byte_vector block;
-    if (!check_preset_document(*component, document, block))
+    if (!check_preset_document(*component, document))
         return false;
 
     const int parameter_count = component->get_parameter_count();
     for (int i = 0; i < parameter_count; ++i)
         if (const std::shared_ptr<iparameter_v1> parameter = component->get_parameter_by_index(i))
             parameter->reset_to_default();
-    const rapidjson::Value& parameters = document["parameters"];
+    const rapidjson::Value& parameters = document.json["parameters"];
     for (const rapidjson::Value& element : parameters.GetArray())
         apply_parameter_element(*component, element);
-    component->set_state(block, false);
-    return true;
+    return component->set_state(document.state, false);
 }
 
 bool preset_manager::read_preset_state(const std::string& path, std::string& message)
 {
-    rapidjson::Document document;
+    preset_document document;
     read_preset_document(path, document);
     return read_preset_state(document, message);
 }
 
-bool preset_manager::read_preset_state(const rapidjson::Document& document, std::string& message)
+bool preset_manager::read_preset_state(const preset_document& document, std::string& message)
 {
     try {
         const std::shared_ptr<icomponent_v1> component = component_.lock();
-        if (!component)
+        if (!component || !state_block_readable(document))
             return false;
-        byte_vector block;
-        if (!read_state_block(document, block))
-            return false;
-        return component->check_saved_state(block, false, message);
+        return component->check_saved_state(document.state, false, message);
     } catch (...) {
         return false;
     }
 }
 
-void preset_manager::delete_preset_file(const std::string& name)
+bool preset_manager::delete_preset_file(const std::string& name, std::string* reason)
 {
     // A listed name may hold ".json" ("p.json.json" lists as "p.json"); only
     // names that leave the folder are refused.
     if (!stays_in_preset_folder(name))
-        return;
-    std::error_code ignored;
-    std::filesystem::remove(path_from_utf8(get_preset_path(name)), ignored);
+        return true;
+    const std::filesystem::path file = path_from_utf8(get_preset_path(name));
+    std::error_code error;
+    if (std::filesystem::remove(file, error) || !error || error == std::errc::no_such_file_or_directory)
+        return true;
+    if (reason)
+        *reason = path_to_utf8(file) + ": " + error.message();
+    return false;
 }
 
 } // namespace vx1

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-
+#include "editor/preset_document.h"
 #include "framework/component.h"
 
 namespace vx1 {
@@ -36,37 +35,41 @@ public:
     std::string get_preset_path(const std::string& name);
     // The names of the folder's files ending in ".json" (without it), in name
     // order (bytes).
-    bool fill_preset_menu(std::vector<std::string>& names);
+    // reason (optional) gets the words when the folder cannot be listed.
+    bool fill_preset_menu(std::vector<std::string>& names, std::string* reason = nullptr);
     // A refused name (see is_acceptable_preset_name) writes nothing and gives
-    // 1, as does a path that holds something other than a regular file.
-    std::int32_t save_preset_file(const std::string& name, bool overwrite);
+    // 1, as does a path that holds something other than a regular file. 2
+    // only when a regular file of that name is there; reason (optional) gets
+    // the words for a 1.
+    std::int32_t save_preset_file(const std::string& name, bool overwrite, std::string* reason = nullptr);
     bool load_preset_file(const std::string& path);
     // True when the preset's state can be read and the component reports a
     // problem restoring it; message says which.
     bool read_preset_state(const std::string& path, std::string& message);
-    // A name that leaves the folder removes nothing.
-    void delete_preset_file(const std::string& name);
+    // A name that leaves the folder removes nothing. False, with the words in
+    // reason (optional), when a file that is there could not be removed; a
+    // file already gone counts as removed.
+    bool delete_preset_file(const std::string& name, std::string* reason = nullptr);
 
-    // The same check and load on a file read once: the effect's presets take
-    // a good part of a second to parse, and a menu choice needs both.
-    bool read_preset_state(const rapidjson::Document& document, std::string& message);
-    // Applies the whole document or, when any of it is refused, nothing.
-    bool load_preset_document(const rapidjson::Document& document);
+    // The same check and load on a file read once, as a menu choice needs both.
+    bool read_preset_state(const preset_document& document, std::string& message);
+    // Applies the whole document or, when any of it is refused (its state
+    // block by the component's own reader too), nothing.
+    bool load_preset_document(const preset_document& document);
     // Whether load_preset_document would apply the document; changes nothing.
-    bool preset_document_loads(const rapidjson::Document& document);
+    bool preset_document_loads(const preset_document& document);
 
 protected:
     std::weak_ptr<icomponent_v1> component_;
 
 private:
-    static bool check_preset_document(icomponent_v1& component, const rapidjson::Document& document,
-                                      byte_vector& block);
-    bool apply_preset_document(const rapidjson::Document& document);
+    static bool check_preset_document(icomponent_v1& component, const preset_document& document);
+    bool apply_preset_document(const preset_document& document);
 };
 
 // Reads and parses a preset file; a file that cannot be read or parsed gives
 // false and a document without members.
-bool read_preset_document(const std::string& path, rapidjson::Document& document);
+bool read_preset_document(const std::string& path, preset_document& document);
 
 // The whole preset text of the component.
 std::string build_preset_text(icomponent_v1& component);
@@ -74,13 +77,24 @@ std::string build_preset_text(icomponent_v1& component);
 // A name stays inside the preset folder: no "/" or "\" (either separator on
 // every platform, since both hosts share the folder), no "..", no NUL.
 bool stays_in_preset_folder(const std::string& name);
-// A name to save under: it stays in the folder and holds no ".json", which
-// would make a file listed under another name than the one saved.
+// The longest file name the file systems the presets live on take: 255 bytes
+// (UTF-16 units on Windows), ".json" included.
+inline constexpr std::size_t preset_file_name_limit = 255;
+// A name to save under: it stays in the folder, holds no ".json" (which
+// would make a file listed under another name than the one saved), is not
+// blank and fits the file name limit with its extension.
 bool is_acceptable_preset_name(const std::string& name);
 // What the user is told when a name is refused (bilingual).
 inline constexpr const char* refused_preset_name_text =
-    "{en:The preset name must not contain \"/\", \"\\\", \"..\" or \".json\". Nothing was saved.}"
-    "{de:Der Preset-Name darf kein \"/\", \"\\\", \"..\" und kein \".json\" enthalten. Es wurde nichts "
-    "gespeichert.}";
+    "{en:The preset name must not be blank or too long, and must not contain \"/\", \"\\\", \"..\" or "
+    "\".json\". Nothing was saved.}"
+    "{de:Der Preset-Name darf kein \"/\", \"\\\", \"..\" und kein \".json\" enthalten und nicht leer oder zu "
+    "lang sein. Es wurde nichts gespeichert.}";
+// What the user is told when a preset could not be written; the reason follows.
+inline constexpr const char* preset_not_written_text =
+    "{en:The preset could not be saved: }{de:Das Preset konnte nicht gespeichert werden: }";
+// What the user is told when a preset could not be removed; the reason follows.
+inline constexpr const char* preset_not_deleted_text =
+    "{en:The preset could not be deleted: }{de:Das Preset konnte nicht gelöscht werden: }";
 
 } // namespace vx1

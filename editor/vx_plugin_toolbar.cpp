@@ -368,6 +368,17 @@ void CVXPluginToolbar::tick()
         export_requested_ = false;
         export_lut();
     }
+    if (drawn_ && !message_after_drawing_.empty()) {
+        const std::string text = std::move(message_after_drawing_);
+        message_after_drawing_.clear();
+        show_message(text, false);
+    }
+}
+
+void CVXPluginToolbar::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    CAutoLayoutContainerView::drawRect(context, updateRect);
+    drawn_ = true;
 }
 
 void CVXPluginToolbar::export_lut()
@@ -413,13 +424,20 @@ void CVXPluginToolbar::build_preset_menu()
     preset_menu_->addEntry(preset_title);
     preset_menu_->addSeparator();
     std::vector<std::string> names;
-    if (fill_preset_menu(names)) {
+    std::string reason;
+    if (fill_preset_menu(names, &reason)) {
         for (const std::string& name : names)
             preset_menu_->addEntry(name.c_str());
         preset_menu_->setCurrent(0, true);
-    } else {
-        show_message(localized("{en:Error loading presets}{de:Fehler beim Laden der Presets.}"), false);
+        return;
     }
+    // The folder and the reason join the localised text as they are.
+    const std::string text = localized("{en:Error loading presets}{de:Fehler beim Laden der Presets.}") + "\n\n" +
+                             get_preset_folder() + "\n" + reason;
+    if (drawn_)
+        show_message(text, false);
+    else
+        message_after_drawing_ = text;
 }
 
 bool CVXPluginToolbar::select_preset_in_menu(const std::string& name)
@@ -460,7 +478,7 @@ void CVXPluginToolbar::on_preset_chosen()
     const std::string name = entry->getTitle().getString();
     if (name.empty())
         return;
-    rapidjson::Document document;
+    preset_document document;
     read_preset_document(get_preset_path(name), document);
     std::string message;
     if (read_preset_state(document, message)) {
@@ -507,17 +525,21 @@ void CVXPluginToolbar::on_save()
         show_message(localized(refused_preset_name_text), false);
         return;
     }
-    std::int32_t result = save_preset_file(name, false);
+    std::string reason;
+    std::int32_t result = save_preset_file(name, false, &reason);
     if (result == preset_exists) {
         if (!show_message(localized("{en:Preset exists already. Overwrite file?}"
                                     "{de:Preset existiert bereits. Datei überschreiben?}"),
                           true))
             return;
-        result = save_preset_file(name, true);
+        result = save_preset_file(name, true, &reason);
     }
     if (result == preset_saved) {
         build_preset_menu();
         select_preset_in_menu(name);
+    } else {
+        // The reason (with the file's path) joins the localised text as it is.
+        show_message(localized(preset_not_written_text) + reason, false);
     }
 }
 
@@ -536,10 +558,14 @@ void CVXPluginToolbar::on_delete()
                                  name + localized("{en:)?}{de:) gelöscht werden?}");
     if (!show_message(question, true))
         return;
-    delete_preset_file(name);
+    std::string reason;
+    if (!delete_preset_file(name, &reason))
+        show_message(localized(preset_not_deleted_text) + reason, false);
     build_preset_menu();
     if (preset_name_field_)
         preset_name_field_->setText(preset_title);
+    // The menu is back on its title entry: no preset is chosen to delete.
+    update_delete_button(false);
 }
 
 } // namespace vx1

@@ -33,6 +33,7 @@ public:
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;
     VSTGUI::CBaseObject* newCopy() const override;
     void layoutViews() override;
+    void drawRect(VSTGUI::CDrawContext* context, const VSTGUI::CRect& updateRect) override;
     void valueChanged(VSTGUI::CControl* control) override;
     void on_parameter_changed(std::shared_ptr<iparameter_v1> parameter, bool notify) override;
 
@@ -95,6 +96,10 @@ private:
     VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> timer_;
     std::weak_ptr<window> window_;
     bool export_requested_ = false;
+    // A box due before the editor was first drawn waits for that drawing, so
+    // it never stands over a window still black.
+    bool drawn_ = false;
+    std::string message_after_drawing_;
     std::function<void()> undo_handler_;
     std::function<void()> redo_handler_;
 };

@@ -126,7 +126,7 @@ bool ccomponent_v1::check_saved_state(const byte_vector&, bool, std::string& mes
     return false;
 }
 
-bool ccomponent_v1::set_state(const byte_vector& block, bool notify)
+bool ccomponent_v1::can_restore_state(const byte_vector& block)
 {
     using namespace component_state;
     if (parameters_.empty() || block.size() <= header_size || read_u32_le(block, 0) != magic)
@@ -134,8 +134,18 @@ bool ccomponent_v1::set_state(const byte_vector& block, bool notify)
     const auto count = static_cast<std::int32_t>(read_u32_le(block, 4));
     const std::size_t records = count > 0 ? static_cast<std::size_t>(count) : 0;
     // A block cut short is refused whole rather than half restored.
-    if (records > (block.size() - header_size) / record_size)
+    return records <= (block.size() - header_size) / record_size;
+}
+
+bool ccomponent_v1::set_state(const byte_vector& block, bool notify)
+{
+    using namespace component_state;
+    // The one reader of the block decides, so a check made beforehand
+    // through can_restore_state cannot disagree with the restore.
+    if (!ccomponent_v1::can_restore_state(block))
         return false;
+    const auto count = static_cast<std::int32_t>(read_u32_le(block, 4));
+    const std::size_t records = count > 0 ? static_cast<std::size_t>(count) : 0;
     for (std::size_t i = 0; i < records; ++i) {
         const std::size_t offset = header_size + record_size * i;
         tParameterValue stored;
@@ -220,7 +230,10 @@ int ccomponent_v1::push_undo_state(bool advance)
     if (!view_ || !view_->is_open() || undoing_ || redoing_)
         return current_;
     const std::int32_t written = current_;
-    undo_ring_[ring_slot(current_)] = get_state();
+    // Copied into the slot's own storage: a state runs to megabytes, and
+    // fresh memory for each step costs more than the copy.
+    const byte_vector state = get_state();
+    undo_ring_[ring_slot(current_)].assign(state.begin(), state.end());
     if (advance) {
         // Indices below the oldest reachable one share their slots with
         // states written since, abandoned ones included: an edit after undo

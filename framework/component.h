@@ -69,6 +69,9 @@ public:
     virtual bool get_bypass() = 0;
     virtual bool restore_initial_state() = 0;
     virtual bool revert_to_snapshot() = 0;
+    // Whether set_state would restore all of block; changes nothing. Callers
+    // that must not half-apply something (presets) ask first.
+    virtual bool can_restore_state(const byte_vector& block) = 0;
 
 protected:
     std::shared_ptr<ihost_v1> host_;
@@ -115,6 +118,8 @@ public:
     bool get_bypass() override;
     bool restore_initial_state() override;
     bool revert_to_snapshot() override;
+    // The parameter block's own checks, the ones set_state makes.
+    bool can_restore_state(const byte_vector& block) override;
 
     // Called by set_state for a record whose id matches no parameter.
     virtual void on_unknown_parameter(id_t id, const tParameterValue& stored, bool notify);

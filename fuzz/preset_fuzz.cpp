@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const byte_vector before = target.component->get_state();
     preset_manager presets(target.component);
 
-    rapidjson::Document document;
+    preset_document document;
     const bool parsed = read_preset_document(file.string(), document);
     std::string message;
     FUZZ_CHECK(!presets.read_preset_state(document, message) || !message.empty());

@@ -48,8 +48,8 @@ std::string preset_test::small_preset()
     return fmt::format("{{\n\t\"plugin_name\":\"Huedial\",\n\t\"plugin_version\":\"1.3.0\",\n"
                        "\t\"parameter_count\":1,\n\t\"parameters\":[\n\t{{\n\t\t\"param_name\":\"Hue\",\n"
                        "\t\t\"param_id\":{},\n\t\t\"param_type\":\"continuous\",\n\t\t\"param_value\":75.000000\n"
-                       "\t}}\n\t],\n\t\"plugin_state_size\":3,\n\t\"plugin_state\":[1,2,3]\n}}",
-                       static_cast<std::uint32_t>(hue->get_id()));
+                       "\t}}\n\t],\n\t\"plugin_state_size\":9,\n\t\"plugin_state\":{}\n}}",
+                       static_cast<std::uint32_t>(hue->get_id()), small_preset_state);
 }
 
 std::shared_ptr<iparameter_v1> preset_test::get_parameter(const attached_effect& attached, const std::string& name)

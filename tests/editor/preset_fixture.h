@@ -23,7 +23,9 @@ protected:
     // tests/editor/data/effect_preset.json: the effect's preset with the state
     // bytes and the LUT values left out ("STATE", "LUT").
     static std::string read_golden_preset();
-    // A preset of the effect with "Hue" at 75 and the three-byte state 1,2,3.
+    // A preset of the effect with "Hue" at 75 and the smallest state block the
+    // effect takes: the parameter block's magic, no records, one byte more.
+    static constexpr const char* small_preset_state = "[115,49,118,99,0,0,0,0,0]";
     static std::string small_preset();
 
     static std::shared_ptr<iparameter_v1> get_parameter(const attached_effect& attached, const std::string& name);

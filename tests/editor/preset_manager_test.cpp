@@ -134,6 +134,36 @@ TEST_F(preset_test, NamesThatLeaveTheFolderAreRefusedAndNothingIsWritten)
         EXPECT_TRUE(is_acceptable_preset_name(name)) << name;
 }
 
+// A name as long as the file system allows saves, lists and loads (its
+// temporary file included); one byte more, or only blanks, is refused before
+// anything is written.
+TEST_F(preset_test, NamesUpToTheFileNameLimitSaveAndLongerOrBlankOnesAreRefused)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    std::string umlauts;
+    for (int i = 0; i < 125; ++i)
+        umlauts += "\xc3\xa4";
+    for (const std::string& name : {std::string(250, 'n'), umlauts, std::string(248, 'n') + " x"}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_TRUE(is_acceptable_preset_name(name));
+        std::string reason;
+        ASSERT_EQ(presets.save_preset_file(name, false, &reason), preset_saved) << reason;
+        std::vector<std::string> names;
+        ASSERT_TRUE(presets.fill_preset_menu(names));
+        EXPECT_EQ(names, std::vector<std::string>{name});
+        EXPECT_TRUE(presets.load_preset_file(presets.get_preset_path(name)));
+        EXPECT_TRUE(presets.delete_preset_file(name));
+    }
+    for (const std::string& name : {std::string(251, 'n'), umlauts + "n", std::string(" "), std::string(" \t "),
+                                    std::string("\r\n")}) {
+        SCOPED_TRACE(name.size());
+        EXPECT_FALSE(is_acceptable_preset_name(name));
+        EXPECT_EQ(presets.save_preset_file(name, true), preset_not_written);
+    }
+    EXPECT_TRUE(fs::is_empty(preset_folder()));
+}
+
 TEST_F(preset_test, NameWithQuotesRoundTripsThroughTheFileName)
 {
     const attached_effect attached = make_attached_effect();
@@ -201,15 +231,16 @@ struct broken_case {
 TEST_F(preset_test, BrokenPresetsDoNotLoadAndChangeNothing)
 {
     const broken_case cases[] = {
-        {"a state byte of 256", "\"plugin_state\":[1,", "\"plugin_state\":[256,"},
-        {"a negative state byte", "\"plugin_state\":[1,", "\"plugin_state\":[-1,"},
-        {"a fractional state byte", "\"plugin_state\":[1,", "\"plugin_state\":[1.5,"},
-        {"a state byte as text", "\"plugin_state\":[1,", "\"plugin_state\":[\"1\","},
-        {"a state size above the bytes", "\"plugin_state_size\":3", "\"plugin_state_size\":4"},
-        {"a state size below the bytes", "\"plugin_state_size\":3", "\"plugin_state_size\":2"},
-        {"a state size as text", "\"plugin_state_size\":3", "\"plugin_state_size\":\"3\""},
-        {"a state size as float", "\"plugin_state_size\":3", "\"plugin_state_size\":3.0"},
-        {"no state", "\"plugin_state\":[1,2,3]", "\"other\":[1,2,3]"},
+        {"a state byte of 256", "\"plugin_state\":[115,", "\"plugin_state\":[256,"},
+        {"a negative state byte", "\"plugin_state\":[115,", "\"plugin_state\":[-1,"},
+        {"a fractional state byte", "\"plugin_state\":[115,", "\"plugin_state\":[1.5,"},
+        {"a state byte as text", "\"plugin_state\":[115,", "\"plugin_state\":[\"1\","},
+        {"a state size above the bytes", "\"plugin_state_size\":9", "\"plugin_state_size\":10"},
+        {"a state size below the bytes", "\"plugin_state_size\":9", "\"plugin_state_size\":8"},
+        {"a state size as text", "\"plugin_state_size\":9", "\"plugin_state_size\":\"9\""},
+        {"a state size of 2^31 - 1", "\"plugin_state_size\":9", "\"plugin_state_size\":2147483647"},
+        {"a state size as float", "\"plugin_state_size\":9", "\"plugin_state_size\":9.0"},
+        {"no state", "\"plugin_state\":[", "\"other\":["},
         {"another product", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":\"Other\""},
         {"a product name as number", "\"plugin_name\":\"Huedial\"", "\"plugin_name\":7"},
         {"a parameter count as text", "\"parameter_count\":1", "\"parameter_count\":\"1\""},
@@ -223,6 +254,11 @@ TEST_F(preset_test, BrokenPresetsDoNotLoadAndChangeNothing)
         {"a backslash escaping the closing quote", "\"param_name\":\"Hue\"", "\"param_name\":\"Hue\\\""},
         {"an unknown escape", "\"param_name\":\"Hue\"", "\"param_name\":\"H\\ue\""},
         {"a truncated file", "\n}", ""},
+        // Well formed as JSON, but blocks the effect's own reader refuses.
+        {"a state block with a wrong magic", "[115,49,", "[116,49,"},
+        {"a state block promising more records than it holds", "118,99,0,0,0,0,", "118,99,255,255,255,127,"},
+        {"a state block of 6 bytes", "\"plugin_state_size\":9,\n\t\"plugin_state\":[115,49,118,99,0,0,0,0,0]",
+         "\"plugin_state_size\":6,\n\t\"plugin_state\":[115,49,118,99,0,0]"},
     };
     const attached_effect attached = make_attached_effect();
     preset_manager presets(attached.component);
@@ -257,7 +293,7 @@ TEST_F(preset_test, AFifoNamedLikeAPresetNeverHoldsTheEditor)
     if (child == 0) {
         ::alarm(10);
         std::string message;
-        const bool as_expected = presets.save_preset_file("pipe", false) == preset_exists &&
+        const bool as_expected = presets.save_preset_file("pipe", false) == preset_not_written &&
                                  presets.save_preset_file("pipe", true) == preset_not_written &&
                                  !presets.load_preset_file(presets.get_preset_path("pipe")) &&
                                  !presets.read_preset_state(presets.get_preset_path("pipe"), message);

@@ -10,6 +10,14 @@
 #include <filesystem>
 #include <sstream>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "editor/vx_plugin_toolbar.h"
@@ -394,6 +402,96 @@ TEST_F(toolbar_test, OverwriteNeedsTheUsersYes)
     EXPECT_EQ(toolbar->get_preset_menu()->getCurrent()->getTitle(), UTF8String("kept"));
 }
 
+// Whatever stands in the way of a save is told with its reason, and nothing
+// asks about overwriting a preset that is not there.
+TEST_F(toolbar_test, FailedSaveShowsTheReasonAndAsksNothing)
+{
+    struct save_case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;
+        const char* reason;
+    };
+    const save_case cases[] = {
+        {"a folder under the name", [](const fs::path& p) { fs::create_directory(p); }, "is a folder"},
+        {"a FIFO under the name", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a symlink into a missing folder",
+         [](const fs::path& p) { fs::create_symlink(p.parent_path() / "missing" / "x.json", p); },
+         "No such file or directory"},
+    };
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const fs::path target = preset_file("blocked");
+        c.prepare(target);
+        toolbar->get_preset_name_field()->setText("blocked");
+        click(toolbar->get_save_button());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"OK"});
+        EXPECT_EQ(boxes[0].text, "The preset could not be saved: cannot write " + target.string() + ": " + c.reason);
+        EXPECT_FALSE(fs::is_regular_file(target));
+        fs::remove(target);
+        EXPECT_TRUE(fs::is_empty(preset_folder())) << "no temporary file is left behind";
+    }
+}
+
+// A disk that takes no more: the process may write no file above 64 kB, far
+// below a preset's size. The preset that was there stays as it was.
+TEST_F(toolbar_test, SaveOntoAFullDiskShowsTheReasonAndKeepsTheOldPreset)
+{
+    write_file(preset_file("kept"), "old");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    toolbar->get_preset_name_field()->setText("kept");
+    answers = {0, 0};
+    click(toolbar->get_save_button());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Preset exists already. Overwrite file?");
+    EXPECT_EQ(boxes[1].text.rfind("The preset could not be saved: cannot write " + preset_file("kept").string() + ": ",
+                                  0),
+              0u)
+        << boxes[1].text;
+    EXPECT_EQ(read_text_file(preset_file("kept")), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(preset_folder()), fs::directory_iterator()), 1);
+}
+
+// Not root: root writes into a read-only folder all the same.
+TEST_F(toolbar_test, SaveIntoAReadOnlyFolderShowsTheReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    fs::permissions(preset_folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    toolbar->get_preset_name_field()->setText("denied");
+    click(toolbar->get_save_button());
+    fs::permissions(preset_folder(), fs::perms::owner_all);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Permission denied"), std::string::npos) << boxes[0].text;
+}
+
+TEST_F(toolbar_test, NamesTooLongOrBlankAreRefusedWithTheNameBox)
+{
+    for (const std::string& name : {std::string(251, 'n'), std::string("   "), std::string("\t")}) {
+        SCOPED_TRACE(name.size());
+        boxes.clear();
+        toolbar->get_preset_name_field()->setText(name.c_str());
+        click(toolbar->get_save_button());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "The preset name must not be blank or too long, and must not contain \"/\", "
+                                 "\"\\\", \"..\" or \".json\". Nothing was saved.");
+    }
+    EXPECT_TRUE(fs::is_empty(preset_folder()));
+    toolbar->get_preset_name_field()->setText(std::string(250, 'n').c_str());
+    click(toolbar->get_save_button());
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().text;
+    EXPECT_TRUE(fs::is_regular_file(preset_file(std::string(250, 'n'))));
+}
+
 TEST_F(toolbar_test, NamesLeavingTheFolderOrHoldingDotJsonAreRefusedWithAMessage)
 {
     for (const char* name : {"../escape", "p.json", "my.jsonx"}) {
@@ -403,8 +501,8 @@ TEST_F(toolbar_test, NamesLeavingTheFolderOrHoldingDotJsonAreRefusedWithAMessage
         click(toolbar->get_save_button());
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"OK"});
-        EXPECT_EQ(boxes[0].text,
-                  "The preset name must not contain \"/\", \"\\\", \"..\" or \".json\". Nothing was saved.");
+        EXPECT_EQ(boxes[0].text, "The preset name must not be blank or too long, and must not contain \"/\", "
+                                 "\"\\\", \"..\" or \".json\". Nothing was saved.");
     }
     EXPECT_FALSE(fs::exists(preset_folder().parent_path() / "escape.json"));
     EXPECT_TRUE(fs::is_empty(preset_folder()));
@@ -429,6 +527,28 @@ TEST_F(toolbar_test, DeleteNeedsTheUsersYes)
     EXPECT_FALSE(fs::exists(preset_file("gone soon")));
     EXPECT_EQ(menu_titles(), (std::vector<std::string>{"Preset:", "-", }));
     EXPECT_EQ(field_text(), "Preset:");
+    EXPECT_FALSE(delete_enabled()) << "no preset is chosen any more";
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+// A preset that cannot be removed is said so; the menu starts afresh.
+TEST_F(toolbar_test, DeleteThatFailsShowsTheReason)
+{
+    ASSERT_EQ(save_preset_named("stuck"), preset_saved);
+    toolbar->build_preset_menu();
+    choose_preset(menu_index_of("stuck"));
+    // Between the listing and the click the name came to hold a folder
+    // with something in it.
+    fs::remove(preset_file("stuck"));
+    fs::create_directory(preset_file("stuck"));
+    write_file(preset_file("stuck") / "inside", "x");
+    answers = {0, 0};
+    click(toolbar->get_delete_button());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind("The preset could not be deleted: " + preset_file("stuck").string() + ": ", 0), 0u)
+        << boxes[1].text;
+    EXPECT_TRUE(fs::exists(preset_file("stuck") / "inside"));
+    EXPECT_FALSE(delete_enabled());
 }
 
 TEST_F(toolbar_test, BracesInAPresetNameReachTheQuestionAsTheyAre)
@@ -499,7 +619,7 @@ TEST_F(toolbar_test, MenuEntriesAndTheirReactions)
 TEST_F(toolbar_test, RefusedPresetChangesNothingAndOpensNoUndoStep)
 {
     std::string broken = small_preset();
-    broken.replace(broken.find("[1,2,3]"), 7, "[1,2,256]");
+    broken.replace(broken.find("[115,"), 5, "[256,");
     write_file(preset_file("broken"), broken);
     set("Angle", 30.f);
     effect->push_undo_state(true);
@@ -516,6 +636,75 @@ TEST_F(toolbar_test, RefusedPresetChangesNothingAndOpensNoUndoStep)
     effect->undo();
     EXPECT_EQ(value("Angle"), 30.f);
     EXPECT_EQ(value("Hue"), 100.f);
+}
+
+// Blocks well formed as JSON that the effect's own reader refuses: the whole
+// preset is refused before any value changes.
+TEST_F(toolbar_test, PresetWhoseStateTheEffectRefusesChangesNothing)
+{
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"wrong magic", "[115,49,", "[116,49,"},
+        {"huge record count", "118,99,0,0,0,0,", "118,99,255,255,255,127,"},
+        {"six bytes", "\"plugin_state_size\":9,\n\t\"plugin_state\":[115,49,118,99,0,0,0,0,0]",
+         "\"plugin_state_size\":6,\n\t\"plugin_state\":[115,49,118,99,0,0]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        std::string text = small_preset();
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), std::strlen(c.from), c.to);
+        write_file(preset_file("refused"), text);
+        set("Angle", 30.f);
+        effect->push_undo_state(true);
+        set("Angle", 45.f);
+        set("Hue", 60.f);
+        effect->push_undo_state(false);
+        toolbar->build_preset_menu();
+
+        choose_preset(menu_index_of("refused"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Error loading preset");
+        EXPECT_EQ(value("Angle"), 45.f);
+        EXPECT_EQ(value("Hue"), 60.f);
+        effect->undo();
+        EXPECT_EQ(value("Angle"), 30.f) << "no undo step was added";
+        EXPECT_EQ(value("Hue"), 100.f);
+    }
+}
+
+// A folder that cannot be listed is named with the reason, and the box waits
+// until the toolbar has been drawn: never over a window still black.
+TEST_F(toolbar_test, UnlistablePresetFolderIsToldAfterTheFirstDrawing)
+{
+    view->remove_parameter_change_listener(toolbar);
+    frame->removeView(toolbar);
+    const fs::path folder = preset_folder();
+    fs::remove_all(folder);
+    write_file(folder, "a file where the folder belongs");
+    std::vector<bool> drawn_when_shown;
+    posix::set_message_box_hook_for_tests([&](const posix::message_box_request& request) {
+        boxes.push_back(request);
+        // The bottom row's panel, drawn grey; black where nothing was drawn yet.
+        const CColor panel = Testing::offscreenImage(frame).pixel(100, 34);
+        drawn_when_shown.push_back(panel.red + panel.green + panel.blue > 0);
+        return std::size_t(0);
+    });
+    make_toolbar();
+    EXPECT_TRUE(boxes.empty()) << "nothing is drawn yet";
+    for (int i = 0; i < 3 && boxes.empty(); ++i)
+        tick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error loading presets\n\n" + folder.string() + "\nNot a directory");
+    EXPECT_EQ(drawn_when_shown, std::vector<bool>{true});
+    EXPECT_EQ(menu_titles(), (std::vector<std::string>{"Preset:", "-"}));
+    tick();
+    EXPECT_EQ(boxes.size(), 1u) << "told once";
+    fs::remove(folder);
 }
 
 TEST_F(toolbar_test, PresetWithAMissingThemeIsNotApplied)

@@ -281,11 +281,77 @@ TEST_F(EditorDialogs, EveryBoxOfTheToolbarIsAttachedToTheEditorWindow)
     EXPECT_TRUE(shown[0].has("--question"));
     EXPECT_TRUE(shown[0].has("--text=Preset exists already. Overwrite file?"));
     EXPECT_TRUE(shown[1].has("--warning"));
-    EXPECT_TRUE(shown[1].has("--text=The preset name must not contain \"/\", \"\\\", \"..\" or \".json\". Nothing was saved."));
+    EXPECT_TRUE(shown[1].has("--text=The preset name must not be blank or too long, and must not contain \"/\", \"\\\", "
+                               "\"..\" or \".json\". Nothing was saved."));
     EXPECT_TRUE(shown[2].has("--question"));
     EXPECT_TRUE(shown[2].has("--text=Are you sure you want to delete the selected preset (look)?"));
     EXPECT_TRUE(shown[3].has("--warning"));
     EXPECT_TRUE(shown[3].has("--text=Error exporting LUT"));
+}
+
+// A preset folder that cannot be listed is told with the folder and the
+// reason, and only once the editor is on the screen: while the box is up,
+// the toolbar's place in the window shows the toolbar, not black.
+TEST_F(EditorDialogs, UnlistablePresetFolderIsToldOverTheDrawnEditor)
+{
+    window_test::x_observer observer;
+    ASSERT_TRUE(observer.ok());
+    session->close();
+    session.reset();
+    fs::remove_all(presets());
+    write_file(presets(), "a file where the folder belongs");
+    struct folder_back {
+        fs::path path;
+        ~folder_back()
+        {
+            fs::remove(path);
+            fs::create_directories(path);
+        }
+    } restore{presets()};
+    write_file(bin() / "hold", "");
+
+    std::atomic<std::uintptr_t> opened_window{0};
+    std::atomic<int> probe_x{0}, probe_y{0};
+    std::atomic<int> drawn_when_shown{-1};
+    std::thread user([&] {
+        const bool shown = wait_for([&] { return fs::exists(bin() / "shown"); });
+        wait_for([&] { return opened_window != 0; }, 2s);
+        if (shown && opened_window != 0) {
+            const auto geometry = observer.geometry(opened_window);
+            const std::vector<std::uint32_t> pixels =
+                geometry ? observer.pixels(opened_window, geometry->width, geometry->height)
+                         : std::vector<std::uint32_t>{};
+            const std::size_t at = std::size_t(probe_y) * (geometry ? geometry->width : 0) + std::size_t(probe_x);
+            drawn_when_shown = at < pixels.size() && pixels[at] != 0 ? 1 : 0;
+        } else {
+            drawn_when_shown = 0;
+        }
+        write_file(bin() / "release", "");
+    });
+
+    session.emplace();
+    std::string error;
+    const bool opened = session->load_picture((root.path() / "picture.png").string(), error) && session->open(error);
+    if (opened) {
+        // The middle of the toolbar's lower row, where the preset menu sits.
+        const CPoint probe = pixel_centre(toolbar()->get_bottom_row());
+        probe_x = static_cast<int>(probe.x);
+        probe_y = static_cast<int>(probe.y);
+        opened_window = reinterpret_cast<std::uintptr_t>(frame()->getPlatformFrame()->getPlatformRepresentation());
+        for (int i = 0; i < 200 && boxes().empty(); ++i)
+            step();
+    }
+    user.join();
+    ASSERT_TRUE(opened) << error;
+
+    const std::vector<box> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].attached);
+    // The box's text spans lines; the log holds one line each.
+    EXPECT_TRUE(shown[0].has("--text=Error loading presets"));
+    EXPECT_TRUE(shown[0].has(presets().string()));
+    EXPECT_TRUE(shown[0].has("Not a directory"));
+    EXPECT_EQ(drawn_when_shown, 1) << "the box came over a window not drawn yet";
 }
 
 // While a box is up, a click on the wheel and a key press reach the editor

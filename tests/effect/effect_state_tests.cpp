@@ -145,6 +145,7 @@ TEST_F(effect_state_test, short_blocks_restore_parameters_only)
         SCOPED_TRACE(length);
         set(target, "Angle", 0.0f);
         const byte_vector block(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_TRUE(target.component->can_restore_state(block));
         EXPECT_TRUE(target.component->set_state(block, true));
         EXPECT_EQ(value_of(target, "Angle"), 123.0f);
         EXPECT_EQ(target.effect->get_current_theme_uid(), target_theme);
@@ -158,6 +159,7 @@ TEST_F(effect_state_test, block_refused_by_the_parameter_block_changes_nothing)
 {
     byte_vector block = saved_state(make_test_theme(saved_uid, "Saved look", 1, {10.0f, 200.0f}));
     block[0] = 'x';
+    EXPECT_FALSE(target.component->can_restore_state(block));
     EXPECT_FALSE(target.component->set_state(block, true));
     EXPECT_EQ(value_of(target, "Angle"), 0.0f);
     EXPECT_FALSE(target.component->set_state(byte_vector(8, 0), true));
@@ -167,6 +169,8 @@ TEST_F(effect_state_test, damaged_theme_block_keeps_a_usable_theme_and_is_report
 {
     byte_vector block = saved_state(make_test_theme(saved_uid, "Saved look", 1, {10.0f, 200.0f}));
     block[parameter_block_size + 1] = 'X';
+    // Restored, the parameters would come without the theme that went with them.
+    EXPECT_FALSE(target.component->can_restore_state(block));
 
     target.effect->select_theme(0x7e57dead);
     ASSERT_TRUE(target.component->set_state(block, true));

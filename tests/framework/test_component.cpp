@@ -206,6 +206,38 @@ TEST_F(ComponentState, ShortBlockIsRefusedWholeWithoutReadingPastItsEnd)
     EXPECT_TRUE(fx.component->set_state(full, true));
 }
 
+// The check made before a restore answers as the restore itself would, and
+// changes nothing.
+TEST_F(ComponentState, RestoreCheckAgreesWithTheRestore)
+{
+    const byte_vector before = fx.component->get_state();
+    const byte_vector full = make_block({{make_continuous_value(45.0f, 0, 0, 360), angle->get_id()}});
+    byte_vector wrong_magic = full;
+    wrong_magic[0] = 'x';
+    byte_vector huge_count = full;
+    put_u32(huge_count, 4, 0x7fffffffu);
+    const byte_vector six(full.begin(), full.begin() + 6);
+    const byte_vector cut(full.begin(), full.end() - 1);
+    const struct {
+        const char* what;
+        const byte_vector& block;
+        bool restores;
+    } cases[] = {
+        {"whole", full, true},
+        {"wrong magic", wrong_magic, false},
+        {"huge record count", huge_count, false},
+        {"six bytes", six, false},
+        {"cut in its last record", cut, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fx.component->can_restore_state(c.block), c.restores);
+        EXPECT_EQ(fx.component->get_state(), before);
+        EXPECT_EQ(fx.component->set_state(c.block, false), c.restores);
+        fx.component->set_state(before, false);
+    }
+}
+
 TEST_F(ComponentState, BypassActsOnFirstBypassParameter)
 {
     auto bypass = fx.component->get_parameter_by_name("Global Bypass");

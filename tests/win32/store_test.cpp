@@ -166,6 +166,23 @@ TEST(PresetsInOneProfile, SavedListedLoadedAndDeleted)
     presets.delete_preset_file(name);
     ASSERT_TRUE(presets.fill_preset_menu(names));
     EXPECT_TRUE(names.empty());
+
+    // A name that fills the file name limit with ".json" saves: the
+    // temporary file beside it is cut to fit too.
+    const std::string longest(250, 'n');
+    std::string reason;
+    EXPECT_EQ(presets.save_preset_file(longest, false, &reason), vx1::preset_saved) << reason;
+    ASSERT_TRUE(presets.fill_preset_menu(names));
+    EXPECT_EQ(names, std::vector<std::string>{longest});
+    EXPECT_TRUE(presets.delete_preset_file(longest));
+    EXPECT_FALSE(vx1::is_acceptable_preset_name(longest + "n"));
+    // Windows counts the limit in UTF-16 units, not in UTF-8 bytes. (Saving
+    // it needs NTFS: under Wine the host's file system counts bytes.)
+    std::string umlauts;
+    for (int i = 0; i < 250; ++i)
+        umlauts += "\xc3\xa4";
+    EXPECT_TRUE(vx1::is_acceptable_preset_name(umlauts));
+    EXPECT_FALSE(vx1::is_acceptable_preset_name(umlauts + "n"));
 }
 
 // A real transfer from the test server into the profile: a newer theme is

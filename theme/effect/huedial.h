@@ -57,6 +57,8 @@ public:
     bool check_saved_state(const byte_vector& block, bool accept_embedded_copy,
                            std::string& message) override;
     bool set_state(const byte_vector& block, bool notify) override;
+    // The parameter block's checks, and a theme part that is there reads.
+    bool can_restore_state(const byte_vector& block) override;
     byte_vector get_state() override;
     std::uint64_t get_state_size() override;
     void on_host_event(host_event_v1 event) override;

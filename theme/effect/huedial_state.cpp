@@ -63,6 +63,17 @@ bool huedial::set_state(const byte_vector& block, bool notify)
     return true;
 }
 
+bool huedial::can_restore_state(const byte_vector& block)
+{
+    if (!ccomponent_v1::can_restore_state(block))
+        return false;
+    const std::size_t has_theme_at = ccomponent_v1::get_state_size();
+    if (block.size() < get_state_size() || block[has_theme_at] == 0)
+        return true;
+    tintset_v1 saved;
+    return tintset_state_serializer_v1::read_theme_from_vector(saved, block, has_theme_at + 1);
+}
+
 bool huedial::check_saved_state(const byte_vector& block, bool accept_embedded_copy, std::string& message)
 {
     const std::size_t has_theme_at = ccomponent_v1::get_state_size();

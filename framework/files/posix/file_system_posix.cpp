@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <climits>
 #include <random>
 #include <string_view>
 
@@ -23,14 +24,33 @@ std::FILE* stream_over(int fd, const char* mode, std::string& reason)
     return file;
 }
 
+constexpr std::size_t suffix_length = 8;
+constexpr std::size_t name_limit = NAME_MAX;
+
 std::string random_suffix()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 engine{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32)};
-    std::string suffix(8, 'a');
+    std::string suffix(suffix_length, 'a');
     for (char& c : suffix)
         c = letters[engine() % (sizeof letters - 1)];
     return suffix;
+}
+
+// "." + the target's name + ".", cut short where the whole temporary name
+// would pass the file system's limit: a target whose own name is near that
+// limit must still be writable. The cut keeps whole UTF-8 characters.
+std::string temporary_base(const std::string& name)
+{
+    std::string kept = name;
+    const std::size_t room = name_limit - suffix_length - 2;
+    if (kept.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80)
+            --cut;
+        kept.resize(cut);
+    }
+    return "." + kept + ".";
 }
 
 // mkstemp-style files are for their owner only; the finished file gets the
@@ -149,7 +169,7 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
                                    std::string& reason, file_lock* lock)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string base = "." + target.filename().string() + ".";
+    const std::string base = temporary_base(target.filename().string());
     const mode_t mode = final_mode(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate = folder / (base + random_suffix());

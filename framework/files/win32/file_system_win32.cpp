@@ -43,15 +43,35 @@ std::FILE* stream_over(HANDLE handle, int flags, const char* mode, std::string& 
     return file;
 }
 
+constexpr std::size_t suffix_length = 8;
+// NTFS and FAT take names of up to 255 UTF-16 units.
+constexpr std::size_t name_limit = 255;
+
 std::wstring random_suffix()
 {
     static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 engine{std::random_device{}() ^ (std::uint64_t(GetCurrentProcessId()) << 32) ^
                                         GetTickCount64()};
-    std::wstring suffix(8, L'a');
+    std::wstring suffix(suffix_length, L'a');
     for (wchar_t& c : suffix)
         c = letters[engine() % (sizeof letters / sizeof letters[0] - 1)];
     return suffix;
+}
+
+// "." + the target's name + ".", cut short where the whole temporary name
+// would pass the file system's limit: a target whose own name is near that
+// limit must still be writable. The cut never splits a surrogate pair.
+std::wstring temporary_base(const std::wstring& name)
+{
+    std::wstring kept = name;
+    const std::size_t room = name_limit - suffix_length - 2;
+    if (kept.size() > room) {
+        std::size_t cut = room;
+        if (cut > 0 && kept[cut] >= 0xDC00 && kept[cut] <= 0xDFFF)
+            --cut;
+        kept.resize(cut);
+    }
+    return L"." + kept + L".";
 }
 
 } // namespace
@@ -109,7 +129,7 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
                                    std::string& reason, file_lock* lock)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : L".";
-    const std::wstring base = L"." + target.filename().wstring() + L".";
+    const std::wstring base = temporary_base(target.filename().wstring());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate = folder / (base + random_suffix());
         // CREATE_NEW never opens a file that is already there. Shared, so
