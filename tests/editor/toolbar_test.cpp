@@ -614,39 +614,18 @@ TEST_F(toolbar_test, MenuEntriesAndTheirReactions)
     EXPECT_EQ(value("Hue"), 40.f);
 }
 
-// A preset refused for its state block (a byte of 256) changes no value and
-// adds no undo step: undo still takes back the step before it.
+// A preset refused for its state block changes no value and adds no undo
+// step: undo still takes back the step before it. The block may be refused
+// as JSON (a byte of 256) or, well formed, by the effect's own reader; either
+// way the whole preset is refused before any value changes.
 TEST_F(toolbar_test, RefusedPresetChangesNothingAndOpensNoUndoStep)
-{
-    std::string broken = small_preset();
-    broken.replace(broken.find("[115,"), 5, "[256,");
-    write_file(preset_file("broken"), broken);
-    set("Angle", 30.f);
-    effect->push_undo_state(true);
-    set("Angle", 45.f);
-    set("Hue", 60.f);
-    effect->push_undo_state(false);
-    toolbar->build_preset_menu();
-
-    choose_preset(menu_index_of("broken"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Error loading preset");
-    EXPECT_EQ(value("Angle"), 45.f);
-    EXPECT_EQ(value("Hue"), 60.f);
-    effect->undo();
-    EXPECT_EQ(value("Angle"), 30.f);
-    EXPECT_EQ(value("Hue"), 100.f);
-}
-
-// Blocks well formed as JSON that the effect's own reader refuses: the whole
-// preset is refused before any value changes.
-TEST_F(toolbar_test, PresetWhoseStateTheEffectRefusesChangesNothing)
 {
     const struct {
         const char* what;
         const char* from;
         const char* to;
     } cases[] = {
+        {"a byte of 256", "[115,", "[256,"},
         {"wrong magic", "[115,49,", "[116,49,"},
         {"huge record count", "118,99,0,0,0,0,", "118,99,255,255,255,127,"},
         {"six bytes", "\"plugin_state_size\":9,\n\t\"plugin_state\":[115,49,118,99,0,0,0,0,0]",
