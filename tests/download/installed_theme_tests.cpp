@@ -316,7 +316,9 @@ TEST_F(web_client_test, StartRemovesWhatAKilledDownloadLeftAndSparesALiveOne)
     const pid_t killed = start_fetch(base_url("held"), folder);
     ASSERT_GT(killed, 0);
     child_guard killed_guard{killed};
-    ASSERT_TRUE(wait_until([&] { return temporaries_in_folder().size() == 1; }));
+    // The temporary file is made before the request goes out: the kill waits
+    // for both, or the live download below would be the server's only one.
+    ASSERT_TRUE(wait_until([&] { return temporaries_in_folder().size() == 1 && theme_requests().size() == 1; }));
     const fs::path left = temporaries_in_folder().front();
     kill(killed, SIGKILL);
     waitpid(killed, nullptr, 0);
