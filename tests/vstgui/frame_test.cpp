@@ -270,8 +270,9 @@ TEST(FileSelector, TestHookAnswersWithFilesAndTheChosenPattern)
         {"/tmp/a.txt", "*.cube"}, {"/tmp/a3dl", "*.cube"},
     };
     for (const auto& [chosen, pattern] : endings) {
-        CNewFileSelector::setTestHook([&](const CNewFileSelector&, std::vector<std::string>& files, std::string&) {
-            files = {chosen};
+        const std::string name = chosen;
+        CNewFileSelector::setTestHook([&name](const CNewFileSelector&, std::vector<std::string>& files, std::string&) {
+            files = {name};
             return true;
         });
         EXPECT_TRUE(selector->runModal());
