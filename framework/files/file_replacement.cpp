@@ -54,11 +54,7 @@ file_replacement::file_replacement(const fs::path& target, special_target specia
             fail("cannot write ", "is not a regular file");
             return;
         }
-        in_place_ = true;
-        writing_path_ = target;
-        file_ = files::open_descriptor(descriptor, reason);
-        if (!file_)
-            fail("cannot write ", reason);
+        write_in_place(target, files::open_descriptor(descriptor, reason), reason);
         return;
     }
     std::error_code ec;
@@ -73,11 +69,7 @@ file_replacement::file_replacement(const fs::path& target, special_target specia
             return;
         }
         // A FIFO or a device: what the user named is where the bytes go.
-        in_place_ = true;
-        writing_path_ = target;
-        file_ = files::open_in_place(target, reason);
-        if (!file_)
-            fail("cannot write ", reason);
+        write_in_place(target, files::open_in_place(target, reason), reason);
         return;
     }
     // The rename needs only the folder's permission: a file its user may
@@ -98,6 +90,15 @@ file_replacement::file_replacement(const fs::path& target, special_target specia
 }
 
 file_replacement::~file_replacement() { discard(); }
+
+void file_replacement::write_in_place(const fs::path& target, std::FILE* file, const std::string& reason)
+{
+    in_place_ = true;
+    writing_path_ = target;
+    file_ = file;
+    if (!file_)
+        fail("cannot write ", reason);
+}
 
 bool file_replacement::fail(const std::string& what, const std::string& reason)
 {

@@ -62,6 +62,8 @@ public:
 
 private:
     bool fail(const std::string& what, const std::string& reason);
+    // A descriptor, FIFO or device is written as it is, never replaced.
+    void write_in_place(const std::filesystem::path& target, std::FILE* file, const std::string& reason);
 
     std::filesystem::path target_;    // as the caller named it, for messages
     std::filesystem::path resolved_;  // the file that is replaced

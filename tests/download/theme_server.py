@@ -209,17 +209,22 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
                     return True
         return False
 
-    def _hold(self, local):
+    def _start_theme(self, local):
+        # Headers and the first bytes of a theme file; returns its bytes.
         with open(local, "rb") as f:
             data = f.read()
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
+        self.wfile.write(data[:FIRST_BYTES])
+        self.wfile.flush()
+        return data
+
+    def _hold(self, local):
         release = os.path.join(self.directory, RELEASE_FILE)
         try:
-            self.wfile.write(data[:FIRST_BYTES])
-            self.wfile.flush()
+            data = self._start_theme(local)
             while not os.path.exists(release):
                 if self._wait_for_close(time.monotonic() + RELEASE_POLL):
                     return
@@ -229,15 +234,8 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
             pass
 
     def _trickle(self, local):
-        with open(local, "rb") as f:
-            data = f.read()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
         try:
-            self.wfile.write(data[:FIRST_BYTES])
-            self.wfile.flush()
+            data = self._start_theme(local)
             for i in range(FIRST_BYTES, len(data)):
                 if self._wait_for_close(time.monotonic() + TRICKLE_INTERVAL):
                     return
