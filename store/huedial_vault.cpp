@@ -3,21 +3,22 @@
 // are in huedial_vault_downloads.cpp, folder import in theme_folder_import.cpp.
 #include "store/huedial_vault.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <iostream>
 #include <mutex>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "framework/byte_vector.h"
 #include "framework/files/file_path.h"
-#include "framework/files/input_file.h"
 #include "framework/string_utils.h"
 #include "framework/utils.h"
 #include "store/lut_files.h"
 #include "store/theme_folder_files.h"
+#include "store/theme_folder_scan.h"
 #include "theme/lut_data.h"
 #include "theme/tintset_file_serializer.h"
 
@@ -75,13 +76,23 @@ bool huedial_vault::store_theme_in_appdata(const std::shared_ptr<const tintset_v
         throw std::filesystem::filesystem_error("create_directories", folder, ec);
     const std::string file_name = tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(
         theme->get_uuid(), theme_file_prefix, theme_file_extension);
-    return tintset_file_serializer_v1::write_theme_to_path(*theme, folder / path_from_utf8(file_name));
+    const std::filesystem::path path = folder / path_from_utf8(file_name);
+    if (!tintset_file_serializer_v1::write_theme_to_path(*theme, path))
+        return false;
+    // Written by the user's hand now, also where a download stood before.
+    std::string reason;
+    if (!remove_downloaded_mark(path, reason))
+        std::cerr << "Theme file " << path_to_utf8(path) << " keeps the mark of a download: " << reason << '\n';
+    return true;
 }
 
 void huedial_vault::fill_theme_collection_from_appdata()
 {
     const std::filesystem::path folder = get_huedial_appdata_folder_path();
     const std::shared_ptr<tintset_collection_v1> themes = get_theme_collection();
+    // Two fills at once (an attach and the end of a download pass) would
+    // each count the other's themes in or out.
+    const std::lock_guard lock(scan_mutex);
 
     std::error_code ec;
     const bool present = std::filesystem::exists(folder, ec);
@@ -98,41 +109,60 @@ void huedial_vault::fill_theme_collection_from_appdata()
 
     // Only names ending in ".hdx": a temporary file of a write in progress
     // (".theme_<uid>.hdx.<letters>") is never read half-written.
-    // Chosen newest first, added oldest first: of two files of one uid the
-    // newer one is the theme that stays.
-    std::vector<std::shared_ptr<tintset_v1>> chosen;
-    std::size_t left_out = 0;
-    std::uint64_t bytes = 0;
-    for (const std::filesystem::path& path : theme_files_in_load_order(folder)) {
-        // Opened without waiting: a folder or a FIFO is skipped, never read.
-        input_file_stream in(path);
-        if (!in) {
-            std::cerr << "Theme file " << path_to_utf8(path) << " is skipped: " << in.file().reason() << '\n';
-            continue;
-        }
-        if (in.file().size() > tintset_file_serializer_v1::file_size_limit) {
-            std::cerr << "Theme file " << path_to_utf8(path) << " is skipped: it is larger than "
-                      << tintset_file_serializer_v1::file_size_limit / mebibyte << " MiB." << '\n';
-            continue;
-        }
-        if (chosen.size() == max_themes_loaded || in.file().size() > max_theme_bytes_loaded - bytes) {
-            ++left_out;
-            continue;
-        }
-        bytes += in.file().size();
-        auto theme = std::make_shared<tintset_v1>();
-        if (!tintset_file_serializer_v1::read_theme_from_stream(*theme, in)) {
-            std::cerr << "Theme file " << path_to_utf8(path) << " is skipped: it is no theme container." << '\n';
-            continue;
-        }
-        chosen.push_back(std::move(theme));
+    theme_folder_scan scan = scan_theme_folder(folder, max_themes_loaded, max_theme_bytes_loaded);
+
+    // The collection's themes that no file of this scan stands for (a file
+    // removed or spoilt since it was loaded) stay as they are, and count
+    // against the cap: each fill would otherwise only add.
+    std::unordered_set<std::uint32_t> on_disk;
+    for (const auto& loaded : scan.loaded)
+        on_disk.insert(loaded.theme->get_uuid());
+    for (const auto& left : scan.left_out) {
+        if (left.has_head)
+            on_disk.insert(left.uid);
     }
-    for (auto theme = chosen.rbegin(); theme != chosen.rend(); ++theme)
-        themes->add_or_replace_theme(std::move(*theme));
-    if (left_out)
+    const auto builtin = themes->get_default_theme();
+    std::size_t held = 0;
+    for (const auto& [uid, name] : themes->get_theme_names_with_uid()) {
+        if (!on_disk.count(uid) && themes->get_theme_by_uid(uid) != builtin)
+            ++held;
+    }
+    scan.leave_out_beyond(max_themes_loaded - std::min(held, max_themes_loaded));
+
+    std::unordered_set<std::uint32_t> loaded_uids;
+    for (auto& loaded : scan.loaded) {
+        loaded_uids.insert(loaded.theme->get_uuid());
+        themes->add_or_replace_theme(std::move(loaded.theme));
+    }
+    tintset_collection_v1::version_map versions_left_out;
+    for (const auto& left : scan.left_out) {
+        if (!left.has_head || loaded_uids.count(left.uid))
+            continue;
+        auto [known, added] = versions_left_out.emplace(left.uid, left.version);
+        if (!added)
+            known->second = std::max(known->second, left.version);
+        if (added && themes->get_theme_by_uid(left.uid) != builtin) {
+            themes->remove_theme(left.uid);
+            // Removing a uid takes the built-in theme's name and version
+            // with it when the two share the uid.
+            if (builtin && builtin->get_uuid() == left.uid)
+                themes->set_default_theme(builtin);
+        }
+    }
+    left_out_versions.swap(versions_left_out);
+
+    if (!scan.left_out.empty()) {
         std::cerr << "Theme folder " << path_to_utf8(folder) << ": at most " << max_themes_loaded << " themes and "
-                  << max_theme_bytes_loaded / mebibyte << " MiB are loaded, the most recently changed first; "
-                  << left_out << " theme file(s) were left out." << '\n';
+                  << max_theme_bytes_loaded / mebibyte
+                  << " MiB are loaded, the user's own before downloaded ones, each the most recently changed first; "
+                  << scan.left_out.size() << " theme file(s) were left out:";
+        const char* separator = " ";
+        for (const auto& left : scan.left_out) {
+            std::cerr << separator << path_to_utf8(left.path.filename());
+            separator = ", ";
+        }
+        std::cerr << "." << '\n';
+    }
 }
 
 std::string huedial_vault::get_current_timestamp()

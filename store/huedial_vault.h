@@ -58,14 +58,17 @@ public:
     static std::shared_ptr<tintset_v1> import_theme_from_resources(const std::string& resource_name);
     // Writes theme_<uid>.hdx into the app-data theme folder, making the folder
     // first (std::filesystem::filesystem_error "create_directories" when that
-    // fails). False, with the file as it was, when the theme was not written.
+    // fails), as the user's own theme. False, with the file as it was, when
+    // the theme was not written.
     static bool store_theme_in_appdata(const std::shared_ptr<const tintset_v1>& theme);
     // Removes what killed writers left in the app-data theme folder, then
-    // adds every readable *.hdx of it to the collection, the most recently
-    // changed first, up to the limits above; how many were left out, and
-    // every file skipped, is reported on the standard error stream. Of two
-    // files of one uid the newer one wins. File-system errors ("exists",
-    // "directory_iterator::directory_iterator",
+    // loads its readable *.hdx files that are fit to keep, up to the limits
+    // above: the user's own before downloaded ones, each the most recently
+    // changed first. The collection's themes never pass the count: a theme
+    // loaded earlier whose file is now left out leaves it. Which files were
+    // left out, and every file skipped, is said on the standard error
+    // stream. Of the files of one uid the newer good one wins. File-system
+    // errors ("exists", "directory_iterator::directory_iterator",
     // "directory_iterator::operator++") reach the caller.
     void fill_theme_collection_from_appdata();
 
@@ -102,6 +105,11 @@ private:
     std::unique_ptr<huedial_web_client_v1> web_client;
     // Guards the first build of the collection; each store has its own.
     std::mutex collection_mutex;
+    // One fill at a time; guards what the last one left out.
+    std::mutex scan_mutex;
+    // uid → version of the theme files the last fill left out for the cap:
+    // installed all the same, so not fetched again.
+    tintset_collection_v1::version_map left_out_versions;
 };
 
 } // namespace vx1

@@ -4,13 +4,10 @@
 
 #include "store/huedial_vault.h"
 
-#include <filesystem>
-#include <iostream>
 #include <mutex>
 
 #include "framework/files/file_path.h"
 #include "store/huedial_web_client.h"
-#include "store/theme_folder_files.h"
 
 namespace vx1 {
 
@@ -26,16 +23,18 @@ huedial_vault::~huedial_vault() = default;
 
 huedial_vault::huedial_vault(huedial_vault&& other) noexcept : web_client(std::move(other.web_client))
 {
-    const std::lock_guard lock(other.collection_mutex);
+    const std::scoped_lock lock(other.collection_mutex, other.scan_mutex);
     collection = std::move(other.collection);
+    left_out_versions = std::move(other.left_out_versions);
 }
 
 huedial_vault& huedial_vault::operator=(huedial_vault&& other) noexcept
 {
     if (this == &other)
         return *this;
-    const std::scoped_lock lock(collection_mutex, other.collection_mutex);
+    const std::scoped_lock lock(collection_mutex, other.collection_mutex, scan_mutex, other.scan_mutex);
     collection = std::move(other.collection);
+    left_out_versions = std::move(other.left_out_versions);
     web_client = std::move(other.web_client);
     return *this;
 }
@@ -46,19 +45,18 @@ bool huedial_vault::download_themes(const std::string& base_url, std::function<v
         init_web_client(base_url);
         web_client->set_manifest_url(base_url + manifest_path);
     }
-    // The files on disk decide, loaded or not: a theme the collection left
-    // out at its cap is no missing theme. The collection adds what has no
-    // file (the built-in theme).
+    // What the collection holds, and the files the last scan left out for
+    // its cap: those are installed all the same. A file the scan could not
+    // read or refused counts for nothing, so that a damaged theme is fetched
+    // again.
     tintset_collection_v1::version_map local_versions = get_theme_collection()->get_theme_uids_with_versions();
-    const std::filesystem::path folder = get_huedial_appdata_folder_path();
-    try {
-        for (const auto& [uid, version] : theme_versions_on_disk(folder)) {
+    {
+        const std::lock_guard lock(scan_mutex);
+        for (const auto& [uid, version] : left_out_versions) {
             auto [known, added] = local_versions.emplace(uid, version);
             if (!added && known->second < version)
                 known->second = version;
         }
-    } catch (const std::filesystem::filesystem_error& error) {
-        std::cerr << "Theme folder " << path_to_utf8(folder) << " cannot be listed: " << error.what() << '\n';
     }
     web_client->schedule_theme_download(local_versions, true, std::move(done));
     return web_client->are_themes_downloading();

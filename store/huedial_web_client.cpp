@@ -6,16 +6,21 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <system_error>
 
 #include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "framework/files/file_path.h"
 #include "framework/files/file_replacement.h"
 #include "framework/files/file_system.h"
 #include "store/json_document.h"
 #include "store/theme_acceptance.h"
+#include "store/theme_folder_files.h"
 #include "theme/tintset_file_serializer.h"
 
 namespace vx1 {
@@ -61,16 +66,52 @@ void report_transfer_failure(const curl_calls& curl, CURL* handle, CURLcode code
     std::cerr << "." << '\n';
 }
 
-// One JSON object whose every value is an integer that fits a version.
-bool is_version_manifest(const rapidjson::Document& document)
+// At most this much of a member name or value is quoted in a message.
+constexpr std::size_t quoted_text_limit = 40;
+
+std::string quoted(const char* text, std::size_t length)
 {
+    if (length <= quoted_text_limit)
+        return "\"" + std::string(text, length) + "\"";
+    return "\"" + std::string(text, quoted_text_limit) + "...\"";
+}
+
+std::string json_text(const rapidjson::Value& value)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), std::min(buffer.GetSize(), quoted_text_limit));
+}
+
+// Why a version is none: a manifest lists whole numbers that fit 32 bits.
+std::string version_fault(const rapidjson::Value& value)
+{
+    if (value.IsInt64() || value.IsUint64())
+        return json_text(value) + ", beyond the largest version " +
+               std::to_string(std::numeric_limits<std::int32_t>::max());
+    if (value.IsNumber())
+        return json_text(value) + ", not a whole number";
+    if (value.IsString())
+        return "the text " + quoted(value.GetString(), value.GetStringLength()) + ", not a number";
+    return json_text(value) + ", not a number";
+}
+
+// Empty when the document is one JSON object whose every value is an
+// integer that fits a version; else what is wrong, in words.
+std::string manifest_fault(const rapidjson::Document& document)
+{
+    if (document.HasParseError())
+        return std::string("it is no JSON text: ") + rapidjson::GetParseError_En(document.GetParseError()) +
+               " (at byte " + std::to_string(document.GetErrorOffset()) + ")";
     if (!document.IsObject())
-        return false;
+        return "it is no JSON object of theme versions";
     for (const auto& member : document.GetObject()) {
         if (!member.value.IsInt())
-            return false;
+            return "the version of " + quoted(member.name.GetString(), member.name.GetStringLength()) + " is " +
+                   version_fault(member.value);
     }
-    return true;
+    return {};
 }
 
 // Limits that hold for every transfer of the handle.
@@ -328,20 +369,22 @@ bool huedial_web_client_v1::download_manifest()
 
     if (file_time < 0 || file_time > known_time) {
         transfer.unlock();
-        return take_over_manifest(text, static_cast<std::int32_t>(file_time));
+        return take_over_manifest(text, static_cast<std::int32_t>(file_time), url);
     }
     std::cout << "No new manifest to download." << std::endl;
     return true;
 }
 
-bool huedial_web_client_v1::take_over_manifest(const std::string& text, std::int32_t file_time)
+bool huedial_web_client_v1::take_over_manifest(const std::string& text, std::int32_t file_time,
+                                               const std::string& url)
 {
     rapidjson::Document document;
     parse_json_document(document, text.data(), text.size());
     // Only an object of integer versions is a manifest; anything else is
     // refused whole and changes nothing.
-    if (document.HasParseError() || !is_version_manifest(document)) {
-        std::cerr << "JSON parsing error." << '\n';
+    if (const std::string fault = manifest_fault(document); !fault.empty()) {
+        std::cerr << "JSON parsing error." << '\n'
+                  << "The manifest " << url << " is refused: " << fault << "." << '\n';
         return false;
     }
     version_map versions;
@@ -518,8 +561,18 @@ void huedial_web_client_v1::run_download_pass()
         std::lock_guard lock(state_mutex);
         // One rename: the installed file is the old one or the new one,
         // whole, also for a process that reads it meanwhile.
-        if (fetched.file && !fetched.file->commit())
-            std::cerr << "Failed to install theme file: " << fetched.file->error() << '\n';
+        if (fetched.file) {
+            std::string reason;
+            if (!fetched.file->commit())
+                std::cerr << "Failed to install theme file: " << fetched.file->error() << '\n';
+            // Left after the rename, so that a theme the user imported is
+            // never marked as a download; a mark missing after a crash only
+            // makes a download count as the user's.
+            else if (!leave_downloaded_mark(final_path, reason))
+                std::cerr << "Theme file " << path_to_utf8(final_path)
+                          << " counts as the user's own: its mark of a download cannot be written: " << reason
+                          << '\n';
+        }
         fetched.file.reset();
         // What older versions left at their fixed temporary name.
         std::error_code ignored;

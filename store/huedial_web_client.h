@@ -112,7 +112,7 @@ public:
 
 private:
     struct fetched_theme;
-    bool take_over_manifest(const std::string& text, std::int32_t file_time);
+    bool take_over_manifest(const std::string& text, std::int32_t file_time, const std::string& url);
     void run_download_pass();
     // What a theme file must hold to be installed: the uid and version the
     // manifest listed.

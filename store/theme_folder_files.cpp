@@ -1,12 +1,12 @@
 #include "store/theme_folder_files.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 
 #include "framework/files/file_lock.h"
-#include "theme/tintset_file_serializer.h"
+#include "framework/files/file_replacement.h"
 
 namespace vx1 {
 
@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using name_text = fs::path::string_type;
+
+constexpr const char* downloaded_mark_ending = ".downloaded";
 
 name_text native_text(const char* ascii)
 {
@@ -52,54 +54,68 @@ void for_each_entry(const fs::path& folder, Visit visit)
 
 } // namespace
 
-std::vector<fs::path> theme_files_in_load_order(const fs::path& folder)
+std::vector<theme_folder_file> theme_files_in_load_order(const fs::path& folder)
 {
     static const name_text extension = native_text(".hdx");
+    static const name_text mark_ending = native_text(downloaded_mark_ending);
     struct candidate {
-        fs::path path;
+        theme_folder_file file;
         fs::file_time_type modified;
     };
     std::vector<candidate> found;
+    std::unordered_set<name_text> marks;
     for_each_entry(folder, [&](const fs::directory_entry& entry) {
-        if (!ends_with(entry.path().filename().native(), extension))
+        const name_text name = entry.path().filename().native();
+        if (ends_with(name, mark_ending)) {
+            marks.insert(name);
+            return;
+        }
+        if (!ends_with(name, extension))
             return;
         std::error_code ec;
         // A file whose time cannot be read sorts last; it is still tried.
         fs::file_time_type modified = entry.last_write_time(ec);
         if (ec)
             modified = fs::file_time_type::min();
-        found.push_back({entry.path(), modified});
+        found.push_back({{entry.path(), false}, modified});
     });
+    for (candidate& each : found)
+        each.file.downloaded = marks.count(each.file.path.filename().native() + mark_ending) != 0;
     std::sort(found.begin(), found.end(), [](const candidate& a, const candidate& b) {
+        if (a.file.downloaded != b.file.downloaded)
+            return b.file.downloaded;
         if (a.modified != b.modified)
             return a.modified > b.modified;
-        return a.path.filename().native() < b.path.filename().native();
+        return a.file.path.filename().native() < b.file.path.filename().native();
     });
-    std::vector<fs::path> paths;
-    paths.reserve(found.size());
-    for (candidate& file : found)
-        paths.push_back(std::move(file.path));
-    return paths;
+    std::vector<theme_folder_file> files;
+    files.reserve(found.size());
+    for (candidate& each : found)
+        files.push_back(std::move(each.file));
+    return files;
 }
 
-std::unordered_map<std::uint32_t, std::int32_t> theme_versions_on_disk(const fs::path& folder)
+fs::path downloaded_mark_path(const fs::path& theme_file)
 {
-    std::unordered_map<std::uint32_t, std::int32_t> versions;
+    fs::path mark = theme_file;
+    mark += native_text(downloaded_mark_ending);
+    return mark;
+}
+
+bool leave_downloaded_mark(const fs::path& theme_file, std::string& reason)
+{
+    // Only a regular file is made or kept: a FIFO in its place would hold
+    // the download thread.
+    return write_whole_file(downloaded_mark_path(theme_file), "", 0, reason, special_target::refuse);
+}
+
+bool remove_downloaded_mark(const fs::path& theme_file, std::string& reason)
+{
     std::error_code ec;
-    if (!fs::exists(folder, ec))
-        return versions;
-    for (const fs::path& path : theme_files_in_load_order(folder)) {
-        std::uint32_t uid = 0;
-        std::uint32_t version = 0;
-        if (!tintset_file_serializer_v1::read_identity_from_path(path, uid, version))
-            continue;
-        const auto as_version = static_cast<std::int32_t>(
-            std::min<std::uint32_t>(version, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
-        auto [known, added] = versions.emplace(uid, as_version);
-        if (!added)
-            known->second = std::max(known->second, as_version);
-    }
-    return versions;
+    fs::remove(downloaded_mark_path(theme_file), ec);
+    if (ec)
+        reason = ec.message();
+    return !ec;
 }
 
 std::size_t remove_abandoned_theme_temporaries(const fs::path& folder)

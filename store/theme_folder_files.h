@@ -1,29 +1,41 @@
 #pragma once
-// What the app-data theme folder holds, read from the files themselves:
-// the theme files in the order the store loads them, the uid and version
-// each one names (loaded or not), and the temporary files that killed
-// writers left behind.
+// What the app-data theme folder holds: the theme files in the order the
+// store loads them, the marks that tell downloaded ones from the user's, and
+// the temporary files that killed writers left behind.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 namespace vx1 {
 
+// A theme file of the folder, and whether the download client installed it
+// (its mark lies beside it). Every other theme file is the user's: imported,
+// copied in by hand, or written by an earlier version, which left no marks.
+struct theme_folder_file {
+    std::filesystem::path path;
+    bool downloaded = false;
+};
+
 // Every entry of the folder whose name ends in ".hdx" (compared as written),
-// newest modification first, then by name: when the store cannot load them
-// all, the theme the user imported or fetched last is kept, and the same
-// files are kept at every start. File-system errors are raised with the
+// the user's files before downloaded ones, each group newest modification
+// first, then by name: when the store cannot load them all, downloads give
+// way before the user's own themes, the theme fetched last is kept, and the
+// same files are kept at every start. File-system errors are raised with the
 // operation names "directory_iterator::directory_iterator" and
 // "directory_iterator::operator++".
-std::vector<std::filesystem::path> theme_files_in_load_order(const std::filesystem::path& folder);
+std::vector<theme_folder_file> theme_files_in_load_order(const std::filesystem::path& folder);
 
-// uid → theme version of every theme file of the folder, from the files'
-// heads; a file without a container head is left out, and of two files of
-// one uid the higher version counts. No folder gives an empty map; other
-// file-system errors are raised as by theme_files_in_load_order.
-std::unordered_map<std::uint32_t, std::int32_t> theme_versions_on_disk(const std::filesystem::path& folder);
+// The mark of a downloaded theme file: an empty file named after it with
+// ".downloaded" added, which no scan reads as a theme.
+std::filesystem::path downloaded_mark_path(const std::filesystem::path& theme_file);
+// Leaves the mark beside a theme file the download client installed; false,
+// with the reason, when it cannot be written.
+bool leave_downloaded_mark(const std::filesystem::path& theme_file, std::string& reason);
+// The theme file is the user's now; false, with the reason, when its mark
+// stays.
+bool remove_downloaded_mark(const std::filesystem::path& theme_file, std::string& reason);
 
 // Removes the temporary files of theme writes (".theme_<uid>.hdx.<letters>")
 // that no live writer holds, in this process or another: what a process

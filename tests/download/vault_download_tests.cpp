@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "store/huedial_vault.h"
+#include "store/theme_folder_files.h"
 #include "tests/download/completion_probe.h"
 #include "tests/download/theme_server_fixture.h"
 #include "theme/tintset.h"
@@ -96,6 +97,43 @@ TEST_F(vault_download_test, WhatToFetchComesFromTheThemeFilesOnDiskLoadedOrNot)
     EXPECT_EQ(std::set<std::string>(fetched.begin(), fetched.end()),
               (std::set<std::string>{"/00/00/0002.hdx", "/00/00/0fff.hdx"}));
     EXPECT_EQ(fetched.size(), 2u);
+}
+
+// A theme file whose head names the version the server lists but that the
+// scan cannot load is no installed theme: it is fetched again, and the
+// download is marked as one.
+TEST_F(vault_download_test, AThemeFileTheScanCannotLoadIsFetchedAgain)
+{
+    write_manifest(R"({"0000002a": 3})");
+    const std::string fresh = serve_theme(42, 3);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"cut short", fresh.substr(0, fresh.size() / 2)},
+        {"without anchors", theme_container_bytes(42, 3, 0)},
+    };
+    for (const auto& file : damaged) {
+        SCOPED_TRACE(file.what);
+        write_file_bytes(installed("theme_0000002a.hdx"), file.bytes);
+        fs::remove(downloaded_mark_path(installed("theme_0000002a.hdx")));
+        huedial_vault host;
+        ::testing::internal::CaptureStderr();
+        host.fill_theme_collection_from_appdata();
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("theme_0000002a.hdx is skipped"), std::string::npos) << report;
+        completion_probe done;
+        ASSERT_TRUE(host.download_themes(base_url(), done.routine([&](auto&) {
+            host.fill_theme_collection_from_appdata();
+        })));
+        ASSERT_TRUE(wait_until([&] { return done.calls() == 1; }));
+        host.stop_download_themes();
+        EXPECT_EQ(read_file_bytes(installed("theme_0000002a.hdx")), fresh);
+        ASSERT_TRUE(host.get_theme_collection()->get_theme_by_uid(42));
+        const auto files = theme_files_in_load_order(huedial_vault::get_huedial_appdata_folder_path());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files[0].downloaded);
+    }
 }
 
 TEST_F(vault_download_test, DownloadsNewerThemesAndKeepsTheClientForTheSameServer)

@@ -359,22 +359,34 @@ TEST_F(web_client_test, FirstManifestWithFileTimeZeroIsNotTakenOver)
 // Deep enough to overflow the stack of a recursive parser.
 const std::string deeply_nested_manifest = std::string(200000, '[') + std::string(200000, ']');
 
-class web_client_bad_manifest_test : public web_client_test, public ::testing::WithParamInterface<const char*> {};
+struct bad_manifest {
+    std::string text;
+    // What the refusal says after the manifest's URL.
+    std::string reason;
+};
 
-TEST_P(web_client_bad_manifest_test, IsRefusedAndChangesNothing)
+void PrintTo(const bad_manifest& manifest, std::ostream* out)
+{
+    *out << manifest.text.substr(0, 40);
+}
+
+class web_client_bad_manifest_test : public web_client_test, public ::testing::WithParamInterface<bad_manifest> {};
+
+TEST_P(web_client_bad_manifest_test, IsRefusedWithItsUrlAndReasonAndChangesNothing)
 {
     auto& c = make_client();
     write_manifest(R"({"0000002a": 3})");
     set_file_time(served / "manifest.json", manifest_time);
     ASSERT_TRUE(c.download_manifest());
 
-    write_manifest(GetParam());
+    write_manifest(GetParam().text);
     set_file_time(served / "manifest.json", manifest_time + 60);
     ::testing::internal::CaptureStderr();
     bool taken = c.download_manifest();
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(taken);
-    EXPECT_EQ(errors, "JSON parsing error.\n");
+    EXPECT_EQ(errors, "JSON parsing error.\nThe manifest " + base_url() + "/manifest.json is refused: " +
+                          GetParam().reason + ".\n");
     EXPECT_EQ(c.get_server_version_of_theme(42), 3);
 
     // The refused manifest did not move the manifest time either.
@@ -384,12 +396,30 @@ TEST_P(web_client_bad_manifest_test, IsRefusedAndChangesNothing)
     EXPECT_EQ(c.get_server_version_of_theme(42), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, web_client_bad_manifest_test,
-                         ::testing::Values("", "not json", "[1, 2]", "3", R"({"0000002a": "3"})",
-                                           R"({"0000002a": 3.0})", R"({"0000002a": 5000000000})",
-                                           R"({"0000002a": null})", R"({"0000002a": 3,})",
-                                           R"({"0000002a": 3} {})", R"({"0000002a": 3} // note)",
-                                           deeply_nested_manifest.c_str()));
+const std::string not_an_object = "it is no JSON object of theme versions";
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, web_client_bad_manifest_test,
+    ::testing::Values(
+        bad_manifest{"", "it is no JSON text: The document is empty. (at byte 0)"},
+        bad_manifest{"not json", "it is no JSON text: Invalid value. (at byte 1)"},
+        bad_manifest{R"({"0000002a": 3, "0000)",
+                     "it is no JSON text: Missing a closing quotation mark in string. (at byte 21)"},
+        bad_manifest{R"({"0000002a": 3)", "it is no JSON text: Missing a comma or '}' after an object member. "
+                                          "(at byte 14)"},
+        bad_manifest{"[1, 2]", not_an_object}, bad_manifest{"3", not_an_object},
+        bad_manifest{R"({"0000002a": "3"})", R"(the version of "0000002a" is the text "3", not a number)"},
+        bad_manifest{R"({"0000002a": 3.0})", R"(the version of "0000002a" is 3.0, not a whole number)"},
+        bad_manifest{R"({"00000001": 1, "0000002a": 99999999999})",
+                     R"(the version of "0000002a" is 99999999999, beyond the largest version 2147483647)"},
+        bad_manifest{R"({"0000002a": null})", R"(the version of "0000002a" is null, not a number)"},
+        bad_manifest{R"({"0000002a": 3,})",
+                     "it is no JSON text: Missing a name for object member. (at byte 15)"},
+        bad_manifest{R"({"0000002a": 3} {})",
+                     "it is no JSON text: The document root must not be followed by other values. (at byte 16)"},
+        bad_manifest{R"({"0000002a": 3} // note)",
+                     "it is no JSON text: The document root must not be followed by other values. (at byte 16)"},
+        bad_manifest{deeply_nested_manifest, not_an_object}));
 
 TEST_F(web_client_test, UidZeroIsNeverQueued)
 {

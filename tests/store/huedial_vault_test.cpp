@@ -14,6 +14,7 @@
 
 #include "store/huedial_vault.h"
 #include "store/lut_files.h"
+#include "store/theme_folder_files.h"
 #include "store_test_support.h"
 #include "theme/tintset_file_serializer.h"
 
@@ -237,23 +238,35 @@ std::size_t themes_from_files(huedial_vault& vault)
     return vault.get_theme_collection()->get_theme_names_with_uid().size() - 1;
 }
 
-TEST_F(AppDataThemes, ScanLoadsAtMostItsCountOfThemesAndSaysSo)
+// The line a scan writes when it leaves files out, naming them in the order
+// it passed them over.
+std::string left_out_line(const std::filesystem::path& folder, const std::vector<std::string>& names)
 {
-    // Themes without tables: a container of one (absent) record each.
-    for (std::uint32_t uid = 100; uid < 100 + huedial_vault::max_themes_loaded; ++uid) {
-        put_theme("theme_" + std::to_string(uid) + ".hdx", tintset_v1("T", 1, uid));
-        set_age("theme_" + std::to_string(uid) + ".hdx", static_cast<int>(uid));
-    }
-    testing::internal::CaptureStderr();
-    vault.fill_theme_collection_from_appdata();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(themes_from_files(vault), huedial_vault::max_themes_loaded);
+    std::string line = "Theme folder " + folder.string() +
+                       ": at most 64 themes and 256 MiB are loaded, the user's own before downloaded ones, each the "
+                       "most recently changed first; " +
+                       std::to_string(names.size()) + " theme file(s) were left out:";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        line += (i ? ", " : " ") + names[i];
+    return line + ".\n";
+}
 
-    // The user's own theme, imported last, under a name that sorts last and
-    // wherever the file system lists it: the oldest file gives way, and the
-    // same at every start.
-    put_theme("theme_ffffff00.hdx", tintset_v1("Mine", 1, 0xffffff00u));
-    set_age("theme_ffffff00.hdx", 1000);
+// Downloads fill the cap: the user's import, older than all of them, stays
+// at every start and in a process that fills again after more downloads.
+TEST_F(AppDataThemes, CapLeavesOutDownloadsBeforeTheUsersThemesAndNamesThem)
+{
+    const auto download = [&](std::uint32_t uid, int age) {
+        const std::string name = "theme_" + std::to_string(uid) + ".hdx";
+        put_theme(name, *small_theme(uid, 1, "Fetched"));
+        set_age(name, age);
+        std::string reason;
+        ASSERT_TRUE(leave_downloaded_mark(theme_folder() / name, reason)) << reason;
+    };
+    put_theme("theme_ffffff00.hdx", *small_theme(0xffffff00u, 1, "Mine"));
+    set_age("theme_ffffff00.hdx", 0);
+    for (std::uint32_t uid = 100; uid < 100 + huedial_vault::max_themes_loaded; ++uid)
+        download(uid, static_cast<int>(uid));
+
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         huedial_vault fresh;
@@ -263,10 +276,25 @@ TEST_F(AppDataThemes, ScanLoadsAtMostItsCountOfThemesAndSaysSo)
         EXPECT_EQ(themes_from_files(fresh), huedial_vault::max_themes_loaded);
         EXPECT_TRUE(fresh.get_theme_collection()->get_theme_by_uid(0xffffff00u));
         EXPECT_FALSE(fresh.get_theme_collection()->get_theme_by_uid(100));
-        EXPECT_EQ(report, "Theme folder " + theme_folder().string() +
-                              ": at most 64 themes and 256 MiB are loaded, the most recently changed first; 1 theme "
-                              "file(s) were left out.\n");
+        EXPECT_EQ(report, left_out_line(theme_folder(), {"theme_100.hdx"}));
     }
+
+    // A long-running host: its second fill after 33 more downloads holds the
+    // count, the oldest downloads giving way.
+    vault.fill_theme_collection_from_appdata();
+    std::vector<std::string> expected_left_out;
+    for (std::uint32_t uid = 200; uid < 233; ++uid)
+        download(uid, static_cast<int>(uid) + 1000);
+    for (std::uint32_t uid = 133; uid >= 100; --uid)
+        expected_left_out.push_back("theme_" + std::to_string(uid) + ".hdx");
+    testing::internal::CaptureStderr();
+    vault.fill_theme_collection_from_appdata();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(themes_from_files(vault), huedial_vault::max_themes_loaded);
+    EXPECT_TRUE(vault.get_theme_collection()->get_theme_by_uid(0xffffff00u));
+    EXPECT_TRUE(vault.get_theme_collection()->get_theme_by_uid(232));
+    EXPECT_FALSE(vault.get_theme_collection()->get_theme_by_uid(133));
+    EXPECT_EQ(report, left_out_line(theme_folder(), expected_left_out));
 }
 
 TEST_F(AppDataThemes, ScanReadsAtMostItsBytesAndSaysSo)
@@ -289,7 +317,7 @@ TEST_F(AppDataThemes, ScanReadsAtMostItsBytesAndSaysSo)
         testing::internal::CaptureStderr();
         fresh.fill_theme_collection_from_appdata();
         const std::string report = testing::internal::GetCapturedStderr();
-        EXPECT_NE(report.find("are loaded, the most recently changed first; 1 theme file(s) were left out."),
+        EXPECT_NE(report.find(left_out_line(theme_folder(), {theme_age == 10 ? "big3.hdx" : "theme_00000002.hdx"})),
                   std::string::npos)
             << report;
         EXPECT_EQ(fresh.get_theme_collection()->get_theme_by_uid(2) != nullptr, theme_age == 10);
@@ -320,6 +348,62 @@ TEST_F(AppDataThemes, SkippedThemeFilesAreReported)
                   std::string::npos)
             << report;
     EXPECT_TRUE(vault.get_theme_collection()->get_theme_by_uid(2));
+}
+
+// A theme file that imports and downloads would refuse is skipped with the
+// reason, newer or not; the good file of its uid is the theme loaded.
+TEST_F(AppDataThemes, ThemesUnfitToKeepAreSkippedAndAGoodFileOfTheirUidWins)
+{
+    const auto with_anchors = [](std::vector<float> angles) {
+        auto theme = std::make_shared<tintset_v1>("Unfit", 2, 9);
+        for (const float angle : angles)
+            theme->add_anchor_lut(std::make_shared<lut_argb<32>>(lut_init::identity), angle);
+        return theme;
+    };
+    const struct {
+        const char* what;
+        std::shared_ptr<tintset_v1> theme;
+        const char* reason;
+    } cases[] = {
+        {"no anchors", with_anchors({}), "it is not self-consistent"},
+        {"one angle twice", with_anchors({40.0f, 40.0f}), "it is not self-consistent"},
+        {"eleven anchors", with_anchors({0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300}),
+         "it has 11 anchor LUTs, more than the 10 a theme can keep."},
+    };
+    for (const auto& unfit : cases) {
+        SCOPED_TRACE(unfit.what);
+        std::filesystem::remove_all(theme_folder());
+        put_theme("theme_00000009.hdx", *small_theme(9, 1, "Good"));
+        put_theme("copy.hdx", *unfit.theme);
+        set_age("theme_00000009.hdx", 10);
+        set_age("copy.hdx", 20);
+        for (const bool with_good_file : {true, false}) {
+            if (!with_good_file)
+                std::filesystem::remove(theme_folder() / "theme_00000009.hdx");
+            huedial_vault fresh;
+            testing::internal::CaptureStderr();
+            fresh.fill_theme_collection_from_appdata();
+            const std::string report = testing::internal::GetCapturedStderr();
+            EXPECT_NE(report.find("Theme file " + (theme_folder() / "copy.hdx").string() + " is skipped: " +
+                                  unfit.reason),
+                      std::string::npos)
+                << report;
+            const auto loaded = fresh.get_theme_collection()->get_theme_by_uid(9);
+            EXPECT_EQ(loaded ? loaded->get_name() : "none", with_good_file ? "Good" : "none");
+        }
+    }
+}
+
+// The import's own file is the user's, also where a download stood.
+TEST_F(AppDataThemes, StoringAThemeTakesTheMarkOfADownloadAway)
+{
+    put_theme("theme_000000ab.hdx", *small_theme(171, 1, "Fetched"));
+    std::string reason;
+    ASSERT_TRUE(leave_downloaded_mark(theme_folder() / "theme_000000ab.hdx", reason)) << reason;
+    ASSERT_TRUE(theme_files_in_load_order(theme_folder()).at(0).downloaded);
+    ASSERT_TRUE(huedial_vault::store_theme_in_appdata(small_theme(171, 2, "Mine")));
+    EXPECT_FALSE(theme_files_in_load_order(theme_folder()).at(0).downloaded);
+    EXPECT_FALSE(std::filesystem::exists(downloaded_mark_path(theme_folder() / "theme_000000ab.hdx")));
 }
 
 TEST_F(AppDataThemes, NewerFileOfOneUidWinsWithinOneScan)
