@@ -1,8 +1,8 @@
 // What every tool keeps and says: an input's colour tags and colour type
 // reach the output; the progress of a run is one bar on a terminal and one
-// line elsewhere; a configuration folder that the plug-in cannot use is
-// named with the reason; the line after grading by hand is the same in
-// every tool.
+// line elsewhere; a configuration folder that the plug-in cannot use fails
+// no tool and is named once with the reason; the line after grading by hand
+// is the same in every tool.
 #include "tool_runs.h"
 #include "hosts/cli/editor_values.h"
 #include "tests/support/png_bytes.h"
@@ -257,29 +257,94 @@ TEST(ToolProgress, OneBarOnATerminalOneLineElsewhere)
     }
 }
 
-TEST(ToolMessages, AConfigurationFolderThePlugInCannotUseIsNamed)
+// Themes are optional: a theme folder that is a file, one that cannot be
+// read, or one that cannot be made fails no tool and no editor. Each grades
+// with the built-in theme as it would with a sound folder (a project saved
+// before the folder broke included), and a folder that is not used is named
+// once with the reason.
+TEST(ToolMessages, AConfigurationFolderThePlugInCannotUseFailsNoToolAndIsNamedOnce)
 {
-    const fs::path dir = fresh_folder("config");
-    ASSERT_EQ(run_in(dir, render_tool + " --write-sample chart.png --size 32x24").status, 0);
-    // Where the theme folder should be, a file: the plug-in cannot list it.
-    fs::create_directories(dir / "appdata" / "Vexmora");
-    put_file(dir / "appdata" / "Vexmora" / "Huedial", {'x'});
-    const std::string folder = (dir / "appdata" / "Vexmora" / "Huedial").string();
+    constexpr uid_t nobody = 65534;
+    constexpr gid_t nogroup = 65534;
+    const std::string as_nobody = "setpriv --reuid=" + std::to_string(nobody) + " --regid=" + std::to_string(nogroup) +
+                                  " --clear-groups ";
+    // Outputs to compare, and the editor's window drawn with no theme
+    // server to ask.
+    const std::vector<std::pair<std::string, std::string>> runs = {
+        {render_tool + " --angle 200 --strength 90 chart.png out.png", "out.png"},
+        {filter_tool + " --angle 200 --strength 90 chart.png out.png", "out.png"},
+        {aehost_tool + " render look.hdap chart.png out.png", "out.png"},
+        {aehost_tool + " save new.hdap --angle 200 --strength 90", "new.hdap"},
+        {pshost_tool + " --registry registry.bin repeat chart.png out.png", "out.png"},
+        {"HUEDIAL_THEME_SERVER_URL=http://127.0.0.1:9 " + editor_tool + " chart.png --screenshot out.png", ""},
+    };
+    const auto prepare = [](const fs::path& dir) {
+        ASSERT_EQ(run_in(dir, render_tool + " --write-sample chart.png --size 32x24").status, 0);
+        ASSERT_EQ(run_in(dir, aehost_tool + " save look.hdap --angle 200 --strength 90").status, 0);
+        fs::copy_file(earlier_pshost_registry(), dir / "registry.bin");
+    };
+    const fs::path sound = fresh_folder("config-sound");
+    prepare(sound);
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const auto& [command, output] : runs) {
+        const run_result r = run_in(sound, command);
+        ASSERT_EQ(r.status, 0) << command << "\n" << r.output;
+        expected.push_back(output.empty() ? std::vector<std::uint8_t>{} : file_bytes(sound / output));
+        fs::remove(sound / "out.png");
+    }
+
     const struct {
-        std::string command;
-        std::string message;
+        const char* name;
+        bool as_root;
+        // Breaks the theme folder of the configuration folder given.
+        void (*breaks)(const fs::path& vendor);
+        const char* reason; // the line's reason, none when nothing is read
     } cases[] = {
-        {render_tool + " chart.png out.png", "huedial-render: the plug-in failed at parameter setup: "},
-        {aehost_tool + " save look.hdap", "huedial-aehost: the plug-in failed at parameter setup: "},
-        {filter_tool + " chart.png out.png", "huedial-filter: the filter failed: "},
-        {pshost_repeat() + " chart.png out.png", "huedial-pshost: the filter failed: "},
+        {"a file", true, [](const fs::path& vendor) { put_file(vendor / "Huedial", {'x'}); }, "it is not a folder"},
+        {"unreadable", false, [](const fs::path& vendor) {
+             fs::create_directories(vendor / "Huedial");
+             fs::permissions(vendor / "Huedial", fs::perms::none);
+         },
+         "Permission denied"},
+        {"not to be made", false, [](const fs::path& vendor) {
+             fs::create_directories(vendor);
+             fs::permissions(vendor, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         nullptr},
     };
     for (const auto& c : cases) {
-        const run_result r = run_in(dir, c.command);
-        EXPECT_EQ(r.status, 1) << c.command << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.message + "the configuration folder " + folder + " is not a folder"), std::string::npos)
-            << r.output;
-        EXPECT_FALSE(fs::exists(dir / "out.png"));
+        SCOPED_TRACE(c.name);
+        if (!c.as_root && ::geteuid() != 0) {
+            ADD_FAILURE() << "needs root to run the tools as another user";
+            continue;
+        }
+        const fs::path dir = fresh_folder(std::string("config-") + c.name);
+        prepare(dir);
+        const fs::path vendor = dir / "appdata" / "Vexmora";
+        fs::remove_all(vendor / "Huedial");
+        if (!c.as_root) {
+            for (const auto& entry : fs::recursive_directory_iterator(dir))
+                ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nogroup), 0) << entry.path();
+            ASSERT_EQ(::chown(dir.c_str(), nobody, nogroup), 0);
+        }
+        c.breaks(vendor);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto& [command, output] = runs[i];
+            const run_result r = run_in(dir, (c.as_root ? "" : as_nobody) + command);
+            EXPECT_EQ(r.status, 0) << command << "\n" << r.output;
+            if (!output.empty())
+                EXPECT_EQ(file_bytes(dir / output), expected[i]) << command;
+            EXPECT_TRUE(output.empty() || fs::remove(dir / output)) << command;
+            EXPECT_EQ(r.output.find("filesystem"), std::string::npos) << r.output;
+            const std::string line = "Theme folder " + (vendor / "Huedial").string() + " is not used: ";
+            const std::size_t first = r.output.find(line);
+            if (!c.reason) {
+                EXPECT_EQ(first, std::string::npos) << command << "\n" << r.output;
+                continue;
+            }
+            EXPECT_NE(r.output.find(line + c.reason + ".\n"), std::string::npos) << command << "\n" << r.output;
+            EXPECT_EQ(r.output.find(line, first + 1), std::string::npos) << "said once\n" << r.output;
+        }
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+// Themes of the app-data folder are optional: when the folder cannot be
+// used, the plug-in goes on with its built-in theme and says why in words.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace vx1 {
+
+// True when something other than a folder (a file, say) has the place of
+// the folder; the system's reason then says less than "not a folder".
+bool theme_folder_taken(const std::filesystem::path& folder);
+
+// Why the folder cannot be used after `error`: "it is not a folder" where
+// something else has its place, else the system's text of the error.
+std::string theme_folder_problem(const std::filesystem::path& folder, const std::error_code& error);
+
+} // namespace vx1
