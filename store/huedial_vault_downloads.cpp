@@ -5,12 +5,12 @@
 #include "store/huedial_vault.h"
 
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 
 #include "framework/files/file_path.h"
 #include "store/huedial_web_client.h"
 #include "store/theme_folder_files.h"
+#include "store/theme_folder_problem.h"
 
 namespace vx1 {
 
@@ -58,7 +58,7 @@ bool huedial_vault::download_themes(const std::string& base_url, std::function<v
                 known->second = version;
         }
     } catch (const std::filesystem::filesystem_error& error) {
-        std::cerr << "Theme folder " << path_to_utf8(folder) << " cannot be listed: " << error.what() << '\n';
+        say_theme_folder_not_used(folder, error.code());
     }
     web_client->schedule_theme_download(local_versions, true, std::move(done));
     return web_client->are_themes_downloading();

@@ -15,4 +15,11 @@ bool theme_folder_taken(const std::filesystem::path& folder);
 // something else has its place, else the system's text of the error.
 std::string theme_folder_problem(const std::filesystem::path& folder, const std::error_code& error);
 
+// "Theme folder <path> is not used: <why>." on the standard error stream,
+// once: every attach reads the folder again, and the user needs the line
+// once. Said again only for another reason, or after the folder was read.
+void say_theme_folder_not_used(const std::filesystem::path& folder, const std::error_code& error);
+// The folder was read: its next failure is news again.
+void theme_folder_read();
+
 } // namespace vx1

@@ -211,7 +211,8 @@ TEST_F(editor_view_test, AThemeFolderThatCannotBeUsedOpensTheEditorAndDownloadsA
     forget_theme_at_end(imported_uid);
     server.serve_theme(served_uid, 2);
     server.write_manifest(
-        "{\"" + tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(served_uid, nullptr, nullptr) + "\": 2}");
+        "{\"" + tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(served_uid, nullptr, nullptr) +
+        "\": 2}");
     setenv("HUEDIAL_THEME_SERVER_URL", server.base_url().c_str(), 1);
     const auto source = make_temp_folder("import-nowhere");
     write_theme_folder(source, "Nowhere", 1, "7e574202");
