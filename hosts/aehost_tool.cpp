@@ -9,7 +9,6 @@
 #include "framework/files/interrupt_cleanup.h"
 #include "hosts/aehost/ae_host.h"
 #include "hosts/aehost/host_memory.h"
-#include "hosts/cli/config_folder.h"
 #include "hosts/cli/editor_user.h"
 #include "hosts/cli/file_system.h"
 #include "hosts/cli/option_reader.h"
@@ -67,15 +66,11 @@ void usage()
                 cli::grade_option_help, HUEDIAL_AEX_DEFAULT_PATH);
 }
 
-// A plug-in command that failed, in words: the configuration folder when
-// that is the reason, else the command and its number.
+// A plug-in command that failed, in words: the command and its number.
 std::string plugin_failure(const std::string& what, PF_Err err)
 {
-    // Memory that ran out is never the configuration folder's fault.
     if (err == PF_Err_OUT_OF_MEMORY)
         return "the plug-in failed " + what + ": not enough memory (error " + std::to_string(err) + ")";
-    if (const std::string problem = cli::config_folder_problem(); !problem.empty())
-        return "the plug-in failed " + what + ": " + problem;
     return "the plug-in failed " + what + " (error " + std::to_string(err) + ")";
 }
 

@@ -21,6 +21,7 @@
 #include "store/json_document.h"
 #include "store/theme_acceptance.h"
 #include "store/theme_folder_files.h"
+#include "store/theme_folder_problem.h"
 #include "theme/tintset_file_serializer.h"
 
 namespace vx1 {
@@ -262,17 +263,21 @@ bool huedial_web_client_v1::start_download_themes(std::function<void()> done)
             return false;
         folder = path_from_utf8(download_folder);
     }
-    // Reported under the operation names the theme store uses for its folder.
+    // A folder that cannot be used keeps the themes the user has; the
+    // editor that asked for them opens all the same.
     std::error_code ec;
-    const bool present = fs::exists(folder, ec);
-    if (ec)
-        throw fs::filesystem_error("exists", folder, ec);
-    if (!present) {
-        const bool created = fs::create_directories(folder, ec);
-        if (ec)
-            throw fs::filesystem_error("create_directories", folder, ec);
-        if (!created)
+    bool usable = fs::exists(folder, ec);
+    const char* failed = "used";
+    if (!ec && !usable) {
+        failed = "made";
+        if (!fs::create_directories(folder, ec) && !ec)
             return false;
+        usable = !ec;
+    }
+    if (!usable || theme_folder_taken(folder)) {
+        std::cerr << "Theme downloads are not started: the theme folder " << path_to_utf8(folder) << " cannot be "
+                  << failed << ": " << theme_folder_problem(folder, ec) << "." << '\n';
+        return false;
     }
     {
         std::lock_guard lock(state_mutex);

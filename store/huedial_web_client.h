@@ -69,8 +69,9 @@ public:
     // (a missing local entry counts as 0) and, with start, begins a pass when
     // none runs. False when the manifest could not be taken.
     bool schedule_theme_download(const version_map& local_versions, bool start, std::function<void()> done);
-    // True when a download thread was started. File-system errors "exists"
-    // and "create_directories" of the download folder reach the caller.
+    // True when a download thread was started. A download folder that cannot
+    // be made or used starts none, and why is said on the standard error
+    // stream.
     bool start_download_themes(std::function<void()> done);
     // −1 while no pass runs, else the progress of the pass, 0 to 100.
     float get_download_themes_percentage();

@@ -1,7 +1,6 @@
 #include "hosts/filter/filter_job.h"
 
 #include "framework/ids.h"
-#include "hosts/cli/config_folder.h"
 #include "hosts/pshost/ps_host.h"
 #include "ps_plugins/ps_descriptor_keys.h"
 
@@ -38,14 +37,8 @@ std::function<void(std::int32_t, std::int32_t)> grading_progress(std::uint32_t h
 std::string failure_text(OSErr result)
 {
     const std::string code = " (error " + std::to_string(result) + ")";
-    // Memory that ran out is never the configuration folder's fault.
     if (result == memFullErr)
         return "not enough memory for the filter" + code;
-    // The filter gives a number; its configuration folder is the usual
-    // reason, and that is said in words.
-    if (result != userCanceledErr)
-        if (const std::string problem = cli::config_folder_problem(); !problem.empty())
-            return "the filter failed: " + problem + code;
     switch (result) {
     case userCanceledErr: return "the filter was cancelled";
     case errFilterException: return "the filter stopped on an unexpected error" + code;

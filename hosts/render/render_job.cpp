@@ -3,7 +3,6 @@
 #include "hosts/aehost/ae_host.h"
 #include "hosts/aehost/host_memory.h"
 #include "hosts/aehost/host_world.h"
-#include "hosts/cli/config_folder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,13 +130,8 @@ owned_world world_from_image(rgba_image&& picture, int depth)
 
 std::string command_failure(const char* what, PF_Err err, const ae_host& host)
 {
-    // The plug-in gives a number; its configuration folder is the usual
-    // reason, and that is said in words. Memory that ran out is never the
-    // folder's fault.
     if (err == PF_Err_OUT_OF_MEMORY)
         return std::string("the plug-in failed ") + what + ": not enough memory (error " + std::to_string(err) + ")";
-    if (const std::string problem = cli::config_folder_problem(); !problem.empty())
-        return std::string("the plug-in failed ") + what + ": " + problem;
     std::string text = std::string("the plug-in failed ") + what + " (error " + std::to_string(err) + ")";
     if (host.last_out().return_msg[0])
         text += ": " + std::string(host.last_out().return_msg);

@@ -105,19 +105,27 @@ TEST(EntryPoint, MissingEffectUiSuiteCostsOnlyTheButtonLabel)
     host.global_setdown();
 }
 
-TEST(EntryPoint, FileSystemErrorsBecomeAnErrorResultWithTheTextInTheDebugOutput)
+// Themes are optional: a theme folder that is a plain file fails no
+// command; the effect keeps its built-in theme and the folder is named once,
+// with the reason, over the commands of one session.
+TEST(EntryPoint, AThemeFolderThatIsAFileFailsNoCommandAndIsNamedOnce)
 {
-    // The theme folder is a plain file: scanning it at attach fails.
     std::filesystem::path appdata = scratch_dir() / "broken-appdata";
     std::filesystem::create_directories(appdata / "Vexmora");
     std::FILE* f = std::fopen((appdata / "Vexmora" / "Huedial").c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
+    const std::filesystem::path project = scratch_dir() / "kept.hdap";
     command_result r = run_command("APPDATA=" + appdata.string() + " HUEDIAL_DEBUG_OUTPUT=1 " +
-                                   HUEDIAL_AEHOST_PATH + " save " + (scratch_dir() / "never.hdap").string());
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("Huedial: command 4 failed: "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("directory_iterator"), std::string::npos) << r.output;
+                                   HUEDIAL_AEHOST_PATH + " save " + project.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(project));
+    EXPECT_EQ(r.output.find("failed"), std::string::npos) << r.output;
+    const std::string line =
+        "Theme folder " + (appdata / "Vexmora" / "Huedial").string() + " is not used: it is not a folder.\n";
+    const std::size_t first = r.output.find(line);
+    EXPECT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(line, first + 1), std::string::npos) << r.output;
 }
 
 TEST(About, AVeryLongHostNameIsCutToTheMessageLimit)

@@ -601,14 +601,16 @@ struct folder_error_case {
     const char* name;
     // Makes what stands in the way below root and returns the download folder.
     fs::path (*arrange)(const fs::path& root);
-    const char* operation;
-    std::errc error;
+    // What the line says after "cannot be ".
+    std::string why;
 };
 
 class web_client_folder_error_test : public web_client_test,
                                      public ::testing::WithParamInterface<folder_error_case> {};
 
-TEST_P(web_client_folder_error_test, IsRaisedUnderTheStoresOperationName)
+// A download folder that cannot be made or used starts no download and says
+// why; nothing is thrown at the editor that asked.
+TEST_P(web_client_folder_error_test, StartsNoDownloadAndSaysWhy)
 {
     const folder_error_case& f = GetParam();
     const fs::path folder = f.arrange(root);
@@ -618,14 +620,13 @@ TEST_P(web_client_folder_error_test, IsRaisedUnderTheStoresOperationName)
     client->init(base_url(), "ZobTxaLu", folder.string());
     client->set_manifest_url(base_url() + "/manifest.json");
 
-    try {
-        client->schedule_theme_download({}, true, probe.routine());
-        ADD_FAILURE() << "no file-system error";
-    } catch (const fs::filesystem_error& error) {
-        EXPECT_THAT(error.what(), HasSubstr(std::string(f.operation) + ": "));
-        EXPECT_EQ(error.code(), std::make_error_code(f.error));
-        EXPECT_EQ(error.path1(), folder);
-    }
+    ::testing::internal::CaptureStderr();
+    bool started = true;
+    EXPECT_NO_THROW(started = client->schedule_theme_download({}, true, probe.routine()));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(started);
+    EXPECT_THAT(said, HasSubstr("Theme downloads are not started: the theme folder " + folder.string() +
+                                " cannot be " + f.why + ".\n"));
     EXPECT_FALSE(client->are_themes_downloading());
     EXPECT_TRUE(theme_requests().empty());
 }
@@ -637,13 +638,20 @@ INSTANTIATE_TEST_SUITE_P(
                                             write_file_bytes(root / "blocker", "x");
                                             return root / "blocker" / "Huedial";
                                         },
-                                        "create_directories", std::errc::not_a_directory},
+                                        "made: " + std::make_error_code(std::errc::not_a_directory).message()},
+                      folder_error_case{"FolderIsAFile",
+                                        [](const fs::path& root) {
+                                            write_file_bytes(root / "Huedial", "x");
+                                            return root / "Huedial";
+                                        },
+                                        "used: it is not a folder"},
                       folder_error_case{"FolderBehindALinkLoop",
                                         [](const fs::path& root) {
                                             fs::create_symlink("loop", root / "loop");
                                             return root / "loop" / "Huedial";
                                         },
-                                        "exists", std::errc::too_many_symbolic_link_levels}),
+                                        "used: " +
+                                            std::make_error_code(std::errc::too_many_symbolic_link_levels).message()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

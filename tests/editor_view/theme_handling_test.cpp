@@ -141,6 +141,7 @@ public:
     void stop() { TearDown(); }
     using theme_server_test::base_url;
     using theme_server_test::serve_theme;
+    using theme_server_test::theme_requests;
     using theme_server_test::write_manifest;
 };
 
@@ -193,6 +194,62 @@ TEST_F(editor_view_test, AStallingThemeServerKeepsTheEditorWaitingAtMostTwoSecon
         EXPECT_LT(took, std::chrono::milliseconds(3500));
         close_editor();
     }
+    server.stop();
+}
+
+// Themes are optional: where the theme folder cannot be used or made, the
+// editor opens all the same (the server has a theme to fetch), the download
+// says why it does not start and an import says why in its box.
+TEST_F(editor_view_test, AThemeFolderThatCannotBeUsedOpensTheEditorAndDownloadsAndImportsSayWhy)
+{
+    constexpr std::uint32_t served_uid = 0x7e574201;
+    constexpr std::uint32_t imported_uid = 0x7e574202;
+    served_themes server;
+    server.start();
+    ASSERT_FALSE(HasFatalFailure());
+    forget_theme_at_end(served_uid);
+    forget_theme_at_end(imported_uid);
+    server.serve_theme(served_uid, 2);
+    server.write_manifest(
+        "{\"" + tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(served_uid, nullptr, nullptr) +
+        "\": 2}");
+    setenv("HUEDIAL_THEME_SERVER_URL", server.base_url().c_str(), 1);
+    const auto source = make_temp_folder("import-nowhere");
+    write_theme_folder(source, "Nowhere", 1, "7e574202");
+    const std::filesystem::path themes = huedial_vault::get_huedial_appdata_folder_path();
+    const struct {
+        const char* label;
+        std::filesystem::path file_at;
+        std::string failed;
+        std::string reason;
+    } cases[] = {
+        {"theme folder is a file", themes, "used", "it is not a folder"},
+        {"vendor folder is a file", themes.parent_path(), "made",
+         std::make_error_code(std::errc::not_a_directory).message()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const file_in_place_of broken(c.file_at);
+        ::testing::internal::CaptureStderr();
+        ASSERT_NO_THROW(open_editor());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(view && view->is_open());
+        EXPECT_NE(said.find("Theme downloads are not started: the theme folder " + themes.string() + " cannot be " +
+                            c.failed + ": " + c.reason + ".\n"),
+                  std::string::npos)
+            << said;
+        view->idle();
+        const std::int32_t entries = view->get_theme_menu()->getNbEntries();
+        answer_folder(source.string());
+        message_boxes.clear();
+        ASSERT_NO_THROW(Testing::click(view->get_frame(), centre_in_frame(view->get_import_button())));
+        EXPECT_EQ(message_boxes, std::vector<std::string>{"The theme could not be saved in the theme folder " +
+                                                          themes.string() + ": " + c.reason + "."});
+        EXPECT_EQ(view->get_theme_menu()->getNbEntries(), entries);
+        EXPECT_EQ(effect->get_current_theme_uid(), 1u);
+        close_editor();
+    }
+    EXPECT_TRUE(server.theme_requests().empty());
     server.stop();
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -181,6 +183,23 @@ fs::path make_temp_folder(const std::string& stem)
     const fs::path folder = temp_root / fmt::format("{}-{}", stem, ++counter);
     fs::create_directories(folder);
     return folder;
+}
+
+file_in_place_of::file_in_place_of(fs::path folder_path)
+    : folder(std::move(folder_path)), aside(folder.string() + ".aside")
+{
+    std::error_code missing;
+    fs::rename(folder, aside, missing);
+    had_folder = !missing;
+    std::ofstream(folder) << "a file where a folder belongs";
+}
+
+file_in_place_of::~file_in_place_of()
+{
+    std::error_code ignored;
+    fs::remove(folder, ignored);
+    if (had_folder)
+        fs::rename(aside, folder, ignored);
 }
 
 } // namespace vx1::test

@@ -77,4 +77,20 @@ std::filesystem::path stored_theme_file(std::uint32_t uid);
 // A fresh empty directory under the test program's temporary root.
 std::filesystem::path make_temp_folder(const std::string& stem);
 
+// A regular file where a folder belongs (the theme folder, the vendor
+// folder) for as long as this lives; what the folder held is kept aside and
+// put back afterwards.
+class file_in_place_of {
+public:
+    explicit file_in_place_of(std::filesystem::path folder);
+    ~file_in_place_of();
+    file_in_place_of(const file_in_place_of&) = delete;
+    file_in_place_of& operator=(const file_in_place_of&) = delete;
+
+private:
+    std::filesystem::path folder;
+    std::filesystem::path aside;
+    bool had_folder = false;
+};
+
 } // namespace vx1::test

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,65 @@ TEST_F(effect_theme_test, import_the_store_cannot_write_is_refused)
     EXPECT_FALSE(attached.effect->is_theme_available(uid));
     EXPECT_EQ(result.uid, 7u);
     fs::remove_all(stored_theme_file(uid));
+}
+
+// Themes are optional: a theme folder that cannot be read costs the effect
+// its stored themes, never its attach, and why is said once, not at every
+// attach.
+TEST_F(effect_theme_test, a_theme_folder_that_is_a_file_leaves_the_built_in_theme_said_once)
+{
+    const fs::path themes = huedial_vault::get_huedial_appdata_folder_path();
+    const file_in_place_of broken(themes);
+    ::testing::internal::CaptureStderr();
+    std::vector<attached_effect> effects;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_THROW(effects.push_back(make_attached_effect()));
+        ASSERT_NE(effects.back().effect, nullptr);
+        EXPECT_EQ(effects.back().effect->get_current_theme_uid(), 1u);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string line = "Theme folder " + themes.string() + " is not used: it is not a folder.\n";
+    const std::size_t first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+}
+
+// An import whose theme folder cannot be made or used says why, in the
+// host's language, and keeps the collection as it was.
+TEST_F(effect_theme_test, import_into_a_theme_folder_that_cannot_be_used_says_why)
+{
+    constexpr std::uint32_t uid = 0x7e570313;
+    forget_theme_at_end(uid);
+    const fs::path folder = make_temp_folder("homeless");
+    write_theme_folder(folder, "Homeless", 1, "7e570313");
+    const fs::path themes = huedial_vault::get_huedial_appdata_folder_path();
+    const std::string not_a_directory = std::make_error_code(std::errc::not_a_directory).message();
+    const struct {
+        const char* label;
+        fs::path file_at;
+        int language;
+        std::string expected;
+    } cases[] = {
+        {"theme folder is a file", themes, 0,
+         "The theme could not be saved in the theme folder " + themes.string() + ": it is not a folder."},
+        {"theme folder is a file, German", themes, 1,
+         "Die Theme konnte nicht im Theme-Ordner " + themes.string() + " gespeichert werden: er ist kein Ordner."},
+        {"vendor folder is a file", themes.parent_path(), 0,
+         "The theme could not be saved in the theme folder " + themes.string() + ": " + not_a_directory + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const file_in_place_of broken(c.file_at);
+        const attached_effect importer = make_attached_effect(c.language);
+        imported_theme result{"unchanged", 7};
+        std::string error;
+        bool imported = true;
+        ASSERT_NO_THROW(imported = importer.effect->import_and_store_theme(folder.string(), result, error));
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(error, c.expected);
+        EXPECT_EQ(result.uid, 7u);
+        EXPECT_FALSE(importer.effect->is_theme_available(uid));
+    }
 }
 
 struct import_failure_case {

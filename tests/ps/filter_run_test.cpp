@@ -221,26 +221,36 @@ TEST(FilterRun, AnExceptionInsideStartGivesMinusOne)
     EXPECT_EQ(f.host.call(filterSelectorStart), noErr);
 }
 
-TEST(FilterRun, AStandardExceptionInsideStartGivesMinusOneWithItsTextInTheDebugOutput)
+// Themes are optional: a theme folder that is a plain file costs the filter
+// its stored themes, never its run. It grades with the built-in theme as
+// with a sound folder, and says once why the folder is not used.
+TEST(FilterRun, AThemeFolderThatIsAFileLeavesTheBuiltInThemeAndIsNamedOnce)
 {
-    // The theme folder is a plain file: attaching the component at start fails.
-    const std::filesystem::path appdata = scratch_dir() / "broken-appdata";
-    std::filesystem::create_directories(appdata / "Vexmora");
-    std::FILE* file = std::fopen((appdata / "Vexmora" / "Huedial").c_str(), "w");
+    const std::filesystem::path broken = scratch_dir() / "broken-appdata";
+    const std::filesystem::path sound = scratch_dir() / "sound-appdata";
+    std::filesystem::create_directories(broken / "Vexmora");
+    std::filesystem::create_directories(sound / "Vexmora");
+    std::FILE* file = std::fopen((broken / "Vexmora" / "Huedial").c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
     const std::filesystem::path action = scratch_dir() / "plain.hdpa";
     std::string error;
     ASSERT_TRUE(pshost::write_action_file(action.string(), settings_action(10, 10), error)) << error;
-    command_result r = run_command("APPDATA=" + appdata.string() + " HUEDIAL_DEBUG_OUTPUT=1 " + HUEDIAL_PSHOST_PATH +
-                                   " action " + action.string() + " " + test_png("exception-in.png", 8, 8, 8) + " " +
-                                   (scratch_dir() / "never.png").string());
-    EXPECT_NE(r.status, 0);
-    // The tool names the folder that the filter could not use, and why.
-    EXPECT_NE(r.output.find("the filter failed: the configuration folder " + (appdata / "Vexmora" / "Huedial").string() +
-                            " is not a folder (error -1)"),
-              std::string::npos)
-        << r.output;
-    EXPECT_NE(r.output.find("directory_iterator"), std::string::npos) << r.output;
-    EXPECT_FALSE(std::filesystem::exists(scratch_dir() / "never.png"));
+    const std::string input = test_png("theme-folder-in.png", 8, 8, 8);
+    const auto run = [&](const std::filesystem::path& appdata, const std::filesystem::path& out) {
+        return run_command("APPDATA=" + appdata.string() + " " + HUEDIAL_PSHOST_PATH + " action " + action.string() +
+                           " " + input + " " + out.string());
+    };
+    const std::filesystem::path expected = scratch_dir() / "theme-folder-sound.png";
+    const std::filesystem::path graded = scratch_dir() / "theme-folder-broken.png";
+    command_result r = run(sound, expected);
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = run(broken, graded);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(png_pixels(graded.string()), png_pixels(expected.string()));
+    const std::string line =
+        "Theme folder " + (broken / "Vexmora" / "Huedial").string() + " is not used: it is not a folder.\n";
+    const std::size_t first = r.output.find(line);
+    EXPECT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(line, first + 1), std::string::npos) << r.output;
 }

@@ -225,13 +225,14 @@ TEST(ToolMemory, EveryRunShortOfMemorySaysSo)
 
 // A filter that ran out of memory was reported as a configuration folder
 // problem whenever the folder had one too: -108 is memory, said as such.
+// The folder fails no run, so no failure is blamed on it.
 TEST(ToolMemory, OutOfMemoryIsNotWordedAsTheConfigurationFolder)
 {
     const std::filesystem::path appdata = scratch_dir() / "broken-appdata";
     std::filesystem::create_directories(appdata / "Vexmora");
     std::ofstream(appdata / "Vexmora" / "Huedial") << "a file where the theme folder goes";
     huedial_test::scoped_env env("APPDATA", appdata.string());
-    ASSERT_NE(pshost::failure_text(-1).find("configuration folder"), std::string::npos);
+    EXPECT_EQ(pshost::failure_text(-1), "the filter stopped on an unexpected error (error -1)");
     const std::string said = pshost::failure_text(memFullErr);
     EXPECT_EQ(said, "not enough memory for the filter (error -108)");
 }

@@ -1,8 +1,8 @@
 // What every tool keeps and says: an input's colour tags and colour type
 // reach the output; the progress of a run is one bar on a terminal and one
-// line elsewhere; a configuration folder that the plug-in cannot use is
-// named with the reason; the line after grading by hand is the same in
-// every tool.
+// line elsewhere; a configuration folder that the plug-in cannot use fails
+// no tool and is named once with the reason; the line after grading by hand
+// is the same in every tool.
 #include "tool_runs.h"
 #include "hosts/cli/editor_values.h"
 #include "tests/support/png_bytes.h"
@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include <pty.h>
@@ -257,29 +260,162 @@ TEST(ToolProgress, OneBarOnATerminalOneLineElsewhere)
     }
 }
 
-TEST(ToolMessages, AConfigurationFolderThePlugInCannotUseIsNamed)
+// The theme server of the download tests on 127.0.0.1, serving a folder.
+class theme_server {
+public:
+    explicit theme_server(const fs::path& served)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            const std::string script = std::string(HUEDIAL_SOURCE_DIR) + "/tests/download/theme_server.py";
+            ::execlp("python3", "python3", script.c_str(), "--dir", served.c_str(), "--lifetime", "600", nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string port;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            port += c;
+        ::close(fds[0]);
+        if (!port.empty())
+            url_ = "http://127.0.0.1:" + port;
+    }
+    ~theme_server()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    theme_server(const theme_server&) = delete;
+    theme_server& operator=(const theme_server&) = delete;
+    const std::string& url() const { return url_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string url_;
+};
+
+// Themes are optional: a theme folder that is a file, one that cannot be
+// read, or one that cannot be made fails no tool and no editor. Each grades
+// with the built-in theme as it would with a sound folder (a project saved
+// before the folder broke included), a folder that is not read is named
+// once with the reason, and the editors the modules open (the server lists
+// a theme to fetch) say why no download starts where the folder cannot be
+// made.
+TEST(ToolMessages, AConfigurationFolderThePlugInCannotUseFailsNoToolAndIsNamedOnce)
 {
-    const fs::path dir = fresh_folder("config");
-    ASSERT_EQ(run_in(dir, render_tool + " --write-sample chart.png --size 32x24").status, 0);
-    // Where the theme folder should be, a file: the plug-in cannot list it.
-    fs::create_directories(dir / "appdata" / "Vexmora");
-    put_file(dir / "appdata" / "Vexmora" / "Huedial", {'x'});
-    const std::string folder = (dir / "appdata" / "Vexmora" / "Huedial").string();
+    constexpr uid_t nobody = 65534;
+    constexpr gid_t nogroup = 65534;
+    const std::string as_nobody = "setpriv --reuid=" + std::to_string(nobody) + " --regid=" + std::to_string(nogroup) +
+                                  " --clear-groups ";
+    const fs::path served = fresh_folder("config-server");
+    std::ofstream(served / "manifest.json") << R"({"7e575001": 1})";
+    const theme_server server(served);
+    ASSERT_FALSE(server.url().empty()) << "the theme server did not start";
+    const std::string editor_env = "env HUEDIAL_EDITOR_SCRIPT=close.txt HUEDIAL_THEME_SERVER_URL=" + server.url() + " ";
     const struct {
         std::string command;
-        std::string message;
+        std::string output; // compared with the run of a sound folder
+        bool opens_editor;
+    } runs[] = {
+        {render_tool + " --angle 200 --strength 90 chart.png out.png", "out.png", false},
+        {filter_tool + " --angle 200 --strength 90 chart.png out.png", "out.png", false},
+        {aehost_tool + " render look.hdap chart.png out.png", "out.png", false},
+        {aehost_tool + " save new.hdap --angle 200 --strength 90", "", false},
+        {aehost_tool + " render new.hdap chart.png out.png", "out.png", false},
+        {pshost_tool + " --registry registry.bin repeat chart.png out.png", "out.png", false},
+        {editor_env + pshost_tool + " --registry registry.bin menu chart.png menu.png", "", true},
+        {editor_env + aehost_tool + " save gui.hdap --gui chart.png", "", true},
+        {editor_env + editor_tool + " chart.png", "", true},
+    };
+    const auto prepare = [](const fs::path& dir) {
+        ASSERT_EQ(run_in(dir, render_tool + " --write-sample chart.png --size 32x24").status, 0);
+        ASSERT_EQ(run_in(dir, aehost_tool + " save look.hdap --angle 200 --strength 90").status, 0);
+        fs::copy_file(earlier_pshost_registry(), dir / "registry.bin");
+        std::ofstream(dir / "close.txt") << "close\n";
+    };
+    const fs::path sound = fresh_folder("config-sound");
+    prepare(sound);
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const auto& run : runs) {
+        const run_result r = run_in(sound, run.command);
+        ASSERT_EQ(r.status, 0) << run.command << "\n" << r.output;
+        expected.push_back(run.output.empty() ? std::vector<std::uint8_t>{} : file_bytes(sound / run.output));
+        fs::remove(sound / "out.png");
+    }
+
+    const struct {
+        const char* name;
+        bool as_root;
+        // Breaks the theme folder of the vendor folder given.
+        void (*breaks)(const fs::path& vendor);
+        const char* reason;   // why the folder is not read; none when there is none to read
+        const char* download; // why downloads do not start; none when they do
     } cases[] = {
-        {render_tool + " chart.png out.png", "huedial-render: the plug-in failed at parameter setup: "},
-        {aehost_tool + " save look.hdap", "huedial-aehost: the plug-in failed at parameter setup: "},
-        {filter_tool + " chart.png out.png", "huedial-filter: the filter failed: "},
-        {pshost_repeat() + " chart.png out.png", "huedial-pshost: the filter failed: "},
+        {"file", true, [](const fs::path& vendor) { put_file(vendor / "Huedial", {'x'}); }, "it is not a folder",
+         "cannot be used: it is not a folder"},
+        {"unreadable", false,
+         [](const fs::path& vendor) {
+             fs::create_directories(vendor / "Huedial");
+             fs::permissions(vendor / "Huedial", fs::perms::none);
+         },
+         "Permission denied", nullptr},
+        {"unmade", false,
+         [](const fs::path& vendor) {
+             fs::create_directories(vendor);
+             fs::permissions(vendor, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         nullptr, "cannot be made: Permission denied"},
     };
     for (const auto& c : cases) {
-        const run_result r = run_in(dir, c.command);
-        EXPECT_EQ(r.status, 1) << c.command << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.message + "the configuration folder " + folder + " is not a folder"), std::string::npos)
-            << r.output;
-        EXPECT_FALSE(fs::exists(dir / "out.png"));
+        SCOPED_TRACE(c.name);
+        if (!c.as_root && ::geteuid() != 0) {
+            ADD_FAILURE() << "needs root to run the tools as another user";
+            continue;
+        }
+        const fs::path dir = fresh_folder(std::string("config-") + c.name);
+        prepare(dir);
+        const fs::path vendor = dir / "appdata" / "Vexmora";
+        fs::remove_all(vendor / "Huedial");
+        if (!c.as_root) {
+            for (const auto& entry : fs::recursive_directory_iterator(dir))
+                ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nogroup), 0) << entry.path();
+            ASSERT_EQ(::chown(dir.c_str(), nobody, nogroup), 0);
+        }
+        c.breaks(vendor);
+        const std::string folder = (vendor / "Huedial").string();
+        for (std::size_t i = 0; i < std::size(runs); ++i) {
+            const auto& run = runs[i];
+            const run_result r = run_in(dir, (c.as_root ? "" : as_nobody) + run.command);
+            EXPECT_EQ(r.status, 0) << run.command << "\n" << r.output;
+            if (!run.output.empty()) {
+                EXPECT_EQ(file_bytes(dir / run.output), expected[i]) << run.command;
+                fs::remove(dir / run.output);
+            }
+            EXPECT_EQ(r.output.find("filesystem"), std::string::npos) << r.output;
+            const std::string line = "Theme folder " + folder + " is not used: ";
+            const std::size_t first = r.output.find(line);
+            if (c.reason) {
+                EXPECT_NE(r.output.find(line + c.reason + ".\n"), std::string::npos)
+                    << run.command << "\n" << r.output;
+                EXPECT_EQ(r.output.find(line, first + 1), std::string::npos) << "said once\n" << r.output;
+            } else {
+                EXPECT_EQ(first, std::string::npos) << run.command << "\n" << r.output;
+            }
+            if (run.opens_editor && c.download) {
+                EXPECT_NE(r.output.find("Theme downloads are not started: the theme folder " + folder + " " +
+                                        c.download + ".\n"),
+                          std::string::npos)
+                    << run.command << "\n" << r.output;
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "theme/effect/huedial.h"
 
+#include "theme/effect/theme_folder_scan.h"
 #include "theme/effect/theme_server_setting.h"
 #include "theme/effect/vault.h"
 
@@ -54,7 +55,7 @@ void huedial::create_parameters()
         if (!current_theme)
             current_theme = default_theme;
     }
-    vault->fill_theme_collection_from_appdata();
+    take_in_theme_folder(*vault);
 }
 
 huedial::render_amounts huedial::read_render_amounts()

@@ -2,6 +2,7 @@
 // taking in downloaded themes.
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -10,7 +11,9 @@
 #include "framework/files/file_path.h"
 #include "framework/host.h"
 #include "framework/localized_text.h"
+#include "store/theme_folder_problem.h"
 #include "theme/effect/huedial.h"
+#include "theme/effect/theme_folder_scan.h"
 #include "theme/effect/vault.h"
 
 namespace vx1 {
@@ -22,6 +25,38 @@ namespace {
 std::string in_language(int language, const std::string& en, const std::string& de)
 {
     return language == language_german ? de : en;
+}
+
+// Writes the theme into the app-data theme folder; otherwise error says
+// why, naming the folder (one that cannot be made included).
+bool store_imported_theme(const std::shared_ptr<const tintset_v1>& theme, int language, std::string& error)
+{
+    const std::filesystem::path folder = huedial_vault::get_huedial_appdata_folder_path();
+    const std::string folder_text = path_to_utf8(folder);
+    std::error_code problem;
+    try {
+        if (huedial_vault::store_theme_in_appdata(theme))
+            return true;
+        // The write says only that it failed; a folder that cannot be
+        // entered is the usual reason, and the system is asked.
+        const std::filesystem::directory_iterator listing(folder, problem);
+    } catch (const std::filesystem::filesystem_error& failure) {
+        problem = failure.code();
+    }
+    if (!problem) {
+        error = in_language(
+            language, fmt::format("The theme could not be saved in the theme folder {0}.", folder_text),
+            fmt::format("Die Theme konnte nicht im Theme-Ordner {0} gespeichert werden.", folder_text));
+    } else {
+        const bool taken = theme_folder_taken(folder);
+        const std::string reason = theme_folder_problem(folder, problem);
+        error = in_language(
+            language,
+            fmt::format("The theme could not be saved in the theme folder {0}: {1}.", folder_text, reason),
+            fmt::format("Die Theme konnte nicht im Theme-Ordner {0} gespeichert werden: {1}.", folder_text,
+                        taken ? "er ist kein Ordner" : reason));
+    }
+    return false;
 }
 
 } // namespace
@@ -96,13 +131,8 @@ bool huedial::import_and_store_theme(const std::string& folder, imported_theme& 
     const std::uint32_t local_version = theme->get_version();
     if (local_version >= static_cast<std::uint32_t>(server_version)) {
         // Kept only in memory, the theme would be gone at the next start.
-        if (!huedial_vault::store_theme_in_appdata(theme)) {
-            const std::string folder_text = path_to_utf8(huedial_vault::get_huedial_appdata_folder_path());
-            error = in_language(
-                language, fmt::format("The theme could not be saved in the theme folder {0}.", folder_text),
-                fmt::format("Die Theme konnte nicht im Theme-Ordner {0} gespeichert werden.", folder_text));
+        if (!store_imported_theme(theme, language, error))
             return false;
-        }
         vault->get_theme_collection()->add_or_replace_theme(theme);
         result.name = theme->get_name();
         result.uid = theme->get_uuid();
@@ -137,7 +167,7 @@ void huedial::start_theme_downloads()
         if (const auto component = weak_self.lock()) {
             component->on_themes_downloaded();
         } else if (const auto store = weak_vault.lock()) {
-            store->fill_theme_collection_from_appdata();
+            take_in_theme_folder(*store);
         }
     };
 
@@ -147,7 +177,7 @@ void huedial::start_theme_downloads()
 
 void huedial::on_themes_downloaded()
 {
-    get_vault()->fill_theme_collection_from_appdata();
+    take_in_theme_folder(*get_vault());
     if (!get_view())
         return;
     // A newly downloaded version of the current theme replaces it.
