@@ -23,6 +23,7 @@ struct tool {
 const tool tools[] = {
     {"huedial-render", render_tool}, {"huedial-filter", filter_tool}, {"huedial-aehost", aehost_tool},
     {"huedial-pshost", pshost_tool}, {"huedial-editor", editor_tool},
+    {"huedial-vstgui-demo", HUEDIAL_VSTGUI_DEMO_PATH}, {"huedial-make-artwork", HUEDIAL_MAKE_ARTWORK_PATH},
 };
 
 // The option entries of a help text: a line starting "  --" and the deeper
