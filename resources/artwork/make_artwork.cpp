@@ -59,12 +59,23 @@ int write_artwork(const std::string& folder, const std::set<std::string>& listed
     return 0;
 }
 
-int usage(const char* self)
+constexpr const char* tool = "huedial-make-artwork";
+
+void help()
 {
-    std::fprintf(stderr,
-                 "usage: %s <folder> <file name>...\n"
-                 "       %s --contact-sheet <file.png>\n",
-                 self, self);
+    std::printf("usage: huedial-make-artwork --contact-sheet FILE.png\n"
+                "       huedial-make-artwork FOLDER NAME...\n"
+                "Draws the editor's images and the window icon.\n"
+                "options:\n"
+                "  --contact-sheet FILE.png  write one PNG showing the whole artwork (default: none)\n"
+                "  FOLDER NAME...            the build's step: write every image into FOLDER, the names\n"
+                "                            exactly those it makes (default: none)\n");
+}
+
+// A usage error: one line, exit status 2.
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", tool, message.c_str(), tool);
     return 2;
 }
 
@@ -73,13 +84,22 @@ int usage(const char* self)
 int main(int argc, char** argv)
 {
     try {
-        if (argc == 3 && std::string(argv[1]) == "--contact-sheet") {
+        const std::string first = argc > 1 ? argv[1] : "";
+        if (first == "--help" || first == "-h") {
+            help();
+            return 0;
+        }
+        if (first == "--contact-sheet") {
+            if (argc != 3)
+                return usage_error("--contact-sheet takes one file name");
             write_file(argv[2], draw_contact_sheet(draw_all()).png());
             std::printf("huedial-make-artwork: wrote the contact sheet %s\n", argv[2]);
             return 0;
         }
-        if (argc < 3 || std::string(argv[1]).rfind("--", 0) == 0)
-            return usage(argv[0]);
+        if (first.size() > 1 && first[0] == '-')
+            return usage_error("unknown option " + first);
+        if (argc < 3)
+            return usage_error("needs --contact-sheet FILE.png, or a folder and the names to write");
         return write_artwork(argv[1], std::set<std::string>(argv + 2, argv + argc));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "huedial-make-artwork: %s\n", e.what());

@@ -341,12 +341,15 @@ TEST_F(web_client_test, StartRemovesWhatAKilledDownloadLeftAndSparesALiveOne)
     EXPECT_FALSE(fs::exists(left));
     EXPECT_TRUE(fs::exists(in_progress));
 
+    // However long the next start took, the live download is still running
+    // and waits for the release: twice the client's stall limit here.
+    std::this_thread::sleep_for(2 * client_type::low_speed_time);
     write_file_bytes(served / "release", "");
     int status = -1;
     ASSERT_TRUE(wait_until([&] { return (status = exit_status(live)) >= 0; }, 30s));
     live_guard.pid = -1;
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(read_file_bytes(folder / "theme_0000002a.hdx"), fresh);
+    EXPECT_TRUE(read_file_bytes(folder / "theme_0000002a.hdx") == fresh) << "the live download is installed whole";
     EXPECT_TRUE(temporaries_in_folder().empty());
 }
 

@@ -10,8 +10,9 @@ served from the directory as usual:
   /nolm/...    the file without a Last-Modified header
   /slow/...    .hdx files: headers and a few bytes, then one byte every 200 ms
   /silent/...  .hdx files: the connection is accepted and nothing is sent
-  /held/...    .hdx files: headers and a few bytes, then the rest once a
-               file named "release" appears in the served directory
+  /held/...    .hdx files: headers and a few bytes, then a few more every
+               50 ms but never the last ones, then the rest once a file
+               named "release" appears in the served directory
 
 and for every path, the manifest too:
 
@@ -55,6 +56,11 @@ HUGE_LENGTH = 1 << 40
 THEME_MODES = ("slow", "silent", "held")
 RELEASE_FILE = "release"
 RELEASE_POLL = 0.05
+# What a held theme sends per poll: 1280 bytes a second keep the transfer
+# above any client's stall limit, however long the release takes, and a
+# theme of two tables lasts minutes.
+HELD_PACE_BYTES = 64
+HELD_LAST_BYTES = 16
 EVERY_PATH_MODES = ("nolength", "endless", "huge", "mute", "drip", "paced")
 # Answers of other statuses, or cut short: every path, the manifest too.
 ANSWER_MODES = ("short", "cut", "moved", "errorpage", "empty", "failing")
@@ -225,10 +231,17 @@ class ThemeHandler(http.server.SimpleHTTPRequestHandler):
         release = os.path.join(self.directory, RELEASE_FILE)
         try:
             data = self._start_theme(local)
+            sent = FIRST_BYTES
+            held_from = max(FIRST_BYTES, len(data) - HELD_LAST_BYTES)
             while not os.path.exists(release):
                 if self._wait_for_close(time.monotonic() + RELEASE_POLL):
                     return
-            self.wfile.write(data[FIRST_BYTES:])
+                step = min(HELD_PACE_BYTES, held_from - sent)
+                if step > 0:
+                    self.wfile.write(data[sent:sent + step])
+                    self.wfile.flush()
+                    sent += step
+            self.wfile.write(data[sent:])
             self.wfile.flush()
         except OSError:
             pass

@@ -30,6 +30,7 @@
 #include "platform/vstgui/testing/frame_probe.h"
 #include "store/lut_files.h"
 #include "tests/editor/preset_fixture.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
@@ -461,11 +462,12 @@ TEST_F(toolbar_test, SaveOntoAFullDiskShowsTheReasonAndKeepsTheOldPreset)
     EXPECT_EQ(std::distance(fs::directory_iterator(preset_folder()), fs::directory_iterator()), 1);
 }
 
-// Not root: root writes into a read-only folder all the same.
+// Root writes into a read-only folder all the same: as root, the test runs
+// again as nobody.
 TEST_F(toolbar_test, SaveIntoAReadOnlyFolderShowsTheReason)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    if (huedial_test::ran_as_nobody_instead())
+        return;
     fs::permissions(preset_folder(), fs::perms::owner_read | fs::perms::owner_exec);
     toolbar->get_preset_name_field()->setText("denied");
     click(toolbar->get_save_button());

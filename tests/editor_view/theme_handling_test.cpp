@@ -1,4 +1,5 @@
 // The editor's theme menu, theme import and download progress.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -173,26 +174,40 @@ TEST_F(editor_view_test, ThemeServedWhileTheEditorIsOpenAppearsInTheMenu)
 
 // The editor asks the server for its manifest while it opens: a server that
 // accepts and never answers, or answers a few bytes at a time, holds the
-// editor no longer than the manifest's time limit.
+// editor no longer than the manifest's time limit. Each stalled opening is
+// measured against the same opening from a server that answers at once,
+// just before and after it, so a loaded machine or a sanitizer slows both.
 TEST_F(editor_view_test, AStallingThemeServerKeepsTheEditorWaitingAtMostTwoSeconds)
 {
+    using std::chrono::milliseconds;
     served_themes server;
     server.start();
     ASSERT_FALSE(HasFatalFailure());
-    server.write_manifest(R"({"0000002a": 3})" + std::string(8192, ' '));
-    for (const char* mode : {"mute", "drip"}) {
-        SCOPED_TRACE(mode);
+    // Nothing to download, so the prompt opening starts no transfer.
+    server.write_manifest("{}" + std::string(8192, ' '));
+    const auto opening = [&](const char* mode) {
         setenv("HUEDIAL_THEME_SERVER_URL", server.base_url(mode).c_str(), 1);
         ::testing::internal::CaptureStderr();
         const auto started = std::chrono::steady_clock::now();
         open_editor();
-        const auto took = std::chrono::steady_clock::now() - started;
+        const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
         ::testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(view && view->is_open());
-        EXPECT_TRUE(view->idle()) << "usable once open returned";
-        // A loaded machine adds a little; a ten-second bound would not pass.
-        EXPECT_LT(took, std::chrono::milliseconds(3500));
+        EXPECT_TRUE(view && view->is_open());
+        EXPECT_TRUE(view && view->idle()) << "usable once open returned";
         close_editor();
+        return took;
+    };
+    opening("plain"); // what only the first opening of a process does
+    for (const char* mode : {"mute", "drip"}) {
+        SCOPED_TRACE(mode);
+        const milliseconds before = opening("plain");
+        const milliseconds stalled = opening(mode);
+        const milliseconds after = opening("plain");
+        // The wait itself, then the opening's own work once more for how
+        // unevenly a loaded machine runs, and a little for the scheduler.
+        const milliseconds prompt = std::max(before, after);
+        EXPECT_LT(stalled, milliseconds(2000) + 2 * prompt + milliseconds(500))
+            << "prompt openings took " << before.count() << " and " << after.count() << " ms";
     }
     server.stop();
 }

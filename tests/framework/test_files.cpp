@@ -2,6 +2,7 @@
 #include "framework/files/file_replacement.h"
 #include "framework/files/input_file.h"
 #include "framework/files/interrupt_cleanup.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/folder_names.h"
 
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,23 +151,16 @@ TEST(FileReplacement, StoredDataLeavesADescriptorAndAProtectedFileAsTheyWere)
     ::close(opened);
     EXPECT_EQ(text_of(dir / "opened"), "old");
 
-    // Root may write anything: the user who may not is nobody, in a folder
-    // of its own, so only the file's own protection stands in the way.
-    if (::geteuid() != 0)
+    // Only the file's own protection stands in the way: a read-only file in
+    // a folder the writer may write. Root may write anything, so as root the
+    // test runs again as nobody.
+    if (huedial_test::ran_as_nobody_instead())
         return;
-    constexpr uid_t nobody = 65534;
     std::ofstream(dir / "protected") << "old";
     ASSERT_EQ(::chmod((dir / "protected").c_str(), 0444), 0);
-    ASSERT_EQ(::chown((dir / "protected").c_str(), nobody, nobody), 0);
-    ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
-    const int status = in_child(10, [&] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            return 2;
-        std::string refused;
-        const bool written = vx1::write_whole_file(dir / "protected", "new", 3, refused, vx1::special_target::refuse);
-        return !written && refused == "cannot write " + (dir / "protected").string() + ": Permission denied" ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
+    std::string refused;
+    EXPECT_FALSE(vx1::write_whole_file(dir / "protected", "new", 3, refused, vx1::special_target::refuse));
+    EXPECT_EQ(refused, "cannot write " + (dir / "protected").string() + ": Permission denied");
     EXPECT_EQ(text_of(dir / "protected"), "old");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"opened", "protected"}));
 }

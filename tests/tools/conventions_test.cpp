@@ -23,6 +23,7 @@ struct tool {
 const tool tools[] = {
     {"huedial-render", render_tool}, {"huedial-filter", filter_tool}, {"huedial-aehost", aehost_tool},
     {"huedial-pshost", pshost_tool}, {"huedial-editor", editor_tool},
+    {"huedial-vstgui-demo", HUEDIAL_VSTGUI_DEMO_PATH}, {"huedial-make-artwork", HUEDIAL_MAKE_ARTWORK_PATH},
 };
 
 // The option entries of a help text: a line starting "  --" and the deeper
@@ -86,6 +87,21 @@ TEST(ToolConventions, AUsageErrorIsOneLineAndExitStatus2)
         const run_result r = run_in(dir, command);
         EXPECT_EQ(r.status, 2) << command;
         EXPECT_NE(r.output.find("--depth takes 8 or 16, not \"12\""), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"appdata"});
+}
+
+// A file name given but not there is no usage error: the run fails.
+TEST(ToolConventions, AMissingInputFileIsAFailureWithExitStatus1)
+{
+    const fs::path dir = fresh_folder("missing-input");
+    for (const std::string& command :
+         {render_tool + " absent.png out.png", filter_tool + " absent.png out.png", aehost_tool + " load absent.hdap",
+          aehost_tool + " render absent.hdap absent.png out.png", pshost_repeat() + " absent.png out.png",
+          editor_tool + " absent.png --screenshot out.png"}) {
+        const run_result r = run_in(dir, command);
+        EXPECT_EQ(r.status, 1) << command << "\n" << r.output;
+        EXPECT_NE(r.output.find("absent."), std::string::npos) << r.output;
     }
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"appdata"});
 }

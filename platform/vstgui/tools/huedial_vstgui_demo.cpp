@@ -17,10 +17,29 @@
 
 namespace {
 
-int usage()
+constexpr const char* tool = "huedial-vstgui-demo";
+
+void help()
 {
-    std::fprintf(stderr, "usage: huedial-vstgui-demo --png <file.png> [--zoom <0.5..4>] [--open-menu]\n"
-                         "       huedial-vstgui-demo --window [--zoom <0.5..4>]\n");
+    std::printf("usage: huedial-vstgui-demo --png PATH [--zoom Z] [--open-menu]\n"
+                "       huedial-vstgui-demo --window [--zoom Z]\n"
+                "Draws one of each toolkit control: headless into a PNG, or live in a window on the\n"
+                "X display (DISPLAY) until the window is closed.\n"
+                "options:\n"
+                "  --png PATH   draw the frame headless and write it to PATH, a PNG (default: none;\n"
+                "               --png or --window is needed)\n"
+                "  --window     show the controls in a window instead (default: off)\n"
+                "  --zoom Z     the frame's zoom, 0.5 to 4 (default 1)\n"
+                "  --open-menu  with --png, draw the option menu open (default: closed)\n");
+}
+
+// A usage error: one line, exit status 2.
+int usage_error(const std::string& message, bool hint = true)
+{
+    if (hint)
+        std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", tool, message.c_str(), tool);
+    else
+        std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
     return 2;
 }
 
@@ -39,22 +58,36 @@ int run(int argc, char** argv)
     bool window = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--png" && i + 1 < argc && png.empty())
+        if (arg == "--help" || arg == "-h") {
+            help();
+            return 0;
+        }
+        if ((arg == "--png" || arg == "--zoom") && i + 1 >= argc)
+            return usage_error(arg + " needs a value", false);
+        if (arg == "--png") {
+            if (!png.empty())
+                return usage_error("--png is given twice");
             png = argv[++i];
-        else if (arg == "--zoom" && i + 1 < argc) {
+        } else if (arg == "--zoom") {
             if (!parse_zoom(argv[++i], zoom))
-                return usage();
+                return usage_error("--zoom takes a number from 0.5 to 4, not \"" + std::string(argv[i]) + "\"", false);
         } else if (arg == "--open-menu")
             openMenu = true;
         else if (arg == "--window")
             window = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return usage_error("unknown option " + arg);
         else
-            return usage();
+            return usage_error("takes no file name but after --png, not \"" + arg + "\"");
     }
+    if (window && !png.empty())
+        return usage_error("--window draws no PNG");
+    if (window && openMenu)
+        return usage_error("--open-menu is for --png");
     if (window)
-        return png.empty() && !openMenu ? VSTGUI::Demo::runInWindow(zoom) : usage();
+        return VSTGUI::Demo::runInWindow(zoom);
     if (png.empty())
-        return usage();
+        return usage_error("needs --png PATH or --window");
 
     using namespace VSTGUI;
     LinuxNativeSurface surface{nullptr, 0, static_cast<int>(std::lround(Demo::kWidth * zoom)),
