@@ -371,6 +371,12 @@ void CVXPluginToolbar::tick()
     if (drawn_ && !message_after_drawing_.empty()) {
         const std::string text = std::move(message_after_drawing_);
         message_after_drawing_.clear();
+        // The first drawing may have come before the rest of the window had
+        // its content (the preview's first image is converted after it):
+        // everything still waiting is put on the screen before the box.
+        if (frame_)
+            if (IPlatformFrame* platform = frame_->getPlatformFrame())
+                platform->doPendingDraws();
         show_message(text, false);
     }
 }
