@@ -192,12 +192,15 @@ TEST_F(effect_state_test, record_count_that_disagrees_with_the_layout_is_refused
     }
 
     // Records alone, as many as there are, with nothing behind them: a
-    // parameter block of another parameter count.
+    // parameter block of another parameter count. Bytes behind the records
+    // that stop short of the theme part are not taken for anything.
     byte_vector records_only(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(parameter_block_size - 48));
     records_only[4] = 5;
     EXPECT_TRUE(target.component->can_restore_state(records_only));
     EXPECT_TRUE(target.component->set_state(records_only, true));
     EXPECT_EQ(value_of(target, "Angle"), 123.0f);
+    records_only.push_back(0);
+    EXPECT_TRUE(target.component->can_restore_state(records_only));
 }
 
 TEST_F(effect_state_test, damaged_theme_block_keeps_a_usable_theme_and_is_reported)

@@ -91,7 +91,8 @@ public:
     void on_themes_downloaded();
 
 private:
-    // The records end where the theme part begins, or nothing follows them.
+    // In a block that reaches the theme part the records end where it
+    // begins, or nothing follows them.
     bool records_fit_layout(const byte_vector& block);
     struct render_amounts {
         float angle, strength, hue, chroma, luminance;

@@ -27,14 +27,15 @@ bool huedial::records_fit_layout(const byte_vector& block)
     using namespace component_state;
     if (block.size() < header_size)
         return true;
-    // Anything behind the records is the theme part, which starts where this
-    // effect's own parameter block ends: records that run into it, or stop
-    // short of it, would read theme bytes as parameters or leave a gap.
+    // Behind this effect's own parameter block lies the theme part: records
+    // that run into it, or stop short of it in a block that reaches it,
+    // would read theme bytes as parameters or leave a gap.
     const std::size_t records = record_count(block);
     if (records > (block.size() - header_size) / record_size)
         return true; // cut short: the framework's check refuses it
     const std::size_t records_end = header_size + record_size * records;
-    return block.size() == records_end || records_end == ccomponent_v1::get_state_size();
+    const std::size_t theme_part_at = ccomponent_v1::get_state_size();
+    return block.size() <= theme_part_at || block.size() == records_end || records_end == theme_part_at;
 }
 
 std::uint64_t huedial::get_state_size()
