@@ -52,6 +52,26 @@ std::shared_ptr<image> preview_image_of(const PF_EffectWorld& frame, bool float_
     return preview;
 }
 
+// Closes the view on every way out: a view left open by an exception (an
+// image of the editor that could not be made) would keep its frame and the
+// theme downloads it started.
+class view_closer {
+public:
+    explicit view_closer(std::shared_ptr<iview_v1> view) : view_(std::move(view)) {}
+    ~view_closer() { close(); }
+    view_closer(const view_closer&) = delete;
+    view_closer& operator=(const view_closer&) = delete;
+
+    void close()
+    {
+        if (const std::shared_ptr<iview_v1> view = std::move(view_))
+            view->close();
+    }
+
+private:
+    std::shared_ptr<iview_v1> view_;
+};
+
 } // namespace
 
 native_window_handle get_main_window(PF_InData* in_data)
@@ -105,6 +125,7 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     if (view) {
         std::shared_ptr<window> editor_window =
             get_window_class("vx_icon").create_window(view->get_preferred_size(), title, parent);
+        view_closer closer(view);
         view->open(editor_window);
         editor_window->show();
         if (host)
@@ -119,7 +140,7 @@ PF_Err aex_do_dialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
             wait_for_window_messages(*editor_window, editor_loop_longest_pause);
         }
         editor_window->clear_content();
-        view->close();
+        closer.close();
     }
     sync_params_to_host(in_data, out_data, params);
     aex_sequence_flatten(in_data, out_data);

@@ -41,18 +41,21 @@ make_cached_nine_part_bitmap(const VSTGUI::SharedPointer<VSTGUI::CNinePartTiledB
     return VSTGUI::makeOwned<CCachedNinePartTiledBitmap>(source);
 }
 
-void prepare_for_size(CCachedNinePartTiledBitmap* bitmap, VSTGUI::CFrame* frame, VSTGUI::CCoord width,
+bool prepare_for_size(CCachedNinePartTiledBitmap* bitmap, VSTGUI::CFrame* frame, VSTGUI::CCoord width,
                       VSTGUI::CCoord height)
 {
-    if (!bitmap || !bitmap->source_ || bitmap->cache_.count({width, height}))
-        return;
+    if (!bitmap || !bitmap->source_)
+        return false;
+    if (bitmap->cache_.count({width, height}))
+        return true;
     auto offscreen = VSTGUI::COffscreenContext::create(frame, width, height, 1.0);
     if (!offscreen)
-        return;
+        return false;
     offscreen->beginDraw();
     bitmap->source_->draw(offscreen, VSTGUI::CRect(0, 0, width, height), VSTGUI::CPoint(0, 0), 1.f);
     offscreen->endDraw();
     bitmap->cache_[{width, height}] = offscreen->getBitmap();
+    return true;
 }
 
 } // namespace vx1

@@ -23,7 +23,7 @@ public:
     const std::map<size_key, VSTGUI::SharedPointer<VSTGUI::CBitmap>>& cache() const { return cache_; }
 
 private:
-    friend void prepare_for_size(CCachedNinePartTiledBitmap*, VSTGUI::CFrame*, VSTGUI::CCoord, VSTGUI::CCoord);
+    friend bool prepare_for_size(CCachedNinePartTiledBitmap*, VSTGUI::CFrame*, VSTGUI::CCoord, VSTGUI::CCoord);
 
     VSTGUI::SharedPointer<VSTGUI::CNinePartTiledBitmap> source_;
     std::map<size_key, VSTGUI::SharedPointer<VSTGUI::CBitmap>> cache_;
@@ -34,8 +34,9 @@ VSTGUI::SharedPointer<CCachedNinePartTiledBitmap>
 make_cached_nine_part_bitmap(const VSTGUI::SharedPointer<VSTGUI::CNinePartTiledBitmap>& source);
 
 // Tiles the source once for width x height (logical units, scale 1); does
-// nothing when that size is ready or the offscreen bitmap cannot be made.
-void prepare_for_size(CCachedNinePartTiledBitmap* bitmap, VSTGUI::CFrame* frame, VSTGUI::CCoord width,
+// nothing when that size is ready. False when the offscreen bitmap cannot be
+// made (or there is no bitmap or source): the size then draws as an outline.
+bool prepare_for_size(CCachedNinePartTiledBitmap* bitmap, VSTGUI::CFrame* frame, VSTGUI::CCoord width,
                       VSTGUI::CCoord height);
 
 } // namespace vx1

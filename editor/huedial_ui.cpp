@@ -1,6 +1,7 @@
 #include "editor/huedial_ui.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "editor/cached_nine_part_bitmap.h"
@@ -188,8 +189,11 @@ void huedial_ui::create_content()
     frame_->addView(column_scroller_);
 
     auto* panel = new CViewContainer(panel_rect);
-    prepare_for_size(panel_background, frame_, panel_rect.getWidth(), panel_rect.getHeight());
     column_scroller_->addView(panel);
+    // Every image below is checked as it is made: one that cannot be had
+    // ends the opening as out of memory rather than in a view of no size.
+    if (!prepare_for_size(panel_background, frame_, panel_rect.getWidth(), panel_rect.getHeight()))
+        throw std::bad_alloc();
     panel->setBackground(panel_background);
 
     sliders_.clear();
@@ -201,6 +205,8 @@ void huedial_ui::create_content()
     const CCoord menu_width = static_cast<std::int32_t>(wheel_image_->getWidth());
     const auto menu_normal = stretch_bitmap_to_width(frame_, menu_image, menu_width);
     const auto menu_pressed = stretch_bitmap_to_width(frame_, menu_image_clicked, menu_width);
+    if (!menu_normal || !menu_pressed)
+        throw std::bad_alloc();
 
     // Theme menu; its own text is invisible, the name field shows the name.
     const CCoord w = menu_normal->getWidth() + 1;

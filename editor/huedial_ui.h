@@ -71,7 +71,8 @@ public:
     VSTGUI::CBitmap* get_wheel_image() const { return wheel_image_; }
 
     // A copy of bitmap at width units: the left and right quarter kept, the
-    // column at the left quarter's edge repeated between them.
+    // column at the left quarter's edge repeated between them. Null when the
+    // copy cannot be made.
     static VSTGUI::SharedPointer<VSTGUI::CBitmap> stretch_bitmap_to_width(VSTGUI::CFrame* frame,
                                                                          VSTGUI::CBitmap* bitmap,
                                                                          VSTGUI::CCoord width);

@@ -8,7 +8,9 @@
 namespace vx1 {
 
 // A PNG resource at a scale factor (the artwork is drawn at twice the logical
-// size: scale 2). A missing resource gives a bitmap that draws nothing.
+// size: scale 2). A missing resource gives a bitmap that draws nothing; a
+// resource the module carries whose pixels cannot be had throws
+// std::bad_alloc, so the editor never goes on with an image of no size.
 class CVXBitmap : public VSTGUI::CBitmap {
 public:
     CVXBitmap(const std::string& resource_name, double scale_factor);
@@ -17,6 +19,10 @@ public:
 
 VSTGUI::SharedPointer<CVXBitmap> make_bitmap(const std::string& resource_name, double scale_factor);
 
+// A PNG resource as the toolkit's plain bitmap, checked as CVXBitmap is.
+VSTGUI::SharedPointer<VSTGUI::CBitmap> make_resource_bitmap(const std::string& resource_name);
+
+// The font resolved at once; std::bad_alloc when it cannot be made.
 VSTGUI::SharedPointer<VSTGUI::CFontDesc> make_font(const std::string& name, VSTGUI::CCoord size,
                                                    std::int32_t style);
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "editor/vx_bitmap.h"
+
 namespace vx1 {
 
 namespace {
@@ -18,8 +20,7 @@ CVXButton::CVXButton(const VSTGUI::CRect& size, VSTGUI::IControlListener* listen
     : VSTGUI::CTextButton(size, listener, tag, nullptr, style)
 {
     if (background_name) {
-        auto background = VSTGUI::makeOwned<VSTGUI::CBitmap>(VSTGUI::CResourceDescription(background_name));
-        setBackground(background);
+        setBackground(make_resource_bitmap(background_name));
     }
 }
 

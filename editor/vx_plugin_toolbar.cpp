@@ -1,5 +1,7 @@
 #include "editor/vx_plugin_toolbar.h"
 
+#include <new>
+
 #include "editor/cached_nine_part_bitmap.h"
 #include "editor/message_box_parent.h"
 #include "framework/host.h"
@@ -20,11 +22,17 @@ constexpr CCoord button_gap = 4;
 // Only the arrow at the menu's right end opens it; the rest is the name field.
 constexpr CCoord menu_arrow_width = 17;
 
-SharedPointer<CBitmap> cached_panel(const char* resource)
+// The row's background, tiled for the row's size at once: a size whose
+// tiling cannot be had stops the editor opening (std::bad_alloc). Later
+// sizes are tiled by layoutViews.
+SharedPointer<CBitmap> cached_panel(const char* resource, CFrame* frame, const CRect& row)
 {
-    auto panel = owned(new CBitmap(CResourceDescription(resource)));
+    const auto panel = make_resource_bitmap(resource);
     auto tiled = make_nine_part_bitmap(panel->getPlatformBitmap(), CNinePartTiledDescription(3, 3, 3, 3));
-    return make_cached_nine_part_bitmap(tiled);
+    const auto cached = make_cached_nine_part_bitmap(tiled);
+    if (panel->getPlatformBitmap() && !prepare_for_size(cached, frame, row.getWidth(), row.getHeight()))
+        throw std::bad_alloc();
+    return cached;
 }
 
 SharedPointer<CFontDesc> toolbar_font()
@@ -78,7 +86,7 @@ CVXPluginToolbar::CVXPluginToolbar(const CRect& size, CFrame* frame, std::weak_p
     const CCoord height = size.getHeight();
 
     top_row_ = owned(new CViewContainer(CRect(0, 0, width, height * 0.5)));
-    top_row_->setBackground(cached_panel("panel_top.png"));
+    top_row_->setBackground(cached_panel("panel_top.png", frame, top_row_->getViewSize()));
     addView(top_row_.get());
     top_row_->remember();
 
@@ -92,7 +100,7 @@ CVXPluginToolbar::CVXPluginToolbar(const CRect& size, CFrame* frame, std::weak_p
                               "{en:Open Manual}{de:Handbuch öffnen}");
 
     bottom_row_ = owned(new CViewContainer(CRect(0, height * 0.5, width, height)));
-    bottom_row_->setBackground(cached_panel("panel_first.png"));
+    bottom_row_->setBackground(cached_panel("panel_first.png", frame, bottom_row_->getViewSize()));
     addView(bottom_row_.get());
     bottom_row_->remember();
 
@@ -371,6 +379,12 @@ void CVXPluginToolbar::tick()
     if (drawn_ && !message_after_drawing_.empty()) {
         const std::string text = std::move(message_after_drawing_);
         message_after_drawing_.clear();
+        // The first drawing may have come before the rest of the window had
+        // its content (the preview's first image is converted after it):
+        // everything still waiting is put on the screen before the box.
+        if (frame_)
+            if (IPlatformFrame* platform = frame_->getPlatformFrame())
+                platform->doPendingDraws();
         show_message(text, false);
     }
 }

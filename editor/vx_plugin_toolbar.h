@@ -96,8 +96,9 @@ private:
     VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> timer_;
     std::weak_ptr<window> window_;
     bool export_requested_ = false;
-    // A box due before the editor was first drawn waits for that drawing, so
-    // it never stands over a window still black.
+    // A box due before the editor was first drawn waits for that drawing and
+    // for whatever else is waiting to be drawn, so it never stands over a
+    // window still black.
     bool drawn_ = false;
     std::string message_after_drawing_;
     std::function<void()> undo_handler_;

@@ -25,7 +25,8 @@ CVXRoundedGreySlider::CVXRoundedGreySlider(const CRect& size, IControlListener* 
                                            std::int32_t min_position, std::int32_t max_position,
                                            const std::string& name_, CBitmap* handle, const CPoint& offset,
                                            std::int32_t style)
-    : CHorizontalSlider(size, listener, tag, min_position, max_position, handle, nullptr, offset, style), name(name_)
+    : CHorizontalSlider(size, listener, tag, min_position, max_position, handle, nullptr, offset, style), name(name_),
+      font_(make_font("Arial", 10, kNormalFace))
 {
     setOffsetHandle(CPoint(0, track_top));
 }
@@ -100,8 +101,7 @@ void CVXRoundedGreySlider::draw(CDrawContext* context)
     if (CBitmap* handle = getHandle())
         handle->draw(context, calculateHandleRect(getValueNormalized()), CPoint(0, 0), 1.f);
 
-    const SharedPointer<CFontDesc> font = make_font("Arial", 10, kNormalFace);
-    context->setFont(font);
+    context->setFont(font_);
     context->setFontColor(caption_colour);
     const std::string maximum = fmt::format("{:.2f}{}", getMax(), unit);
     context->drawString(maximum.c_str(), CRect(size.right - 50, size.top, size.right, size.top + text_height),

@@ -34,6 +34,10 @@ public:
 
 private:
     float normalized_for(float value) const;
+
+    // Made with the slider, so a font that cannot be had stops the editor
+    // opening instead of leaving the captions out.
+    VSTGUI::SharedPointer<VSTGUI::CFontDesc> font_;
 };
 
 } // namespace vx1

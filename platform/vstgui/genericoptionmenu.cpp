@@ -177,8 +177,13 @@ void CGenericOptionMenu::close(std::int32_t result)
         fade_timer_->stop();
     SharedPointer<CGenericOptionMenu> self(this);
     SharedPointer<COptionMenu> menu = menu_;
-    if (CFrame* frame = getFrame())
+    if (SharedPointer<CFrame> frame = getFrame()) {
         frame->setModalView(nullptr);
+        // Off the screen before the choice is acted on: what the choice does
+        // (a load, a box over the window) must not happen under the menu.
+        if (IPlatformFrame* platform = frame->getPlatformFrame())
+            platform->doPendingDraws();
+    }
     menu->onPopupClosed(result);
 }
 

@@ -29,6 +29,7 @@
 #include "framework/posix/process_launch.h"
 #include "hosts/editor/editor_session.h"
 #include "hosts/render/png_file.h"
+#include "platform/vstgui/genericoptionmenu.h"
 #include "platform/vstgui/testing/frame_probe.h"
 #include "support/temp_folder.h"
 #include "window/x_observer.h"
@@ -290,8 +291,9 @@ TEST_F(EditorDialogs, EveryBoxOfTheToolbarIsAttachedToTheEditorWindow)
 }
 
 // A preset folder that cannot be listed is told with the folder and the
-// reason, and only once the editor is on the screen: while the box is up,
-// the toolbar's place in the window shows the toolbar, not black.
+// reason, and only once the whole editor is on the screen: while the box is
+// up, the toolbar's place in the window shows the toolbar and the preview's
+// shows the picture, not black.
 TEST_F(EditorDialogs, UnlistablePresetFolderIsToldOverTheDrawnEditor)
 {
     window_test::x_observer observer;
@@ -312,7 +314,9 @@ TEST_F(EditorDialogs, UnlistablePresetFolderIsToldOverTheDrawnEditor)
 
     std::atomic<std::uintptr_t> opened_window{0};
     std::atomic<int> probe_x{0}, probe_y{0};
+    std::atomic<int> preview_x{0}, preview_y{0};
     std::atomic<int> drawn_when_shown{-1};
+    std::atomic<int> preview_when_shown{-1};
     std::thread user([&] {
         const bool shown = wait_for([&] { return fs::exists(bin() / "shown"); });
         wait_for([&] { return opened_window != 0; }, 2s);
@@ -321,10 +325,15 @@ TEST_F(EditorDialogs, UnlistablePresetFolderIsToldOverTheDrawnEditor)
             const std::vector<std::uint32_t> pixels =
                 geometry ? observer.pixels(opened_window, geometry->width, geometry->height)
                          : std::vector<std::uint32_t>{};
-            const std::size_t at = std::size_t(probe_y) * (geometry ? geometry->width : 0) + std::size_t(probe_x);
-            drawn_when_shown = at < pixels.size() && pixels[at] != 0 ? 1 : 0;
+            const auto drawn_at = [&](int x, int y) {
+                const std::size_t at = std::size_t(y) * (geometry ? geometry->width : 0) + std::size_t(x);
+                return at < pixels.size() && (pixels[at] & 0xffffff) != 0 ? 1 : 0;
+            };
+            drawn_when_shown = drawn_at(probe_x, probe_y);
+            preview_when_shown = drawn_at(preview_x, preview_y);
         } else {
             drawn_when_shown = 0;
+            preview_when_shown = 0;
         }
         write_file(bin() / "release", "");
     });
@@ -337,6 +346,10 @@ TEST_F(EditorDialogs, UnlistablePresetFolderIsToldOverTheDrawnEditor)
         const CPoint probe = pixel_centre(toolbar()->get_bottom_row());
         probe_x = static_cast<int>(probe.x);
         probe_y = static_cast<int>(probe.y);
+        // The picture, fitted into the middle of the preview, has no black pixel.
+        const CPoint middle = pixel_centre(session->view()->get_preview_scroller());
+        preview_x = static_cast<int>(middle.x);
+        preview_y = static_cast<int>(middle.y);
         opened_window = reinterpret_cast<std::uintptr_t>(frame()->getPlatformFrame()->getPlatformRepresentation());
         for (int i = 0; i < 200 && boxes().empty(); ++i)
             step();
@@ -352,6 +365,71 @@ TEST_F(EditorDialogs, UnlistablePresetFolderIsToldOverTheDrawnEditor)
     EXPECT_TRUE(shown[0].has(presets().string()));
     EXPECT_TRUE(shown[0].has("Not a directory"));
     EXPECT_EQ(drawn_when_shown, 1) << "the box came over a window not drawn yet";
+    EXPECT_EQ(preview_when_shown, 1) << "the box came over a preview not drawn yet";
+}
+
+// A preset chosen in the menu is loaded only once the menu is off the
+// screen: the box the load brings up stands over the window as it was before
+// the menu opened, not over the menu with the chosen row lit.
+TEST_F(EditorDialogs, ThePresetMenuLeavesTheScreenBeforeThePresetLoads)
+{
+    window_test::x_observer observer;
+    ASSERT_TRUE(observer.ok());
+    write_file(presets() / "broken.json", "{}");
+    toolbar()->build_preset_menu();
+    step(20);
+    const auto editor = observer.geometry(window_id);
+    ASSERT_TRUE(editor);
+    const auto shown_now = [&] { return observer.pixels(window_id, editor->width, editor->height); };
+    const std::vector<std::uint32_t> before = shown_now();
+
+    // The arrow at the menu's right end opens it.
+    COptionMenu* menu = toolbar()->get_preset_menu();
+    CPoint arrow(menu->getWidth() - 8, menu->getHeight() / 2);
+    arrow.offset(menu->getViewSize().left, menu->getViewSize().top);
+    menu->getParentView()->localToFrame(arrow);
+    const double zoom = frame()->getZoom();
+    Testing::click(frame(), CPoint(arrow.x * zoom, arrow.y * zoom));
+    auto* list = dynamic_cast<CGenericOptionMenu*>(frame()->getModalView());
+    ASSERT_NE(list, nullptr) << "the menu opened";
+    std::int32_t broken = -1;
+    for (std::int32_t i = 0; i < menu->getNbEntries(); ++i)
+        if (menu->getEntry(i) && std::string(menu->getEntry(i)->getTitle().getString()) == "broken")
+            broken = i;
+    ASSERT_GE(broken, 2);
+    const CRect row = list->rowRect(broken);
+    // The list's pixels in the window.
+    const CRect drawn = list->menuRect();
+    const int left = static_cast<int>(drawn.left * zoom), top = static_cast<int>(drawn.top * zoom);
+    const int right = std::min(editor->width, static_cast<int>(drawn.right * zoom));
+    const int bottom = std::min(editor->height, static_cast<int>(drawn.bottom * zoom));
+    const auto differing = [&](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        int count = 0;
+        for (int y = top; y < bottom && !a.empty() && !b.empty(); ++y)
+            for (int x = left; x < right; ++x)
+                count += a[std::size_t(y) * editor->width + x] != b[std::size_t(y) * editor->width + x];
+        return count;
+    };
+    // Past the menu's fade-in.
+    for (int i = 0; i < 40; ++i)
+        step();
+    ASSERT_GT(differing(shown_now(), before), 0) << "the menu is on the screen";
+
+    write_file(bin() / "hold", "");
+    std::atomic<int> left_of_menu{-1};
+    std::thread user([&] {
+        if (wait_for([&] { return fs::exists(bin() / "shown"); }))
+            left_of_menu = differing(shown_now(), before);
+        write_file(bin() / "release", "");
+    });
+    // A click on the row; the load's box returns when the user lets it go.
+    Testing::click(frame(), CPoint((row.left + row.right) / 2 * zoom, (row.top + row.bottom) / 2 * zoom));
+    user.join();
+
+    const std::vector<box> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].has("--text=Error loading preset"));
+    EXPECT_EQ(left_of_menu, 0) << "pixels of the menu were still on the screen under the box";
 }
 
 // While a box is up, a click on the wheel and a key press reach the editor

@@ -165,6 +165,44 @@ TEST_F(effect_state_test, block_refused_by_the_parameter_block_changes_nothing)
     EXPECT_FALSE(target.component->set_state(byte_vector(8, 0), true));
 }
 
+// A record count that still fits inside the block but does not end where the
+// theme part begins would read theme bytes as parameters: refused whole.
+TEST_F(effect_state_test, record_count_that_disagrees_with_the_layout_is_refused_whole)
+{
+    const byte_vector full = saved_state(make_test_theme(saved_uid, "Saved look", 1, {10.0f, 200.0f}));
+    struct count_case {
+        std::uint32_t count;
+        std::size_t length;
+    };
+    const count_case cases[] = {
+        {4096, full.size()}, {7, full.size()}, {5, full.size()}, {7, parameter_block_size + 1}, {0, full.size()},
+    };
+    for (const count_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " records in " << c.length << " bytes");
+        byte_vector block(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.length));
+        for (std::size_t i = 0; i < 4; ++i)
+            block[4 + i] = static_cast<std::uint8_t>(c.count >> (8 * i));
+        const attached_effect fresh = make_attached_effect();
+        const std::uint32_t theme = fresh.effect->get_current_theme_uid();
+        EXPECT_FALSE(fresh.component->can_restore_state(block));
+        EXPECT_FALSE(fresh.component->set_state(block, true));
+        EXPECT_EQ(value_of(fresh, "Angle"), 0.0f);
+        EXPECT_EQ(fresh.effect->get_current_theme_uid(), theme);
+        EXPECT_FALSE(fresh.host->has_unknown_parameters()) << "no theme byte is taken for a parameter";
+    }
+
+    // Records alone, as many as there are, with nothing behind them: a
+    // parameter block of another parameter count. Bytes behind the records
+    // that stop short of the theme part are not taken for anything.
+    byte_vector records_only(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(parameter_block_size - 48));
+    records_only[4] = 5;
+    EXPECT_TRUE(target.component->can_restore_state(records_only));
+    EXPECT_TRUE(target.component->set_state(records_only, true));
+    EXPECT_EQ(value_of(target, "Angle"), 123.0f);
+    records_only.push_back(0);
+    EXPECT_TRUE(target.component->can_restore_state(records_only));
+}
+
 TEST_F(effect_state_test, damaged_theme_block_keeps_a_usable_theme_and_is_reported)
 {
     byte_vector block = saved_state(make_test_theme(saved_uid, "Saved look", 1, {10.0f, 200.0f}));

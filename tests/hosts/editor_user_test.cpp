@@ -246,4 +246,42 @@ TEST_F(EditorUser, AGoodScriptIsPlayedAndTheOutputWritten)
     EXPECT_NE(read_file(output()), "an earlier output");
 }
 
+// The editor opened by each module while one of the calls its images and
+// fonts rest on fails, as when memory runs out: each module reports out of
+// memory in its own code (After Effects 4, Photoshop -108), the tool says
+// so, writes nothing and ends normally: no crash.
+TEST_F(EditorUser, AnEditorImageOrFontThatCannotBeHadIsOutOfMemoryInBothModules)
+{
+    const fs::path script = dir.path() / "user.txt";
+    write_file(script, "wait 2\nclose\n");
+    const std::string in = (dir.path() / "in.png").string();
+    struct module_case {
+        std::string tool;
+        std::string said;
+    };
+    const module_case modules[] = {
+        {std::string(HUEDIAL_AEHOST_PATH) + " save " + project().string() + " --gui " + in,
+         "the plug-in failed in the editor dialog: not enough memory (error 4)"},
+        {std::string(HUEDIAL_FILTER_PATH) + " --gui " + in + " " + output().string(),
+         "not enough memory for the filter (error -108)"},
+    };
+    for (const char* failing : {"wheel_decode", "font_pattern"}) {
+        for (const module_case& m : modules) {
+            SCOPED_TRACE(std::string(failing) + ": " + m.tool);
+            const command_result r = run_command(std::string("env -u DISPLAY HUEDIAL_EDITOR_SCRIPT=") +
+                                                 script.string() + " LD_PRELOAD=" + HUEDIAL_FAILING_CALLS_PATH +
+                                                 " HUEDIAL_TEST_FAILING_CALL=" + failing + " " + m.tool);
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_NE(r.output.find(m.said), std::string::npos) << r.output;
+        }
+    }
+    EXPECT_EQ(read_file(output()), "an earlier output");
+    EXPECT_FALSE(fs::exists(project()));
+
+    // The same runs without a failing call open the editor and finish.
+    const command_result r = run_command(std::string("env -u DISPLAY HUEDIAL_EDITOR_SCRIPT=") + script.string() +
+                                         " LD_PRELOAD=" + HUEDIAL_FAILING_CALLS_PATH + " " + modules[1].tool);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 } // namespace

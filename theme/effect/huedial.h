@@ -91,6 +91,9 @@ public:
     void on_themes_downloaded();
 
 private:
+    // In a block that reaches the theme part the records end where it
+    // begins, or nothing follows them.
+    bool records_fit_layout(const byte_vector& block);
     struct render_amounts {
         float angle, strength, hue, chroma, luminance;
     };

@@ -11,7 +11,32 @@ namespace {
 
 constexpr const char* damaged_theme_message = "An error occured when loading a saved theme.";
 
+// The block's own record count, as the framework reads it.
+std::size_t record_count(const byte_vector& block)
+{
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        count |= static_cast<std::int32_t>(std::uint32_t(block[4 + i]) << (8 * i));
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
 } // namespace
+
+bool huedial::records_fit_layout(const byte_vector& block)
+{
+    using namespace component_state;
+    if (block.size() < header_size)
+        return true;
+    // Behind this effect's own parameter block lies the theme part: records
+    // that run into it, or stop short of it in a block that reaches it,
+    // would read theme bytes as parameters or leave a gap.
+    const std::size_t records = record_count(block);
+    if (records > (block.size() - header_size) / record_size)
+        return true; // cut short: the framework's check refuses it
+    const std::size_t records_end = header_size + record_size * records;
+    const std::size_t theme_part_at = ccomponent_v1::get_state_size();
+    return block.size() <= theme_part_at || block.size() == records_end || records_end == theme_part_at;
+}
 
 std::uint64_t huedial::get_state_size()
 {
@@ -37,7 +62,7 @@ byte_vector huedial::get_state()
 
 bool huedial::set_state(const byte_vector& block, bool notify)
 {
-    if (!ccomponent_v1::set_state(block, notify))
+    if (!records_fit_layout(block) || !ccomponent_v1::set_state(block, notify))
         return false;
 
     // A block too short for the theme part restores parameters only, but
@@ -65,7 +90,7 @@ bool huedial::set_state(const byte_vector& block, bool notify)
 
 bool huedial::can_restore_state(const byte_vector& block)
 {
-    if (!ccomponent_v1::can_restore_state(block))
+    if (!records_fit_layout(block) || !ccomponent_v1::can_restore_state(block))
         return false;
     const std::size_t has_theme_at = ccomponent_v1::get_state_size();
     if (block.size() < get_state_size() || block[has_theme_at] == 0)

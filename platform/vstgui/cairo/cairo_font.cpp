@@ -14,7 +14,9 @@ namespace VSTGUI {
 
 namespace {
 
-// Resolved faces, one per family and face style, kept for the process.
+// Resolved faces, one per family and face style, kept for the process. Null
+// when not even the pattern to look the font up with can be made (out of
+// memory); such a failure is not kept, so a later call tries again.
 cairo_font_face_t* resolve_face(const std::string& name, std::int32_t style)
 {
     static std::mutex mutex;
@@ -26,6 +28,8 @@ cairo_font_face_t* resolve_face(const std::string& name, std::int32_t style)
         return it->second;
 
     FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.empty() ? "Arial" : name.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, (style & kBoldFace) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, (style & kItalicFace) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -45,6 +49,10 @@ cairo_font_face_t* resolve_face(const std::string& name, std::int32_t style)
         face = cairo_toy_font_face_create("sans-serif",
                                           (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                           (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        return nullptr;
     }
     faces[{name, key_style}] = face;
     return face;
@@ -108,7 +116,13 @@ std::string CairoFont::resolvedFamily() const
 
 SharedPointer<IPlatformFont> IPlatformFont::create(const UTF8String& name, CCoord size, std::int32_t style)
 {
-    return owned<IPlatformFont>(new CairoFont(resolve_face(name.getString(), style), size, style));
+    cairo_font_face_t* face = resolve_face(name.getString(), style);
+    if (!face)
+        return nullptr;
+    auto font = owned(new CairoFont(face, size, style));
+    if (!font->usable())
+        return nullptr;
+    return font;
 }
 
 } // namespace VSTGUI

@@ -19,6 +19,8 @@ public:
 
     cairo_font_face_t* face() const { return face_; }
     cairo_scaled_font_t* scaledFont() const { return scaled_; }
+    // False when cairo could not make the scaled font (out of memory).
+    bool usable() const { return cairo_scaled_font_status(scaled_) == CAIRO_STATUS_SUCCESS; }
     CCoord size() const { return size_; }
     std::int32_t style() const { return style_; }
     // The family fontconfig chose for the asked name ("Liberation Sans" for "Arial" here).

@@ -23,6 +23,11 @@ OffscreenPlatformFrame::OffscreenPlatformFrame(IPlatformFrameCallback* callback,
 
 OffscreenPlatformFrame::~OffscreenPlatformFrame() noexcept { cairo_surface_destroy(surface_of(surface_)); }
 
+bool OffscreenPlatformFrame::usable() const
+{
+    return cairo_surface_status(surface_of(surface_)) == CAIRO_STATUS_SUCCESS;
+}
+
 bool OffscreenPlatformFrame::getSize(CRect& size) const
 {
     size = CRect(0, 0, width_, height_);
@@ -36,10 +41,16 @@ bool OffscreenPlatformFrame::setSize(const CRect& size)
         return false;
     if (w == width_ && h == height_)
         return true;
+    // Out of memory the frame keeps its old size rather than an image of none.
+    cairo_surface_t* resized = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(resized) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(resized);
+        return false;
+    }
     cairo_surface_destroy(surface_of(surface_));
     width_ = w;
     height_ = h;
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    surface_ = resized;
     pending_.setWhole(width_, height_);
     return true;
 }
@@ -89,6 +100,8 @@ void OffscreenPlatformFrame::processEvents()
 
 const std::uint32_t* OffscreenPlatformFrame::pixels()
 {
+    if (!usable())
+        return nullptr;
     doPendingDraws();
     cairo_surface_flush(surface_of(surface_));
     return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_of(surface_)));

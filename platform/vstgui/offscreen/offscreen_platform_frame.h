@@ -18,6 +18,8 @@ public:
     OffscreenPlatformFrame(IPlatformFrameCallback* callback, int width, int height,
                            LinuxNativeSurface* surface = nullptr);
     ~OffscreenPlatformFrame() noexcept override;
+    // False when the frame's image could not be made (out of memory).
+    bool usable() const;
 
     bool getSize(CRect& size) const override;
     bool setSize(const CRect& size) override;

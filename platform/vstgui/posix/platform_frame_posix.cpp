@@ -19,7 +19,10 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(IPlatformFrameCallback* call
         int h = surface->height > 0 ? surface->height : static_cast<int>(size.getHeight());
         if (w <= 0 || h <= 0)
             return nullptr;
-        return std::make_unique<OffscreenPlatformFrame>(callback, w, h, surface);
+        auto frame = std::make_unique<OffscreenPlatformFrame>(callback, w, h, surface);
+        if (!frame->usable())
+            return nullptr;
+        return frame;
     }
     if (!surface->x11_window)
         return nullptr;

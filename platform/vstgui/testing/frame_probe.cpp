@@ -73,6 +73,8 @@ FrameImage offscreenImage(CFrame* frame)
     if (!off)
         return {};
     const auto* data = reinterpret_cast<const std::uint8_t*>(off->pixels());
+    if (!data)
+        return {};
     return from_surface(data, off->width(), off->height(), off->stride());
 }
 
