@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "editor/preset_manager.h"
+#include "framework/files/file_lock.h"
 #include "framework/files/file_replacement.h"
 #include "framework/utils.h"
 #include "framework/parameter.h"
 #include "tests/editor/preset_fixture.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -353,6 +355,18 @@ TEST_F(preset_test, GoneComponentWritesAndReadsNothing)
 }
 
 } // namespace
+namespace {
+
+int exclusive_locks = 0;
+int counting_lock(int descriptor, int operation)
+{
+    if (operation == LOCK_EX)
+        ++exclusive_locks;
+    return ::flock(descriptor, operation);
+}
+
+} // namespace
+
 // A host killed while saving leaves its temporary file; the next listing of
 // the folder removes it and says so, while another host's save in progress
 // keeps its own.
@@ -423,6 +437,14 @@ TEST_F(preset_test, ListingRemovesWhatAKilledSaveLeftAndSparesALiveOne)
     EXPECT_EQ(temporaries(), std::vector<std::string>{".live."});
     EXPECT_TRUE(fs::exists(folder / ".notes.txt"));
     EXPECT_TRUE(fs::exists(folder / ".d.json.Ab-d1234"));
+
+    // The save above stood for the preset manager's own: it locks the same way.
+    exclusive_locks = 0;
+    const files::lock_call previous = files::replace_lock_call(&counting_lock);
+    const std::int32_t saved = presets.save_preset_file("saved", false);
+    files::replace_lock_call(previous);
+    EXPECT_EQ(saved, preset_saved);
+    EXPECT_EQ(exclusive_locks, 1);
 }
 
 } // namespace vx1::test
