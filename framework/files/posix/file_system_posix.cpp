@@ -79,8 +79,8 @@ replaced_file describe_replaced(const std::filesystem::path& target)
 
 // Root writing over another user's file hands the new one back to that user,
 // as cp and sed -i do: its owner could no longer replace their own file
-// otherwise. Where the writer may not give it away (a user's file of one of
-// the user's other groups), it keeps what it may, like a new file would.
+// otherwise. A user, who may not give a file away, still gives it the
+// replaced file's group where they belong to it.
 void take_over_owner(int fd, const replaced_file& replaced)
 {
     struct stat made;
