@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "framework/parameter.h"
 #include "framework/string_utils.h"
 #include "framework/utils.h"
+#include "framework/files/file_lock.h"
 #include "framework/files/file_path.h"
 #include "framework/files/file_replacement.h"
 #include "framework/files/input_file.h"
@@ -181,6 +183,46 @@ void apply_parameter_element(icomponent_v1& component, const rapidjson::Value& e
     parameter->set_value(record, false);
 }
 
+using name_text = std::filesystem::path::string_type;
+
+// A save's temporary file: "." + the preset's file name + "." + eight letters
+// or digits. The file layer cuts a name near the length limit short before
+// its last dot, so a long one may have lost its ".json".
+bool is_preset_temporary(const name_text& name)
+{
+    constexpr std::size_t suffix_length = 8;
+    constexpr std::size_t cut_length = preset_file_name_limit - suffix_length - 2 - 3;
+    const auto is_letter = [](auto c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    if (name.size() < suffix_length + 3 || name.front() != '.' || name[name.size() - suffix_length - 1] != '.')
+        return false;
+    if (!std::all_of(name.end() - suffix_length, name.end(), is_letter))
+        return false;
+    const name_text kept = name.substr(1, name.size() - suffix_length - 2);
+    const name_text extension = path_from_utf8(preset_extension).native();
+    return kept.size() >= cut_length ||
+           (kept.size() > extension.size() && kept.compare(kept.size() - extension.size(), name_text::npos,
+                                                           extension) == 0);
+}
+
+// What saves cut short by a killed host left; a save in progress holds its
+// file locked and is spared. A folder that cannot be read is told by the
+// listing that follows.
+void remove_abandoned_preset_temporaries(const std::string& folder)
+{
+    const std::filesystem::path path = path_from_utf8(folder);
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(path, ec); !ec && entry != std::filesystem::directory_iterator();
+         entry.increment(ec))
+        if (is_preset_temporary(entry->path().filename().native()) && files::remove_if_abandoned(entry->path()))
+            ++removed;
+    if (removed)
+        std::cerr << "Preset folder " << folder << ": removed " << removed
+                  << " temporary file(s) of interrupted saves." << '\n';
+}
+
 } // namespace
 
 bool stays_in_preset_folder(const std::string& name)
@@ -260,6 +302,8 @@ bool preset_manager::fill_preset_menu(std::vector<std::string>& names, std::stri
     names.clear();
     std::vector<std::string> files;
     const std::string folder = get_preset_folder();
+    if (!folder.empty())
+        remove_abandoned_preset_temporaries(folder);
     if (!get_utils()->list_directory(folder, nullptr, &files, false)) {
         if (reason) {
             // The listing says only that it failed; the system is asked why.
@@ -315,9 +359,10 @@ std::int32_t preset_manager::save_preset_file(const std::string& name, bool over
     }
     // Written whole beside the target, then renamed over it, so a failed write
     // never leaves a truncated preset behind; a FIFO or a device in its place
-    // is not written at all.
+    // is not written at all. Locked while it is written, so that a listing
+    // of the folder in another host spares it (see fill_preset_menu).
     std::string error;
-    if (!write_whole_file(file, text.data(), text.size(), error, special_target::refuse))
+    if (!write_whole_file(file, text.data(), text.size(), error, special_target::refuse, temporary_lock::held))
         return not_written(error);
     return preset_saved;
 }

@@ -424,8 +424,9 @@ huedial_web_client_v1::fetched_theme huedial_web_client_v1::fetch_theme(const st
     // A temporary file of this transfer's own beside the installed one:
     // another process fetching the same theme writes a file of its own, and
     // what is installed is always one whole file. Only a regular file (or
-    // none) is replaced; a FIFO in its place would hold the thread.
-    auto file = std::make_unique<file_replacement>(target, special_target::refuse);
+    // none) is replaced; a FIFO in its place would hold the thread. Locked
+    // while it is written, so that a start of another host spares it.
+    auto file = std::make_unique<file_replacement>(target, special_target::refuse, temporary_lock::held);
     if (!file->file()) {
         std::cerr << "Failed to open file for writing: " << path_to_utf8(target) << '\n';
         return fetched;

@@ -262,7 +262,10 @@ bool tintset_file_serializer_v1::write_theme_to_path(const tintset_v1& theme, co
         return false;
     const std::string container = std::move(bytes).str();
     std::string error;
-    return write_whole_file(path, container.data(), container.size(), error, special_target::refuse);
+    // Imports go to the theme folder, whose clean-up at a start spares a
+    // locked write in progress.
+    return write_whole_file(path, container.data(), container.size(), error, special_target::refuse,
+                            temporary_lock::held);
 }
 
 bool tintset_file_serializer_v1::read_theme_from_vector(tintset_v1& theme, const std::vector<std::uint8_t>& data,

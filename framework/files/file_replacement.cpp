@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 // Symlinks are followed to the file they name (even when that file does not
 // exist yet), so the link stays a link and its target gets the new bytes.
 // A link that reaches a descriptor's name (/dev/stdout) stops there: the
-// descriptor is what was meant, whatever file it has open.
+// descriptor is what was meant, whatever file it has open. Each link is
+// followed only where the system itself would follow it.
 bool resolve_links(const fs::path& target, fs::path& resolved, int& descriptor, std::string& reason)
 {
     // As many links in a row as Linux follows before it gives up.
@@ -26,6 +27,8 @@ bool resolve_links(const fs::path& target, fs::path& resolved, int& descriptor, 
         const fs::file_status status = fs::symlink_status(resolved, ec);
         if (ec || !fs::is_symlink(status))
             return true;
+        if (!files::may_follow_link(resolved, reason))
+            return false;
         const fs::path next = fs::read_symlink(resolved, ec);
         if (ec) {
             reason = ec.message();
@@ -39,7 +42,8 @@ bool resolve_links(const fs::path& target, fs::path& resolved, int& descriptor, 
 
 } // namespace
 
-file_replacement::file_replacement(const fs::path& target, special_target special) : target_(target)
+file_replacement::file_replacement(const fs::path& target, special_target special, temporary_lock lock)
+    : target_(target)
 {
     std::string reason;
     int descriptor = -1;
@@ -80,7 +84,8 @@ file_replacement::file_replacement(const fs::path& target, special_target specia
     }
     // Made and registered with interrupts held, so none can fall between.
     const interrupt_hold hold;
-    file_ = files::create_temporary_beside(resolved_, writing_path_, reason, &lock_);
+    file_ = files::create_temporary_beside(resolved_, writing_path_, reason,
+                                           lock == temporary_lock::held ? &lock_ : nullptr);
     if (!file_) {
         writing_path_.clear();
         fail("cannot write ", reason);
@@ -176,9 +181,9 @@ void file_replacement::discard()
 }
 
 bool write_whole_file(const fs::path& path, const void* data, std::size_t size, std::string& error,
-                      special_target special)
+                      special_target special, temporary_lock lock)
 {
-    file_replacement file(path, special);
+    file_replacement file(path, special, lock);
     const bool written = file.write(data, size) && file.commit();
     if (!written)
         error = file.error();

@@ -4,9 +4,15 @@
 // it names), which is flushed to the disk and renamed over the target in one
 // step only when everything was written. A failed or abandoned write leaves
 // what was there before and no temporary file; the temporary file is also
-// removed when the process is interrupted (see interrupt_cleanup.h), and the
-// writer holds a lock on it until it is renamed or removed, so that what a
-// killed process left can be told from a write in progress (file_lock.h).
+// removed when the process is interrupted (see interrupt_cleanup.h). Where a
+// start looks for what killed writers left (the theme and preset folders),
+// the writer asks to hold a lock on it until it is renamed or removed, so
+// that a left-over can be told from a write in progress (file_lock.h).
+// Replacing another user's file, root keeps its owner and group.
+//
+// A symlink is followed as Linux follows it with fs.protected_symlinks on:
+// one in a sticky folder everyone may write to (/tmp) is refused unless this
+// user or the folder's owner made it.
 //
 // An existing target that is no regular file (a FIFO, a terminal, a device)
 // is never replaced: it is written directly, and a failed write there is
@@ -31,10 +37,16 @@ enum class special_target {
     refuse,        // only regular files (or none yet) are written
 };
 
+enum class temporary_lock {
+    none,
+    held, // a clean-up at the next start spares the file while it is written
+};
+
 class file_replacement {
 public:
     explicit file_replacement(const std::filesystem::path& target,
-                              special_target special = special_target::write_through);
+                              special_target special = special_target::write_through,
+                              temporary_lock lock = temporary_lock::none);
     ~file_replacement();
     file_replacement(const file_replacement&) = delete;
     file_replacement& operator=(const file_replacement&) = delete;
@@ -79,6 +91,7 @@ private:
 
 // Writes bytes to path whole or not at all; error gets the words.
 bool write_whole_file(const std::filesystem::path& path, const void* data, std::size_t size, std::string& error,
-                      special_target special = special_target::write_through);
+                      special_target special = special_target::write_through,
+                      temporary_lock lock = temporary_lock::none);
 
 } // namespace vx1

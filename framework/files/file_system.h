@@ -19,9 +19,10 @@ std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint
 
 // A new file beside target, named "." + its name + "." + something unique,
 // made exclusively (no other process or thread can take the name) and open
-// for writing; where files have permissions it gets the target's, or what a
-// new file would get. Its path goes to made. With lock, the file is locked
-// as its writer's own before this returns (see file_lock.h).
+// for writing; where files have permissions and owners it gets the target's,
+// or what a new file would get. Its path goes to made. With lock, the file
+// is locked as its writer's own before this returns (see file_lock.h); on a
+// file system without locks it is made all the same, unlocked.
 std::FILE* create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& made,
                                    std::string& reason, file_lock* lock = nullptr);
 // An existing file that is not a regular file (a FIFO, a device), opened for
@@ -39,6 +40,11 @@ std::FILE* open_descriptor(int descriptor, std::string& reason);
 // by this user (write-protected, or another user's): a rename beside it
 // would get round that. True when nothing is there yet.
 bool may_replace(const std::filesystem::path& path, std::string& reason);
+// False, with the system's words, where the system should refuse to follow
+// the symlink at link: one in a sticky folder that everyone may write to,
+// owned neither by this user nor by the folder's owner (always true on
+// Windows).
+bool may_follow_link(const std::filesystem::path& link, std::string& reason);
 // Everything written to file is on the disk (for regular files) when this
 // returns true.
 bool flush_to_disk(std::FILE* file, bool regular, std::string& reason);

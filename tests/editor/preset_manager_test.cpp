@@ -1,6 +1,7 @@
 // Preset files on the real effect: the file format, the folder listing, the
 // round trip into a fresh component and the files that must not load.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <cstring>
@@ -9,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "editor/preset_manager.h"
+#include "framework/files/file_lock.h"
+#include "framework/files/file_replacement.h"
 #include "framework/utils.h"
 #include "framework/parameter.h"
 #include "tests/editor/preset_fixture.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -351,4 +355,96 @@ TEST_F(preset_test, GoneComponentWritesAndReadsNothing)
 }
 
 } // namespace
+namespace {
+
+int exclusive_locks = 0;
+int counting_lock(int descriptor, int operation)
+{
+    if (operation == LOCK_EX)
+        ++exclusive_locks;
+    return ::flock(descriptor, operation);
+}
+
+} // namespace
+
+// A host killed while saving leaves its temporary file; the next listing of
+// the folder removes it and says so, while another host's save in progress
+// keeps its own.
+TEST_F(preset_test, ListingRemovesWhatAKilledSaveLeftAndSparesALiveOne)
+{
+    const attached_effect attached = make_attached_effect();
+    preset_manager presets(attached.component);
+    const fs::path folder = preset_folder();
+    write_file(preset_file("a"), small_preset());
+    // Not a save's: the user's own and a name of another form.
+    write_file(folder / ".notes.txt", "notes");
+    write_file(folder / ".d.json.Ab-d1234", "not ours");
+
+    // Each save stops after its first bytes, its temporary file made.
+    const auto start_save = [&](const std::string& name) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return pid_t(-1);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(30);
+            file_replacement file(folder / (name + ".json"), special_target::refuse, temporary_lock::held);
+            if (!file.write("{", 1) || std::fflush(file.file()) != 0)
+                ::_exit(1);
+            (void)!::write(ready[1], "r", 1);
+            for (;;)
+                ::pause();
+        }
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return started ? pid : pid_t(-1);
+    };
+    const auto stop = [](pid_t pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    };
+    // A name at the length limit leaves a temporary name cut short.
+    for (const std::string& name : {std::string("killed"), std::string(250, 'k')}) {
+        const pid_t killed = start_save(name);
+        ASSERT_GT(killed, 0);
+        stop(killed);
+    }
+    const pid_t live = start_save("live");
+    ASSERT_GT(live, 0);
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".k") || name.starts_with(".live.json."))
+                found.push_back(name.substr(0, 6));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(temporaries(), (std::vector<std::string>{".kille", ".kkkkk", ".live."}));
+
+    ::testing::internal::CaptureStderr();
+    std::vector<std::string> names;
+    const bool listed = presets.fill_preset_menu(names);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    stop(live);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(names, std::vector<std::string>{"a"});
+    EXPECT_EQ(errors, "Preset folder " + presets.get_preset_folder() +
+                          ": removed 2 temporary file(s) of interrupted saves.\n");
+    EXPECT_EQ(temporaries(), std::vector<std::string>{".live."});
+    EXPECT_TRUE(fs::exists(folder / ".notes.txt"));
+    EXPECT_TRUE(fs::exists(folder / ".d.json.Ab-d1234"));
+
+    // The save above stood for the preset manager's own: it locks the same way.
+    exclusive_locks = 0;
+    const files::lock_call previous = files::replace_lock_call(&counting_lock);
+    const std::int32_t saved = presets.save_preset_file("saved", false);
+    files::replace_lock_call(previous);
+    EXPECT_EQ(saved, preset_saved);
+    EXPECT_EQ(exclusive_locks, 1);
+}
+
 } // namespace vx1::test

@@ -41,7 +41,7 @@ TEST(FileLock, WriteInProgressIsNotTakenForALeftOver)
 {
     huedial_test::temp_folder dir("huedial-lock");
     const fs::path target = dir.path() / vx1::path_from_utf8("theme_0000002a.hdx");
-    vx1::file_replacement file(target, vx1::special_target::refuse);
+    vx1::file_replacement file(target, vx1::special_target::refuse, vx1::temporary_lock::held);
     ASSERT_TRUE(file.file()) << file.error();
     ASSERT_TRUE(file.write("new", 3));
     const fs::path temporary = file.writing_path();

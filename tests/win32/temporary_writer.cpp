@@ -23,7 +23,7 @@ int main()
     const std::filesystem::path release(arguments[3]);
     LocalFree(arguments);
 
-    vx1::file_replacement file(target, vx1::special_target::refuse);
+    vx1::file_replacement file(target, vx1::special_target::refuse, vx1::temporary_lock::held);
     const std::string bytes = "the whole theme";
     if (!file.file() || !file.write(bytes.data(), bytes.size()) || !file.finish())
         return 3;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <climits>
 #include <random>
 #include <string_view>
 
@@ -53,16 +52,43 @@ std::string temporary_base(const std::string& name)
     return "." + kept + ".";
 }
 
+// What the new file takes over from the file it replaces.
+struct replaced_file {
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
 // mkstemp-style files are for their owner only; the finished file gets the
-// mode the target already has, or what a plain creat would give.
-mode_t final_mode(const std::filesystem::path& target)
+// mode, owner and group the target already has, or what a plain creat would
+// give.
+replaced_file describe_replaced(const std::filesystem::path& target)
 {
+    replaced_file replaced;
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        replaced = {true, mode_t(st.st_mode & 07777), st.st_uid, st.st_gid};
+        return replaced;
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    replaced.mode = 0666 & ~mask;
+    return replaced;
+}
+
+// Root writing over another user's file hands the new one back to that user,
+// as cp and sed -i do: its owner could no longer replace their own file
+// otherwise. A user, who may not give a file away, still gives it the
+// replaced file's group where they belong to it.
+void take_over_owner(int fd, const replaced_file& replaced)
+{
+    struct stat made;
+    if (!replaced.exists || ::fstat(fd, &made) != 0)
+        return;
+    if ((made.st_uid != replaced.owner || made.st_gid != replaced.group) &&
+        ::fchown(fd, replaced.owner, replaced.group) != 0 && made.st_gid != replaced.group)
+        (void)!::fchown(fd, uid_t(-1), replaced.group);
 }
 
 // The number at the end of name after prefix, or -1 when name is not
@@ -138,6 +164,23 @@ bool may_replace(const std::filesystem::path& path, std::string& reason)
     return false;
 }
 
+bool may_follow_link(const std::filesystem::path& link, std::string& reason)
+{
+    // The rule of Linux's fs.protected_symlinks, kept whatever it is set to
+    // here: in a sticky folder everyone may write to, a link planted by
+    // another user must not steer a write to a file of the writer's.
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat named;
+    struct stat holder;
+    if (::lstat(link.c_str(), &named) != 0 || ::stat(folder.c_str(), &holder) != 0)
+        return true;
+    const bool shared = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
+    if (!shared || named.st_uid == ::geteuid() || named.st_uid == holder.st_uid)
+        return true;
+    reason = std::strerror(EACCES);
+    return false;
+}
+
 std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint64_t& size, file_problem& problem,
                                     std::string& reason)
 {
@@ -170,7 +213,7 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const std::string base = temporary_base(target.filename().string());
-    const mode_t mode = final_mode(target);
+    const replaced_file replaced = describe_replaced(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate = folder / (base + random_suffix());
         // O_EXCL: the name is ours alone, never a file someone else is writing.
@@ -181,13 +224,20 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
             reason = std::strerror(errno);
             return nullptr;
         }
-        ::fchmod(fd, mode);
-        // A clean-up of another process may have taken the unlocked file
-        // for a left-over and removed it: a new name, then.
-        if (lock && !lock->take(candidate, reason)) {
+        // The owner first: a change of owner drops the set-id bits of a mode.
+        take_over_owner(fd, replaced);
+        ::fchmod(fd, replaced.mode);
+        const lock_outcome locked = lock ? lock->take(fd, reason) : lock_outcome::no_locks;
+        // A clean-up of another process took the file for a left-over before
+        // it was locked, and removed it: a new name, then.
+        if (locked == lock_outcome::removed) {
+            ::close(fd);
+            continue;
+        }
+        if (locked == lock_outcome::failed) {
             ::close(fd);
             ::unlink(candidate.c_str());
-            continue;
+            return nullptr;
         }
         std::FILE* file = stream_over(fd, "wb", reason);
         if (!file) {

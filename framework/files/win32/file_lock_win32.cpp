@@ -41,29 +41,40 @@ file_lock& file_lock::operator=(file_lock&& other) noexcept
     return *this;
 }
 
-bool file_lock::take(const std::filesystem::path& path, std::string& reason)
+lock_outcome file_lock::take(const std::filesystem::path& path, std::string& reason)
 {
     release();
     HANDLE handle = open_for_lock(path, GENERIC_READ);
     if (handle == INVALID_HANDLE_VALUE) {
-        reason = system_reason(int(GetLastError()));
-        return false;
+        const DWORD code = GetLastError();
+        // The file was made a moment ago: gone, or marked for deletion, it
+        // was a clean-up's.
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_ACCESS_DENIED || code == ERROR_DELETE_PENDING) {
+            reason = "the file was removed as a left-over";
+            return lock_outcome::removed;
+        }
+        reason = system_reason(int(code));
+        return lock_outcome::failed;
     }
     OVERLAPPED range = lock_range();
     if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range)) {
-        reason = system_reason(int(GetLastError()));
+        const DWORD code = GetLastError();
         CloseHandle(handle);
-        return false;
+        // A share that keeps no locks: the writer goes on without one.
+        if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION)
+            return lock_outcome::no_locks;
+        reason = system_reason(int(code));
+        return lock_outcome::failed;
     }
     // A clean-up that locked the file first has marked it for deletion.
     FILE_STANDARD_INFO info{};
     if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) || info.DeletePending) {
         reason = "the file was removed as a left-over";
         CloseHandle(handle);
-        return false;
+        return lock_outcome::removed;
     }
     handle_ = handle;
-    return true;
+    return lock_outcome::locked;
 }
 
 void file_lock::release()

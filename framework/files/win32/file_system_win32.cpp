@@ -145,12 +145,17 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
             reason = system_reason(int(code));
             return nullptr;
         }
-        // A clean-up of another process may have taken the unlocked file
-        // for a left-over and marked it for deletion: a new name, then.
-        if (lock && !lock->take(candidate, reason)) {
+        const lock_outcome locked = lock ? lock->take(candidate, reason) : lock_outcome::no_locks;
+        // A clean-up of another process took the unlocked file for a
+        // left-over and marked it for deletion: a new name, then.
+        if (locked == lock_outcome::removed) {
+            CloseHandle(handle);
+            continue;
+        }
+        if (locked == lock_outcome::failed) {
             CloseHandle(handle);
             DeleteFileW(candidate.c_str());
-            continue;
+            return nullptr;
         }
         std::FILE* file = stream_over(handle, _O_WRONLY, "wb", reason);
         if (!file) {
@@ -165,6 +170,8 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
     reason = "no free temporary name";
     return nullptr;
 }
+
+bool may_follow_link(const std::filesystem::path&, std::string&) { return true; }
 
 std::FILE* open_in_place(const std::filesystem::path& path, std::string& reason)
 {
