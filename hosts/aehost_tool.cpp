@@ -6,10 +6,14 @@
 //   load PROJECT                  restarts from the project (sequence resetup) and
 //                                 prints the restored parameter values
 //   about                         prints the effect's about text
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
 #include "framework/files/interrupt_cleanup.h"
+#include "framework/files/standard_descriptors.h"
 #include "hosts/aehost/ae_host.h"
 #include "hosts/aehost/host_memory.h"
 #include "hosts/cli/editor_user.h"
+#include "hosts/cli/editor_values.h"
 #include "hosts/cli/file_system.h"
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/png_output_name.h"
@@ -138,19 +142,32 @@ int save(aehost::ae_host& host, const std::string& project, cli::option_reader& 
         host.user_changed_param(*inst, index);
     }
     std::string error;
+    std::FILE* report = cli::report_stream(project);
     if (!gui_image.empty()) {
         if (const std::string problem = cli::editor_user_problem(); !problem.empty())
             options.fail("--gui " + problem);
+        // The grading by hand is not lost to a project file that refuses it.
+        if (const std::string refusal = vx1::file_replacement::refusal(vx1::path_from_utf8(project));
+            !refusal.empty())
+            return fail(refusal);
         aehost::rgba_image picture;
         if (!aehost::read_png(gui_image, picture, error) ||
             !aehost::run_editor_dialog(host, *inst, picture, picture.depth, error))
             return fail(error);
     }
+    // Once the user graded by hand, a failure gives the values set there.
+    auto fail_after_editor = [&](const std::string& message) {
+        if (!gui_image.empty())
+            std::fputs(cli::editor_values_text(aehost::editor_values_of(aehost::control_values(*inst)), gui_image)
+                           .c_str(),
+                       report);
+        return fail(message);
+    };
     if (PF_Err err = host.sequence_flatten(*inst))
-        return fail(plugin_failure("to flatten its state", err));
+        return fail_after_editor(plugin_failure("to flatten its state", err));
     if (!aehost::save_project(project, host, *inst, error))
-        return fail(error);
-    std::printf("saved %s\n", project.c_str());
+        return fail_after_editor(error);
+    std::fprintf(report, "saved %s\n", project.c_str());
     return 0;
 }
 
@@ -294,6 +311,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vx1::files::take_caller_descriptors();
     // Ctrl+C or a termination request leaves no half-written temporary file.
     vx1::install_interrupt_cleanup();
     // No failure ends the tool without a message.

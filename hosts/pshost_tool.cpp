@@ -9,7 +9,11 @@
 // menu, and an action recorded with its dialog, open the filter's editor: in
 // a window on the display, else played by the scripted user that
 // HUEDIAL_EDITOR_SCRIPT names.
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
 #include "framework/files/interrupt_cleanup.h"
+#include "framework/files/standard_descriptors.h"
+#include "hosts/cli/editor_values.h"
 #include "hosts/cli/editor_user.h"
 #include "hosts/cli/file_system.h"
 #include "hosts/cli/option_reader.h"
@@ -131,9 +135,18 @@ int run(int argc, char** argv)
     std::string error;
     if (command == "action" && !pshost::read_action_file(rest[1], step, error))
         return fail(error);
-    if (command == "menu" || step.with_dialog)
+    const std::string& output = rest[files_at + 1];
+    const bool with_dialog = command == "menu" || step.with_dialog;
+    if (with_dialog) {
         if (const std::string problem = cli::editor_user_problem(); !problem.empty())
             options.fail(command + ": the filter's dialog " + problem);
+        // The grading by hand is not lost to a file that refuses it.
+        for (const std::string& written : {output, registry, record})
+            if (!written.empty())
+                if (const std::string refusal = vx1::file_replacement::refusal(vx1::path_from_utf8(written));
+                    !refusal.empty())
+                    return fail(refusal);
+    }
 
     cli::progress_bar bar(tool, cli::read_grade_write_phases());
     aehost::png_io_options io;
@@ -156,16 +169,26 @@ int run(int argc, char** argv)
     OSErr result = command == "menu" ? host.run_from_menu() : command == "repeat" ? host.repeat_last() : host.play(step);
     if (result != noErr)
         return fail(pshost::failure_text(result));
+    // A failure once the user graded by hand gives the values set there, as
+    // options that render the same again.
+    auto fail_after_dialog = [&](const std::string& message) {
+        pshost::grade_values used;
+        std::string missing;
+        if (with_dialog && pshost::recorded_values(host, used, missing))
+            std::fputs(cli::editor_values_text(pshost::editor_values_of(used), rest[files_at]).c_str(),
+                       cli::report_stream(output));
+        return fail(message);
+    };
     // The filter's finish ignores a registry it could not save, as it may;
     // the run is not done without it, and nothing else is written.
     if (!host.registry().save_error().empty())
-        return fail("the filter's settings were not saved to the registry: " + host.registry().save_error());
+        return fail_after_dialog("the filter's settings were not saved to the registry: " +
+                                 host.registry().save_error());
     if (!record.empty() && !pshost::write_action_file(record, host.recorded_action(), error))
-        return fail(error);
-    const std::string& output = rest[files_at + 1];
+        return fail_after_dialog(error);
     bar.next_phase();
     if (!aehost::write_png(output, pshost::image_from_document(document, pshost::alpha_of(input)), error, io))
-        return fail(error);
+        return fail_after_dialog(error);
     bar.finish();
     std::fputs(aehost::left_behind_lines(tool, rest[files_at], input).c_str(), stderr);
     std::fprintf(cli::report_stream(output), "filtered %s (%ux%u, %d-bit%s) to %s\n", rest[files_at].c_str(),
@@ -178,6 +201,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vx1::files::take_caller_descriptors();
     // Ctrl+C or a termination request leaves no half-written temporary file.
     vx1::install_interrupt_cleanup();
     try {

@@ -43,6 +43,12 @@ bool resolve_links(const fs::path& target, fs::path& resolved, int& descriptor, 
 } // namespace
 
 file_replacement::file_replacement(const fs::path& target, special_target special, temporary_lock lock)
+    : file_replacement(target, special, lock, purpose::write)
+{
+}
+
+file_replacement::file_replacement(const fs::path& target, special_target special, temporary_lock lock,
+                                   purpose why)
     : target_(target)
 {
     std::string reason;
@@ -73,6 +79,12 @@ file_replacement::file_replacement(const fs::path& target, special_target specia
             return;
         }
         // A FIFO or a device: what the user named is where the bytes go.
+        // Opening a FIFO waits for its reader: a check asks the permission.
+        if (why == purpose::check) {
+            if (!files::may_replace(target, reason))
+                fail("cannot write ", reason);
+            return;
+        }
         write_in_place(target, files::open_in_place(target, reason), reason);
         return;
     }
@@ -178,6 +190,15 @@ void file_replacement::discard()
     lock_.release();
     unregister_temporary(cleanup_slot_);
     cleanup_slot_ = -1;
+}
+
+std::string file_replacement::refusal(const fs::path& target, special_target special)
+{
+    // The temporary file is made and removed again: only that tells that
+    // the folder is there and takes a new file (permissions, a read-only
+    // file system, Windows' access lists).
+    const file_replacement check(target, special, temporary_lock::none, purpose::check);
+    return check.failed_ ? check.error_ : std::string();
 }
 
 bool write_whole_file(const fs::path& path, const void* data, std::size_t size, std::string& error,

@@ -72,7 +72,20 @@ public:
 
     const std::string& error() const { return error_; }
 
+    // Empty when a write to target can start, else what the writer would
+    // say (a folder in the way or missing, a file this user may not write,
+    // a descriptor the caller did not give): the checks a writer makes
+    // before its first byte, made without writing (a FIFO is not opened),
+    // so that work that cannot be repeated cheaply (a picture graded by
+    // hand) is not done for an output that would refuse it.
+    static std::string refusal(const std::filesystem::path& target,
+                               special_target special = special_target::write_through);
+
 private:
+    enum class purpose { write, check };
+    file_replacement(const std::filesystem::path& target, special_target special, temporary_lock lock,
+                     purpose why);
+
     bool fail(const std::string& what, const std::string& reason);
     // A descriptor, FIFO or device is written as it is, never replaced.
     void write_in_place(const std::filesystem::path& target, std::FILE* file, const std::string& reason);

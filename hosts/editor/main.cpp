@@ -8,6 +8,7 @@
 
 #include "framework/editor_loop_pacing.h"
 #include "framework/files/interrupt_cleanup.h"
+#include "framework/files/standard_descriptors.h"
 #include "hosts/cli/editor_user.h"
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/png_output_name.h"
@@ -97,6 +98,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vx1::files::take_caller_descriptors();
     // Ctrl+C or a termination request leaves no half-written temporary file.
     vx1::install_interrupt_cleanup();
     try {

@@ -192,27 +192,42 @@ bool run_filter(const filter_settings& settings, ps_document& document, std::uin
     }
     if (settings.progress)
         settings.progress(1.0);
-    if (used) {
-        double* const fields[] = {&used->angle, &used->strength, &used->hue, &used->chroma, &used->luminance};
-        for (std::size_t i = 0; i < std::size(values); ++i) {
-            const descriptor_item* item =
-                host.recorded() ? find_item(*host.recorded(), vx1::parameter_key(vx1::id_from_name(values[i].first)))
-                                : nullptr;
-            if (!item) {
-                error = std::string("the filter recorded no value for ") + values[i].first;
-                return false;
-            }
-            *fields[i] = item->number;
-        }
-        // The state the filter recorded names its theme.
-        if (const descriptor_item* state = host.recorded() ? find_item(*host.recorded(), vx1::state_text_key) : nullptr)
-            if (const auto bytes = vx1::from_hex_chars(state->text))
-                used->theme = cli::theme_in_state(bytes->data(), bytes->size());
-    }
-    return true;
+    return !used || recorded_values(host, *used, error);
 }
 
 } // namespace
+
+bool recorded_values(const ps_host& host, grade_values& used, std::string& error)
+{
+    const char* const names[] = {"Angle", "Strength", "Hue", "Chroma", "Luminance"};
+    double* const fields[] = {&used.angle, &used.strength, &used.hue, &used.chroma, &used.luminance};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const descriptor_item* item =
+            host.recorded() ? find_item(*host.recorded(), vx1::parameter_key(vx1::id_from_name(names[i]))) : nullptr;
+        if (!item) {
+            error = std::string("the filter recorded no value for ") + names[i];
+            return false;
+        }
+        *fields[i] = item->number;
+    }
+    // The state the filter recorded names its theme.
+    if (const descriptor_item* state = host.recorded() ? find_item(*host.recorded(), vx1::state_text_key) : nullptr)
+        if (const auto bytes = vx1::from_hex_chars(state->text))
+            used.theme = cli::theme_in_state(bytes->data(), bytes->size());
+    return true;
+}
+
+cli::editor_values editor_values_of(const grade_values& used)
+{
+    cli::editor_values values;
+    values.angle = used.angle;
+    values.strength = used.strength;
+    values.hue = used.hue;
+    values.chroma = used.chroma;
+    values.luminance = used.luminance;
+    values.theme = used.theme;
+    return values;
+}
 
 bool filter_image(const filter_settings& settings, aehost::rgba_image&& input, const aehost::rgba_image* mask,
                   aehost::rgba_image& output, std::string& error, grade_values* used)

@@ -64,6 +64,14 @@ struct grade_values {
     std::optional<cli::state_theme> theme;
 };
 
+class ps_host;
+
+// The values the filter recorded at the host's last finish; false with a
+// message when one is missing.
+bool recorded_values(const ps_host& host, grade_values& used, std::string& error);
+// The values as the tools print them after the editor.
+cli::editor_values editor_values_of(const grade_values& used);
+
 // False with a message when the module, the mask or the filter fails (a
 // cancel in the editor included). used, when given, receives the values the
 // image was rendered with. The input is taken over and given up as soon as

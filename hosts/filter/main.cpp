@@ -2,7 +2,10 @@
 // Photoshop would, the settings played as a recorded action step, an optional
 // grey PNG as the selection. With --gui the step plays with its dialog: the
 // user grades the image in the editor, and closing it renders the output.
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
 #include "framework/files/interrupt_cleanup.h"
+#include "framework/files/standard_descriptors.h"
 #include "hosts/cli/editor_user.h"
 #include "hosts/cli/editor_values.h"
 #include "hosts/cli/file_system.h"
@@ -87,9 +90,14 @@ int run(int argc, char** argv)
         options.usage_error(file_count == 0 ? "needs an input and an output PNG" : "needs an output PNG after the input");
     if (const std::string refusal = cli::png_output_refusal(files[1]); !refusal.empty())
         options.fail(refusal);
-    if (settings.with_dialog)
+    if (settings.with_dialog) {
         if (const std::string problem = cli::editor_user_problem(); !problem.empty())
             options.fail("--gui " + problem);
+        // The grading by hand is not lost to an output that refuses it.
+        if (const std::string refusal = vx1::file_replacement::refusal(vx1::path_from_utf8(files[1]));
+            !refusal.empty())
+            return fail(refusal);
+    }
 
     cli::progress_bar bar(tool, cli::read_grade_write_phases());
     aehost::png_io_options io;
@@ -108,23 +116,19 @@ int run(int argc, char** argv)
     bar.next_phase();
     if (!pshost::filter_image(settings, std::move(input), mask_path.empty() ? nullptr : &mask, output, error, &used))
         return fail(error);
+    std::FILE* report = cli::report_stream(files[1]);
+    // What the user set by hand, as options that render it again: also when
+    // the output cannot be written, so the grading is not lost.
+    const std::string chosen =
+        settings.with_dialog ? cli::editor_values_text(pshost::editor_values_of(used), files[0]) : std::string();
     bar.next_phase();
-    if (!aehost::write_png(files[1], output, error, io))
+    if (!aehost::write_png(files[1], output, error, io)) {
+        std::fputs(chosen.c_str(), report);
         return fail(error);
+    }
     bar.finish();
     std::fputs(untagged.c_str(), stderr);
-    std::FILE* report = cli::report_stream(files[1]);
-    // What the user set by hand, as options that render it again.
-    if (settings.with_dialog) {
-        cli::editor_values values;
-        values.angle = used.angle;
-        values.strength = used.strength;
-        values.hue = used.hue;
-        values.chroma = used.chroma;
-        values.luminance = used.luminance;
-        values.theme = used.theme;
-        std::fputs(cli::editor_values_text(values, files[0]).c_str(), report);
-    }
+    std::fputs(chosen.c_str(), report);
     std::fprintf(report, "filtered %s (%ux%u, %d-bit%s) to %s\n", files[0].c_str(), output.width, output.height,
                  output.depth, mask_path.empty() ? "" : ", with a selection", files[1].c_str());
     return 0;
@@ -134,6 +138,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vx1::files::take_caller_descriptors();
     // Ctrl+C or a termination request leaves no half-written temporary file.
     vx1::install_interrupt_cleanup();
     // Nothing may end the tool without a message: memory for a large image is

@@ -1,6 +1,9 @@
 // huedial-render: renders a PNG through the Huedial effect module as After
 // Effects or Premiere Pro would, or writes the built-in sample chart.
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
 #include "framework/files/interrupt_cleanup.h"
+#include "framework/files/standard_descriptors.h"
 #include "hosts/cli/editor_user.h"
 #include "hosts/cli/editor_values.h"
 #include "hosts/cli/file_system.h"
@@ -156,9 +159,14 @@ int run(int argc, char** argv)
         options.usage_error(file_count == 0 ? "needs an input and an output PNG" : "needs an output PNG after the input");
     if (const std::string refusal = cli::png_output_refusal(files[1]); !refusal.empty())
         options.fail(refusal);
-    if (settings.gui)
+    if (settings.gui) {
         if (const std::string problem = cli::editor_user_problem(); !problem.empty())
             options.fail("--gui " + problem);
+        // The grading by hand is not lost to an output that refuses it.
+        if (const std::string refusal = vx1::file_replacement::refusal(vx1::path_from_utf8(files[1]));
+            !refusal.empty())
+            return fail(refusal);
+    }
 
     cli::progress_bar bar(tool, cli::read_grade_write_phases());
     aehost::png_io_options io;
@@ -171,17 +179,26 @@ int run(int argc, char** argv)
         return fail(error);
     const std::string untagged = aehost::left_behind_lines(tool, files[0], input);
     aehost::grade_values chosen;
+    std::FILE* report = cli::report_stream(files[1]);
+    // What the user set by hand, as options that render it again: after a
+    // failure too, once the editor has closed.
+    auto print_chosen = [&] {
+        if (settings.gui && !chosen.values.empty())
+            std::fputs(cli::editor_values_text(aehost::editor_values_of(chosen), files[0]).c_str(), report);
+    };
     bar.next_phase();
-    if (!aehost::render_image(settings, std::move(input), output, error, &chosen))
+    if (!aehost::render_image(settings, std::move(input), output, error, &chosen)) {
+        print_chosen();
         return fail(error);
+    }
     bar.next_phase();
-    if (!aehost::write_png(files[1], output, error, io))
+    if (!aehost::write_png(files[1], output, error, io)) {
+        print_chosen();
         return fail(error);
+    }
     bar.finish();
     std::fputs(untagged.c_str(), stderr);
-    std::FILE* report = cli::report_stream(files[1]);
-    if (settings.gui)
-        std::fputs(cli::editor_values_text(aehost::editor_values_of(chosen), files[0]).c_str(), report);
+    print_chosen();
     std::fprintf(report, "rendered %s (%ux%u, %d-bit) to %s\n", files[0].c_str(), output.width, output.height,
                  output.depth, files[1].c_str());
     return 0;
@@ -189,6 +206,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vx1::files::take_caller_descriptors();
     // Ctrl+C or a termination request leaves no half-written temporary file.
     vx1::install_interrupt_cleanup();
     // Nothing may end the tool without a message: memory for a large image is

@@ -349,8 +349,8 @@ public:
         for (unsigned i = 0; i < threads && i < count; ++i) {
             try {
                 workers_.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break; // fewer threads, or the caller's own
+            } catch (const std::exception&) {
+                break; // fewer threads, or the caller's own (no thread or no memory for one)
             }
         }
         if (workers_.empty())
@@ -371,8 +371,13 @@ public:
     std::unique_ptr<compressed_block> take(std::size_t i, bool& out_of_memory)
     {
         if (workers_.empty()) {
-            auto block = std::make_unique<compressed_block>();
-            return make_(i, *block) ? std::move(block) : nullptr;
+            try {
+                auto block = std::make_unique<compressed_block>();
+                return make_(i, *block) ? std::move(block) : nullptr;
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
+                return nullptr;
+            }
         }
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return done_[i] || failed_; });
@@ -397,9 +402,11 @@ private:
                     return;
                 i = next_++;
             }
-            auto block = std::make_unique<compressed_block>();
+            // Nothing may leave a worker: an exception there ends the process.
+            std::unique_ptr<compressed_block> block;
             bool ok = false, no_memory = false;
             try {
+                block = std::make_unique<compressed_block>();
                 ok = make_(i, *block);
             } catch (const std::bad_alloc&) {
                 no_memory = true;
@@ -500,7 +507,13 @@ bool write_png(const std::string& path, const rgba_image& img, std::string& erro
         return false;
     }
     std::string reason;
-    if (!write_png_stream(target.file(), img, reason, options)) {
+    bool written = false;
+    try {
+        written = write_png_stream(target.file(), img, reason, options);
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory";
+    }
+    if (!written) {
         error = "cannot write " + path + ": " + reason;
         return false;
     }

@@ -48,24 +48,25 @@ TEST(PshostCommand, ARegistryThatCannotBeSavedEndsTheRunWithAMessageAndNoOutput)
     struct save_case {
         const char* what;
         std::string command;
+        std::string said;
     };
+    const std::string missing = (dir / "missing" / "registry.bin").string();
     const save_case cases[] = {
-        {"a missing folder",
-         pshost_command("--registry " + (dir / "missing" / "registry.bin").string() + " menu " + input + " " +
-                        out.string())},
+        // Found before the dialog opens.
+        {"a missing folder", pshost_command("--registry " + missing + " menu " + input + " " + out.string()),
+         "huedial-pshost: cannot write " + missing + ": No such file or directory"},
         // The file-size limit fails the write part way, as a full disk does.
         {"a full disk", "(trap '' XFSZ; ulimit -f 64; exec " +
                             pshost_command("--registry " + registry.string() + " repeat " + input + " " +
                                            out.string()) +
-                            ")"},
+                            ")",
+         "huedial-pshost: the filter's settings were not saved to the registry: cannot write"},
     };
     for (const save_case& c : cases) {
         SCOPED_TRACE(c.what);
         r = run_command(c.command);
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_NE(r.output.find("huedial-pshost: the filter's settings were not saved to the registry: cannot write"),
-                  std::string::npos)
-            << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
         EXPECT_FALSE(std::filesystem::exists(out));
         EXPECT_EQ(file_bytes(registry), saved);
     }

@@ -1,5 +1,7 @@
 #include "framework/files/file_system.h"
 
+#include "framework/files/standard_descriptors.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -133,6 +135,12 @@ int descriptor_named(const std::filesystem::path& path)
 
 std::FILE* open_descriptor(int descriptor, std::string& reason)
 {
+    // A number the caller did not give is one of the process's own files
+    // (a socket, the X connection), never an output.
+    if (!given_by_caller(descriptor)) {
+        reason = std::strerror(EBADF);
+        return nullptr;
+    }
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags < 0) {
         reason = std::strerror(errno);
