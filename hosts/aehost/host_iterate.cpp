@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -78,9 +79,14 @@ PF_Err iterate_rows(int threads, PF_EffectWorld* src, const PF_Rect* area, void*
 
     int n = std::clamp<int>(threads, 1, int(r.bottom - r.top));
     std::vector<std::thread> workers;
-    workers.reserve(std::size_t(n - 1));
-    for (int i = 1; i < n; ++i)
-        workers.emplace_back(rows);
+    // Threads that cannot be had (memory for their stacks, under a cap) leave
+    // the rows to those that started, as a host short of memory would.
+    try {
+        workers.reserve(std::size_t(n - 1));
+        for (int i = 1; i < n; ++i)
+            workers.emplace_back(rows);
+    } catch (const std::exception&) {
+    }
     rows();
     for (auto& w : workers)
         w.join();
