@@ -12,8 +12,8 @@
 #      output.
 # Usage: scripts/memory-sweep.sh [BUILD_DIR]            (the full sweep, some
 #                                                        CPU-hours)
-#        scripts/memory-sweep.sh --short [BUILD_DIR]    (every 61st allocation,
-#                                                        every 24th megabyte)
+#        scripts/memory-sweep.sh --short [BUILD_DIR]    (every 5th allocation,
+#                                                        every 40th megabyte)
 #        SWEEP_FROM_MB=... SWEEP_TO_MB=... SWEEP_STEP_MB=... SWEEP_STRIDE=...
 #        set the ranges; SWEEP_PARTS="allocations caps" the parts.
 # Prints each run that breaks the rule and a summary; fails when there is one.
@@ -26,7 +26,7 @@ if [ "${1:-}" = "--short" ]; then
 fi
 build=$(cd "${1:-$root/build}" && pwd)
 if [ $short = 1 ]; then
-  stride=${SWEEP_STRIDE:-61} step_mb=${SWEEP_STEP_MB:-24}
+  stride=${SWEEP_STRIDE:-5} step_mb=${SWEEP_STEP_MB:-40}
 else
   stride=${SWEEP_STRIDE:-1} step_mb=${SWEEP_STEP_MB:-1}
 fi
@@ -86,7 +86,7 @@ if [[ " $parts " == *" caps "* ]]; then
       elif [ $status = 124 ]; then
         fault="hangs"
       elif [ $status = 127 ] || [[ $said == *"error while loading shared libraries"* ]] ||
-        [[ $said == *"cannot load"* ]]; then
+        [[ $said == *"cannot load"* ]] || [[ $said == *"failed to map segment"* ]]; then
         # Too little for the program or its module to be loaded at all.
         not_loaded=$((not_loaded + 1))
       elif [ $status != 1 ]; then
