@@ -5,6 +5,7 @@
 // its text going to the debug output.
 #include "aex_plugins/aex_handlers.h"
 #include "aex_plugins/aex_debug.h"
+#include "framework/out_of_memory.h"
 
 #include <exception>
 #include <new>
@@ -49,9 +50,10 @@ EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef
         report_command_failure(cmd, e.what());
         return PF_Err_OUT_OF_MEMORY;
     } catch (const std::system_error& e) {
-        // The theme folder's listing runs short of memory as a system error.
+        // The theme folder's listing runs short of memory as a system error,
+        // a thread that cannot start as one too.
         report_command_failure(cmd, e.what());
-        return e.code() == std::errc::not_enough_memory ? PF_Err_OUT_OF_MEMORY : PF_Err_INTERNAL_STRUCT_DAMAGED;
+        return means_out_of_memory(e.code()) ? PF_Err_OUT_OF_MEMORY : PF_Err_INTERNAL_STRUCT_DAMAGED;
     } catch (const std::exception& e) {
         report_command_failure(cmd, e.what());
         return PF_Err_INTERNAL_STRUCT_DAMAGED;

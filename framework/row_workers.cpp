@@ -1,7 +1,11 @@
 #include "framework/row_workers.h"
 
+#include "framework/out_of_memory.h"
+
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <system_error>
 
 namespace vx1 {
 
@@ -29,6 +33,19 @@ row_workers::~row_workers()
     wake_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
+}
+
+void row_workers::start_worker()
+{
+    try {
+        workers_.emplace_back([this] { work_loop(); });
+    } catch (const std::system_error& e) {
+        // A thread refused its stack is memory that ran out, as the hosts
+        // know it, not a failure of the work.
+        if (means_out_of_memory(e.code()))
+            throw std::bad_alloc();
+        throw;
+    }
 }
 
 bool row_workers::take_bands()
@@ -83,7 +100,7 @@ void row_workers::run(std::uint64_t rows, const band_work& work, std::uint64_t m
     {
         std::lock_guard lock(mutex_);
         while (workers_.size() + 1 < threads_)
-            workers_.emplace_back([this] { work_loop(); });
+            start_worker();
         work_ = &work;
         rows_ = rows;
         band_rows_ = std::max<std::uint64_t>(min_rows, (rows + bands - 1) / bands);

@@ -29,12 +29,14 @@ public:
     // Calls work on bands that together cover rows [0, rows) exactly once,
     // on the workers and on the calling thread, and returns when every band
     // is done. Bands are at least min_rows high, so small work stays on the
-    // calling thread. One run at a time per object.
+    // calling thread. One run at a time per object. A thread that cannot be
+    // started throws std::bad_alloc before any band is done.
     void run(std::uint64_t rows, const band_work& work, std::uint64_t min_rows = 16);
 
     unsigned threads() const { return threads_; }
 
 private:
+    void start_worker();
     void work_loop();
     // Takes bands until none is left; false when there was none.
     bool take_bands();

@@ -21,12 +21,14 @@
 #include "hosts/cli/progress_bar.h"
 #include "hosts/cli/standard_streams.h"
 #include "hosts/filter/filter_job.h"
+#include "hosts/pshost/file_bytes.h"
 #include "hosts/pshost/ps_host.h"
 #include "hosts/render/png_file.h"
 #include "ps_plugins/ps_descriptor_keys.h"
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,9 @@ int run(int argc, char** argv)
         return fail(host.load_error());
     if (!host.registry().load_error().empty())
         return fail(host.registry().load_error());
+    // A run is registered and recorded only once its output is written: a
+    // later repeat must not replay a run that failed.
+    host.registry().hold_saves();
     if (command == "about") {
         // The box would wait on a display that never answers.
         if (const std::string problem = cli::display_problem(); !problem.empty())
@@ -179,16 +184,28 @@ int run(int argc, char** argv)
                        cli::report_stream(output));
         return fail(message);
     };
-    // The filter's finish ignores a registry it could not save, as it may;
-    // the run is not done without it, and nothing else is written.
-    if (!host.registry().save_error().empty())
-        return fail_after_dialog("the filter's settings were not saved to the registry: " +
-                                 host.registry().save_error());
-    if (!record.empty() && !pshost::write_action_file(record, host.recorded_action(), error))
-        return fail_after_dialog(error);
+    // The registry and the record are written beside their files first: the
+    // run is not done without them, and nothing else is written. They are put
+    // in place once the output is; until then a failure leaves both as they
+    // were (their temporary files go with the replacements).
+    std::optional<vx1::file_replacement> registry_write, record_write;
+    if (host.registry().held_changes()) {
+        registry_write.emplace(vx1::path_from_utf8(registry));
+        if (!pshost::stage_file_whole(*registry_write, host.registry().file_bytes(), error))
+            return fail_after_dialog("the filter's settings were not saved to the registry: " + error);
+    }
+    if (!record.empty()) {
+        record_write.emplace(vx1::path_from_utf8(record));
+        if (!pshost::stage_file_whole(*record_write, pshost::action_file_bytes(host.recorded_action()), error))
+            return fail_after_dialog(error);
+    }
     bar.next_phase();
     if (!aehost::write_png(output, pshost::image_from_document(document, pshost::alpha_of(input)), error, io))
         return fail_after_dialog(error);
+    if (registry_write && !registry_write->commit())
+        return fail_after_dialog("the filter's settings were not saved to the registry: " + registry_write->error());
+    if (record_write && !record_write->commit())
+        return fail_after_dialog(record_write->error());
     bar.finish();
     std::fputs(aehost::left_behind_lines(tool, rest[files_at], input).c_str(), stderr);
     std::fprintf(cli::report_stream(output), "filtered %s (%ux%u, %d-bit%s) to %s\n", rest[files_at].c_str(),

@@ -3,6 +3,7 @@
 // leaves the module: memory that cannot be had becomes result -108, every
 // other exception -1, the text of a standard one going to the debug output.
 #include "framework/debug_output.h"
+#include "framework/out_of_memory.h"
 #include "ps_plugins/ps_global_component.h"
 #include "ps_plugins/ps_selectors.h"
 
@@ -99,10 +100,11 @@ extern "C" HUEDIAL_ENTRY_EXPORT void PluginMain(std::int16_t selector, void* rec
         if (result)
             *result = memFullErr;
     } catch (const std::system_error& e) {
-        // The theme folder's listing runs short of memory as a system error.
+        // The theme folder's listing runs short of memory as a system error,
+        // a thread that cannot start as one too.
         vx1::debug_output(e.what());
         if (result)
-            *result = e.code() == std::errc::not_enough_memory ? memFullErr : errFilterException;
+            *result = vx1::means_out_of_memory(e.code()) ? memFullErr : errFilterException;
     } catch (const std::exception& e) {
         vx1::debug_output(e.what());
         if (result)

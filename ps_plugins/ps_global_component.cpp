@@ -1,18 +1,45 @@
 #include "ps_plugins/ps_global_component.h"
 
+#include "framework/out_of_memory.h"
 #include "ps_plugins/ps_host_interface.h"
 #include "theme/effect/create_component.h"
 
+#include <new>
 #include <optional>
+#include <system_error>
 
 namespace vx1 {
 
 global_component_holder::global_component_holder(const factory& make) noexcept
 {
     try {
-        component_.reset(make());
+        make_ = make;
+        make_component();
     } catch (...) {
         component_.reset();
+    }
+}
+
+void global_component_holder::make_component()
+{
+    if (!make_)
+        return;
+    host_attached_ = false;
+    try {
+        // The shared pointer's own block is part of the making: a component
+        // whose block could not be had is deleted by reset.
+        component_.reset(make_());
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::system_error& e) {
+        // The theme folder's listing runs short of memory as a system error.
+        if (means_out_of_memory(e.code()))
+            throw;
+        make_ = nullptr;
+    } catch (...) {
+        // Not for want of memory: the module stays without a component, as
+        // with a factory that gives none.
+        make_ = nullptr;
     }
 }
 
@@ -25,6 +52,8 @@ global_component_holder::~global_component_holder()
 
 icomponent_v1* global_component_holder::get()
 {
+    if (!component_)
+        make_component();
     if (!host_attached_ && component_) {
         try {
             component_->attach_host(std::make_shared<ps_host_interface>(component_));

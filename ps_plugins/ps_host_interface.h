@@ -84,6 +84,9 @@ public:
     virtual void render_image(filter_globals& g, bool preview);
     // The cancel flag, cleared by the reading.
     virtual bool take_cancel_request();
+    // Gives up the images and the sample buffers of the last read: a
+    // document's float images (16 bytes a pixel) are not kept between runs.
+    void release_images() noexcept;
 
     std::int32_t dirty_counter() const noexcept { return dirty_counter_; }
     const std::shared_ptr<image>& source() const noexcept { return source_; }
@@ -92,7 +95,6 @@ public:
     float mask_value(std::uint64_t x, std::uint64_t y) const noexcept;
 
 private:
-    void release_images() noexcept;
     bool renew_source(std::int32_t w, std::int32_t h);
 
     std::shared_ptr<image> source_;

@@ -4,6 +4,7 @@
 #include "framework/utils.h"
 #include "ps_plugins/ps_global_component.h"
 #include "ps_plugins/ps_host_interface.h"
+#include "ps_plugins/ps_host_memory.h"
 #include "ps_plugins/ps_stored_state.h"
 
 #include <string>
@@ -139,6 +140,8 @@ void ps_filter_start(filter_globals& g)
         g.set_result(userCanceledErr);
         return;
     }
+    // Whatever the pass ends with, the document-size images go with it.
+    const at_scope_exit release_images([host] { host->release_images(); });
     host->read_source_image(g, false);
     host->request_refresh();
     host->render_image(g, false);

@@ -2,7 +2,7 @@
 // simulated Photoshop (channels read, every pixel rendered and blended,
 // channels written), 8 and 16 bits, beside the same frame through
 // Huedial.aex on one render thread; and a whole first run of the filter.
-// Reports nanoseconds per pixel.
+// Reports nanoseconds per pixel; and the memory a run leaves held.
 #include "framework/ids.h"
 #include "hosts/aehost/ae_host.h"
 #include "hosts/aehost/host_world.h"
@@ -12,8 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -93,6 +96,46 @@ void photoshop_first_run(benchmark::State& state)
     set_counters(state, start);
 }
 
+// Resident bytes of this process.
+double resident_bytes()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE));
+}
+
+// What a run of a 3000 × 2000 document (6 Mpx) leaves resident until the
+// next: the module loaded and its component made by a small run first, the
+// document made before the count. Megabytes, as the name says.
+void photoshop_resident_after_run(benchmark::State& state)
+{
+    constexpr std::int32_t w = 3000, h = 2000;
+    pshost::ps_document small(16, 16, std::int32_t(state.range(0)));
+    pshost::ps_document document(w, h, std::int32_t(state.range(0)));
+    for (pshost::ps_channel& c : document.channels())
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            c.bytes[i] = std::uint8_t(i * 7);
+    pshost::ps_host host(HUEDIAL_8BF_PATH);
+    host.set_document(&small);
+    if (!host.loaded() || host.play(graded_action()) != noErr) {
+        state.SkipWithError("the small run failed");
+        return;
+    }
+    double held = 0;
+    for (auto _ : state) {
+        host.set_document(&document);
+        const double before = resident_bytes();
+        if (host.play(graded_action()) != noErr)
+            state.SkipWithError("the run failed");
+        held = resident_bytes() - before;
+    }
+    state.counters["resident_mb_held"] = held / (1024.0 * 1024.0);
+}
+
 void after_effects_render_one_thread(benchmark::State& state)
 {
     const bool deep = state.range(0) == 16;
@@ -136,6 +179,7 @@ BENCHMARK(photoshop_first_run)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(photoshop_resident_after_run)->ArgName("depth")->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(after_effects_render_one_thread)
     ->ArgName("depth")
     ->Arg(8)

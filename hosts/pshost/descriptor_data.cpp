@@ -416,14 +416,19 @@ Handle descriptor_to_handle(const descriptor& d) { return handle_from_bytes(desc
 
 bool descriptor_from_handle(Handle h, descriptor& out) { return h && descriptor_from_bytes(handle_bytes(h), out); }
 
-bool write_action_file(const std::string& path, const action& a, std::string& error)
+std::vector<std::uint8_t> action_file_bytes(const action& a)
 {
     std::vector<std::uint8_t> bytes;
     put_u32(bytes, action_magic);
     bytes.push_back(a.with_dialog ? 1 : 0);
     const std::vector<std::uint8_t> values = descriptor_to_bytes(a.values);
     bytes.insert(bytes.end(), values.begin(), values.end());
-    return write_file_whole(path, bytes, error);
+    return bytes;
+}
+
+bool write_action_file(const std::string& path, const action& a, std::string& error)
+{
+    return write_file_whole(path, action_file_bytes(a), error);
 }
 
 bool read_action_file(const std::string& path, action& out, std::string& error)

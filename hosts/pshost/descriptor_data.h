@@ -50,6 +50,8 @@ struct action {
 
 // Written whole or not at all (a temporary file renamed into place).
 bool write_action_file(const std::string& path, const action& a, std::string& error);
+// The bytes of an action file.
+std::vector<std::uint8_t> action_file_bytes(const action& a);
 bool read_action_file(const std::string& path, action& out, std::string& error);
 
 // The procedures of the filter record's descriptor parameters.

@@ -190,6 +190,16 @@ bool descriptor_registry::save()
 {
     if (file_.empty())
         return true;
+    if (held_) {
+        held_changes_ = true;
+        return true;
+    }
+    save_error_.clear();
+    return write_file_whole(file_, file_bytes(), save_error_);
+}
+
+std::vector<std::uint8_t> descriptor_registry::file_bytes() const
+{
     std::vector<std::uint8_t> bytes;
     put_u32(bytes, registry_magic);
     std::uint32_t count = 0;
@@ -208,8 +218,7 @@ bool descriptor_registry::save()
             bytes.insert(bytes.end(), data.begin(), data.end());
         }
     }
-    save_error_.clear();
-    return write_file_whole(file_, bytes, save_error_);
+    return bytes;
 }
 
 void set_active_registry(descriptor_registry* registry) { active_registry = registry; }

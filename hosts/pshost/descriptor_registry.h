@@ -28,6 +28,14 @@ public:
     bool put(const std::string& key, descriptor_data data, bool persistent);
     void erase(const std::string& key);
 
+    // From now on changes of persistent entries are not saved to the file:
+    // whoever holds them saves file_bytes() once what they depend on is done.
+    void hold_saves() { held_ = true; }
+    bool held_changes() const { return held_changes_; }
+    const std::string& file() const { return file_; }
+    // The persistent entries in the file's form.
+    std::vector<std::uint8_t> file_bytes() const;
+
 private:
     struct entry {
         descriptor_data data;
@@ -39,6 +47,8 @@ private:
     std::string load_error_;
     std::string save_error_;
     std::map<std::string, entry> entries_;
+    bool held_ = false;
+    bool held_changes_ = false;
 };
 
 // The suites over the registry set here (null: none).

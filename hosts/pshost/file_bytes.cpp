@@ -22,6 +22,14 @@ bool read_file_capped(const std::string& path, std::uintmax_t cap, std::vector<s
     }
 }
 
+bool stage_file_whole(vx1::file_replacement& staged, const std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    const bool written = staged.write(bytes.data(), bytes.size()) && staged.finish();
+    if (!written)
+        error = staged.error();
+    return written;
+}
+
 bool write_file_whole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error)
 {
     return vx1::write_whole_file(vx1::path_from_utf8(path), bytes.data(), bytes.size(), error);

@@ -200,7 +200,17 @@ OSErr ps_host::run_steps(const std::vector<std::int16_t>& selectors, const descr
 {
     if (descriptor_parameters_.descriptor)
         dispose_handle(descriptor_parameters_.descriptor);
-    descriptor_parameters_.descriptor = values ? descriptor_to_handle(*values) : nullptr;
+    descriptor_parameters_.descriptor = nullptr;
+    if (values) {
+        // Without its settings the filter would run with whatever it held,
+        // and the run be recorded as such: Photoshop refuses the run instead.
+        try {
+            descriptor_parameters_.descriptor = descriptor_to_handle(*values);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!descriptor_parameters_.descriptor)
+            return memFullErr;
+    }
     descriptor_parameters_.playInfo = play_info;
     descriptor_parameters_.recordInfo = plugInDialogOptional;
     progress_calls_.clear();
@@ -212,9 +222,15 @@ OSErr ps_host::run_steps(const std::vector<std::int16_t>& selectors, const descr
     }
     // What the finish selector left is the run's record, as an action records it.
     if (result == noErr && offer_descriptors_) {
-        descriptor d;
-        if (descriptor_parameters_.descriptor && descriptor_from_handle(descriptor_parameters_.descriptor, d))
-            recorded_ = std::move(d);
+        // A record the host cannot keep fails the run, as the settings it
+        // cannot hand over do.
+        try {
+            descriptor d;
+            if (descriptor_parameters_.descriptor && descriptor_from_handle(descriptor_parameters_.descriptor, d))
+                recorded_ = std::move(d);
+        } catch (const std::bad_alloc&) {
+            result = memFullErr;
+        }
     }
     if (descriptor_parameters_.descriptor)
         dispose_handle(descriptor_parameters_.descriptor);

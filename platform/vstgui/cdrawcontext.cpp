@@ -8,7 +8,6 @@
 namespace VSTGUI {
 
 const CLineStyle kLineSolid;
-const CLineStyle kLineOnOffDash(CLineStyle::kLineCapButt, CLineStyle::kLineJoinMiter, 0., {1., 1.});
 
 CDrawContext::CDrawContext(const CRect& surfaceRect, double scaleFactor)
     : surface_rect_(surfaceRect), scale_factor_(scaleFactor)

@@ -61,8 +61,9 @@ private:
     CoordVector dash_lengths_;
 };
 
+// Styles with dashes are made where they are drawn: a constant one would
+// take memory while the module loads, where running out ends the host.
 extern const CLineStyle kLineSolid;
-extern const CLineStyle kLineOnOffDash;
 
 class CDrawContext : public CBaseObject {
 public:

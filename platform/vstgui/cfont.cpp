@@ -55,15 +55,21 @@ bool CFontDesc::operator==(const CFontDesc& other) const
 }
 
 namespace {
-// Stock fonts live as long as the module that holds them: each holder keeps one
-// reference and gives it back when the module is unloaded, so a host that loads
-// and unloads the plug-in does not lose them. Views still holding a stock font
-// then keep it alive through their own reference.
+// Stock fonts are static objects of the module, made while it loads without
+// taking memory (their names fit in the string itself: running out of memory
+// there would end the host) and gone when it unloads. References to them are
+// taken and given back as to any font, and never free them.
+class stock_font_desc : public CFontDesc {
+public:
+    stock_font_desc(const char* name, CCoord size) noexcept : CFontDesc(name, size, 0) {}
+    void forget() override {}
+};
+
 struct stock_font {
-    stock_font(const char* name, CCoord size) : font(new CFontDesc(name, size, 0)) {}
-    ~stock_font() { font->forget(); }
+    stock_font(const char* name, CCoord size) noexcept : desc(name, size), font(&desc) {}
     stock_font(const stock_font&) = delete;
     stock_font& operator=(const stock_font&) = delete;
+    stock_font_desc desc;
     CFontRef font;
 };
 

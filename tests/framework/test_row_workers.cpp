@@ -1,13 +1,19 @@
 // Rows split into bands on kept threads: every row is worked on exactly once,
 // whatever the count of rows and threads, run after run on the same threads.
 #include "framework/row_workers.h"
+#include "tests/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <memory>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -55,6 +61,43 @@ TEST(RowWorkers, SmallWorkStaysOnTheCallingThreadAndLargeWorkIsShared)
     seen.clear();
     workers.run(4000, note, 16);
     EXPECT_GT(seen.size(), 1u);
+}
+
+// Runs work on four threads in a child whose address space has no room for
+// another thread's stack; ends with 0 when the run throws std::bad_alloc
+// before any band is done.
+[[noreturn]] void run_with_stacks_refused()
+{
+    vx1::row_workers workers(4);
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    long pages = 0;
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+        std::_Exit(3);
+    std::fclose(statm);
+    // Room for the work, none for an 8 MB stack.
+    const rlimit cap{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (2 << 20), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &cap);
+    std::atomic<std::uint64_t> done{0};
+    try {
+        workers.run(4000, [&](std::uint64_t first, std::uint64_t end) { done += end - first; }, 16);
+    } catch (const std::bad_alloc&) {
+        std::_Exit(done == 0 ? 0 : 4);
+    } catch (...) {
+        std::_Exit(5);
+    }
+    std::_Exit(6);
+}
+
+// A worker thread that could not start (its stack refused under an address
+// space cap) ended the work as an unexpected error, -1 in the hosts. It is
+// memory that ran out, said before any band is done.
+TEST(RowWorkers, AThreadThatCannotStartIsMemoryThatRanOut)
+{
+#if defined(HUEDIAL_TEST_SHADOW_MEMORY)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_with_stacks_refused(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -105,7 +105,49 @@ TEST(LoadTime, AnAttachThatRanOutOfMemoryIsUndoneAndTheNextUseAttachesAfresh)
     EXPECT_EQ(made->attaches, 2);
 }
 
+// Memory that ran out while the component was made (at load, or at the
+// start after it) left the module without one for the whole process: every
+// later start failed. Each use asks again until one is made, and tells the
+// shortage as such; a factory that fails for another reason is not asked again.
+TEST(LoadTime, AComponentThatRanOutOfMemoryIsMadeAgainAtTheNextUse)
+{
+    static int asked = 0;
+    asked = 0;
+    vx1::global_component_holder holder([]() -> vx1::icomponent_v1* {
+        if (++asked <= 2)
+            throw std::bad_alloc();
+        return new noting_component;
+    });
+    EXPECT_EQ(asked, 1) << "made at load";
+    EXPECT_THROW(holder.get(), std::bad_alloc);
+    vx1::icomponent_v1* component = holder.get();
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(holder.host_attached());
+    EXPECT_EQ(holder.get(), component);
+    EXPECT_EQ(asked, 3);
+
+    static int refused = 0;
+    vx1::global_component_holder broken([]() -> vx1::icomponent_v1* {
+        ++refused;
+        throw std::runtime_error("no theme");
+    });
+    EXPECT_EQ(broken.get(), nullptr);
+    EXPECT_EQ(broken.get(), nullptr);
+    EXPECT_EQ(refused, 1);
+}
+
 namespace {
+
+// Settings under which a start grades the document.
+void set_angle_and_strength(vx1::icomponent_v1& component, float value)
+{
+    for (const char* name : {"Angle", "Strength"}) {
+        auto p = component.get_parameter_by_name(name);
+        vx1::tParameterValue v = p->get_value();
+        vx1::set_float_field(v.value, value);
+        p->set_value(v, true);
+    }
+}
 
 // The start selector in this process, on the adapter's own component.
 struct in_process_start {
@@ -129,12 +171,7 @@ TEST(Start, ARevertInTheEditorCancelsTheRunAndLeavesThePixels)
     in_process_start s;
     vx1::icomponent_v1* component = vx1::get_component();
     ASSERT_NE(component, nullptr);
-    for (const char* name : {"Angle", "Strength"}) {
-        auto p = component->get_parameter_by_name(name);
-        vx1::tParameterValue v = p->get_value();
-        vx1::set_float_field(v.value, 90.0f);
-        p->set_value(v, true);
-    }
+    set_angle_and_strength(*component, 90.0f);
     const std::vector<std::uint32_t> before = samples_of(s.document);
     component->take_snapshot();
     component->revert_to_snapshot();
@@ -147,4 +184,30 @@ TEST(Start, ARevertInTheEditorCancelsTheRunAndLeavesThePixels)
     EXPECT_EQ(component->get_plugin_identifier(), "com.vexmora.huedialps");
     const vx1::tVersion v = component->get_host()->get_host_version();
     EXPECT_EQ(std::vector<int>({v.major, v.minor, v.patch, v.build}), std::vector<int>({25, 1, 0, 0}));
+}
+
+// The document's float images (16 bytes a pixel: about 100 MB for 6 Mpx)
+// stayed with the host object from one run to the next, and after the
+// module's unload under Linux. A run gives them up once the document is
+// written, and so does a run that fails part way.
+TEST(Start, TheDocumentSizeImagesAreGivenUpWhenTheRunEnds)
+{
+    in_process_start s;
+    vx1::icomponent_v1* component = vx1::get_component();
+    ASSERT_NE(component, nullptr);
+    vx1::ps_host_interface* host = vx1::photoshop_host(*component);
+    ASSERT_NE(host, nullptr);
+    set_angle_and_strength(*component, 90.0f);
+    const std::vector<std::uint32_t> before = samples_of(s.document);
+    s.start();
+    ASSERT_EQ(s.result, noErr);
+    ASSERT_NE(samples_of(s.document), before) << "the document was graded";
+    EXPECT_EQ(host->source(), nullptr);
+    EXPECT_EQ(host->destination(), nullptr);
+
+    s.document.channels()[2].writable = false;
+    s.start();
+    EXPECT_EQ(s.result, errPlugInHostInsufficient);
+    EXPECT_EQ(host->source(), nullptr);
+    EXPECT_EQ(host->destination(), nullptr);
 }

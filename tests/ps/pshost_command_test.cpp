@@ -72,6 +72,36 @@ TEST(PshostCommand, ARegistryThatCannotBeSavedEndsTheRunWithAMessageAndNoOutput)
     }
 }
 
+// A run whose output could not be written ended with 1, yet registered its
+// settings and wrote its action record, so a later repeat replayed the run
+// that failed. Both files are written only once the output is.
+TEST(PshostCommand, ARunWhoseOutputIsNotWrittenLeavesTheRegistryAndTheRecordAsTheyWere)
+{
+    const std::string input = test_png("unwritten-in.png", 16, 12, 8);
+    const std::filesystem::path dir = scratch_dir() / "unwritten-output";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path registry = dir / "registry.bin", record = dir / "rec.act";
+    const std::filesystem::path first = dir / "first.png", again = dir / "again.png";
+    const std::string files = "--registry " + registry.string() + " --record " + record.string() + " ";
+    command_result r = run_command(pshost_command(files + "menu " + input + " " + first.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<char> registered = file_bytes(registry), recorded = file_bytes(record);
+    // Other settings, which no run may leave behind.
+    const std::filesystem::path other = dir / "other.act";
+    std::string error;
+    ASSERT_TRUE(pshost::write_action_file(other.string(), settings_action(120, 80), error)) << error;
+    for (const std::string unwritable : {(dir / "missing" / "out.png").string(), std::string("/dev/full")}) {
+        SCOPED_TRACE(unwritable);
+        r = run_command(pshost_command(files + "action " + other.string() + " " + input + " " + unwritable));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(file_bytes(registry), registered);
+        EXPECT_EQ(file_bytes(record), recorded);
+    }
+    r = run_command(pshost_command("--registry " + registry.string() + " repeat " + input + " " + again.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(png_pixels(again.string()), png_pixels(first.string()));
+}
+
 // Messages say what happened in words: no bare result code, a folder given
 // for a file is named as one, a mask of another size gives both sizes.
 TEST(PshostCommand, FailuresAreToldInWords)
