@@ -59,7 +59,7 @@ std::string problem_with(const fs::path& folder)
     if (out_of_memory(ec))
         return {};
     if (ec && ec != std::errc::no_such_file_or_directory)
-        return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + ec.message();
+        return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + vx1::files::error_reason(ec);
     if (!fs::exists(status))
         return {};
     if (!fs::is_directory(status))
@@ -68,7 +68,7 @@ std::string problem_with(const fs::path& folder)
     if (out_of_memory(ec))
         return {};
     if (ec)
-        return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + ec.message();
+        return "the configuration folder " + vx1::path_to_utf8(folder) + " cannot be read: " + vx1::files::error_reason(ec);
     // A file of our own made and removed again: the folder takes new files.
     fs::path probe;
     std::string why;
