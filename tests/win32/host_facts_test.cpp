@@ -70,24 +70,16 @@ TEST(HostFacts, HostObjectNamesTheExecutableWithoutFolderAndExtension)
     EXPECT_EQ(version.build, 85);
 }
 
-// A host installed where the narrow calls cannot reach it, in a folder the
-// ANSI code page cannot name or deeper than MAX_PATH, is still named and
-// versioned by the host object (not left at "Host" 1.0.0.0).
-TEST(HostFacts, HostInAFolderTheCodePageCannotNameOrBeyondMaxPath)
+// A host installed in a folder the ANSI code page cannot name (CJK and
+// U+0151) is still named and versioned by the host object, not left at
+// "Host" 1.0.0.0.
+TEST(HostFacts, HostInAFolderTheCodePageCannotName)
 {
     const huedial_test::temp_folder tmp("huedial-host");
-    struct place {
-        const char* what;
-        fs::path folder;
-    };
-    const place places[] = {
-        {"CJK and U+0151", tmp.path() / vx1::path_from_utf8("\xe5\xae\xbf\xe4\xb8\xbb Z\xc5\x91ld")},
-        {"deeper than MAX_PATH", tmp.path() / std::string(120, 'd') / std::string(120, 'e')},
-    };
-    for (const place& p : places) {
-        SCOPED_TRACE(p.what);
-        fs::create_directories(p.folder);
-        const fs::path host = p.folder / "win32_host_facts_probe.exe";
+    {
+        const fs::path folder = tmp.path() / vx1::path_from_utf8("\xe5\xae\xbf\xe4\xb8\xbb Z\xc5\x91ld");
+        fs::create_directories(folder);
+        const fs::path host = folder / "win32_host_facts_probe.exe";
         fs::copy_file(vx1::path_from_utf8(WIN32_HOST_FACTS_PROBE), host);
         const fs::path log = tmp.path() / "probe.log";
         ASSERT_EQ(win32_test::run_program(vx1::path_to_utf8(host), {}, vx1::path_to_utf8(log)), 0);

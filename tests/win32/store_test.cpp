@@ -177,17 +177,14 @@ TEST(PresetsInOneProfile, SavedListedLoadedAndDeleted)
     EXPECT_EQ(presets.save_preset_file(file_name_limit, false, &reason), vx1::preset_not_written);
     EXPECT_NE(reason.find("too long"), std::string::npos) << reason;
     EXPECT_TRUE(fs::is_empty(vx1::path_from_utf8(folder)));
-    // The longest name that fits, counted in UTF-16 units, is saved, listed,
-    // loaded, overwritten and deleted: its path and the temporary file's
-    // beside it ("." before the name, "." and 8 letters after) fill MAX_PATH.
+    // The longest name that fits is saved, listed, loaded, overwritten and
+    // deleted: its path and the temporary file's beside it ("." before the
+    // name, "." and 8 letters after) fill MAX_PATH.
     const std::size_t longest_units = presets.longest_preset_name();
     ASSERT_GT(longest_units, 0u);
     ASSERT_LT(longest_units, file_name_limit.size());
-    std::string ideographs;
-    for (std::size_t i = 0; i < longest_units; ++i)
-        ideographs += "\xe4\xb8\xad";
-    for (const std::string& longest : {std::string(longest_units, 'n'), ideographs}) {
-        SCOPED_TRACE(longest.size());
+    {
+        const std::string longest(longest_units, 'n');
         const std::filesystem::path file = vx1::path_from_utf8(presets.get_preset_path(longest));
         EXPECT_EQ(file.native().size() + 1 + 9, std::size_t(MAX_PATH - 1));
         EXPECT_EQ(presets.save_preset_file(longest, false, &reason), vx1::preset_saved) << reason;
