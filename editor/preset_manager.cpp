@@ -14,7 +14,9 @@
 #include "framework/files/file_lock.h"
 #include "framework/files/file_path.h"
 #include "framework/files/file_replacement.h"
+#include "framework/files/file_system.h"
 #include "framework/files/input_file.h"
+#include "framework/files/path_limit.h"
 #include "theme/effect/lut_exporter.h"
 
 namespace vx1 {
@@ -238,6 +240,15 @@ bool is_acceptable_preset_name(const std::string& name)
            !trim_copy(name).empty() && file_name_length <= preset_file_name_limit;
 }
 
+std::string too_long_preset_name_text(std::size_t longest)
+{
+    return fmt::format("{{en:The preset name is too long: names of up to {0} characters fit in the preset folder. "
+                       "Nothing was saved.}}"
+                       "{{de:Der Preset-Name ist zu lang: In den Preset-Ordner passen Namen mit bis zu {0} Zeichen. "
+                       "Es wurde nichts gespeichert.}}",
+                       longest);
+}
+
 std::string build_preset_text(icomponent_v1& component)
 {
     const tVersion version = component.get_version();
@@ -297,6 +308,19 @@ std::string preset_manager::get_preset_path(const std::string& name)
     return get_preset_folder() + get_utils()->get_path_separator() + name + ".json";
 }
 
+std::size_t preset_manager::longest_preset_name()
+{
+    const std::size_t taken =
+        path_from_utf8(get_preset_path("")).native().size() + files::temporary_path_growth;
+    const std::size_t room_in_name = preset_file_name_limit - std::string_view(preset_extension).size();
+    return taken >= files::longest_path ? 0 : std::min(room_in_name, files::longest_path - taken);
+}
+
+bool preset_manager::preset_name_fits(const std::string& name)
+{
+    return path_from_utf8(name).native().size() <= longest_preset_name();
+}
+
 bool preset_manager::fill_preset_menu(std::vector<std::string>& names, std::string* reason)
 {
     names.clear();
@@ -311,7 +335,7 @@ bool preset_manager::fill_preset_menu(std::vector<std::string>& names, std::stri
             if (folder.empty())
                 *reason = "there is no application-data folder";
             else if (std::filesystem::directory_iterator(path_from_utf8(folder), error); error)
-                *reason = error.message();
+                *reason = files::error_reason(error);
             else
                 *reason = "the folder could not be read to its end";
         }
@@ -337,6 +361,9 @@ std::int32_t preset_manager::save_preset_file(const std::string& name, bool over
     };
     if (!is_acceptable_preset_name(name))
         return not_written("the name cannot be used");
+    if (!preset_name_fits(name))
+        return not_written(fmt::format("the name is too long for the preset folder's path "
+                                       "(at most {} characters)", longest_preset_name()));
     const std::filesystem::path file = path_from_utf8(get_preset_path(name));
     // Only a preset file (through a symlink too) is worth the question; a
     // folder or FIFO under the name is refused by the write below, with its
@@ -478,7 +505,7 @@ bool preset_manager::delete_preset_file(const std::string& name, std::string* re
     if (std::filesystem::remove(file, error) || !error || error == std::errc::no_such_file_or_directory)
         return true;
     if (reason)
-        *reason = path_to_utf8(file) + ": " + error.message();
+        *reason = path_to_utf8(file) + ": " + files::error_reason(error);
     return false;
 }
 

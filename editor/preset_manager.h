@@ -37,8 +37,17 @@ public:
     // order (bytes).
     // reason (optional) gets the words when the folder cannot be listed.
     bool fill_preset_menu(std::vector<std::string>& names, std::string* reason = nullptr);
-    // A refused name (see is_acceptable_preset_name) writes nothing and gives
-    // 1, as does a path that holds something other than a regular file. 2
+    // Whether the name's preset file, and the temporary file a save makes
+    // beside it, have paths that every host opens (files::longest_path): a
+    // preset one host saves must be listed, loaded, overwritten and deleted
+    // by all of them.
+    bool preset_name_fits(const std::string& name);
+    // The most units a name may have in this preset folder (UTF-16 units on
+    // Windows, bytes elsewhere); 0 when no name fits.
+    std::size_t longest_preset_name();
+    // A refused name (see is_acceptable_preset_name and preset_name_fits)
+    // writes nothing and gives 1, as does a path that holds something other
+    // than a regular file. 2
     // only when a regular file of that name is there; reason (optional) gets
     // the words for a 1.
     std::int32_t save_preset_file(const std::string& name, bool overwrite, std::string* reason = nullptr);
@@ -90,6 +99,9 @@ inline constexpr const char* refused_preset_name_text =
     "\".json\". Nothing was saved.}"
     "{de:Der Preset-Name darf kein \"/\", \"\\\", \"..\" und kein \".json\" enthalten und nicht leer oder zu "
     "lang sein. Es wurde nichts gespeichert.}";
+// What the user is told when a name is too long for the preset folder's
+// path (bilingual); longest is longest_preset_name.
+std::string too_long_preset_name_text(std::size_t longest);
 // What the user is told when a preset could not be written; the reason follows.
 inline constexpr const char* preset_not_written_text =
     "{en:The preset could not be saved: }{de:Das Preset konnte nicht gespeichert werden: }";

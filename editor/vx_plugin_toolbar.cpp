@@ -539,6 +539,10 @@ void CVXPluginToolbar::on_save()
         show_message(localized(refused_preset_name_text), false);
         return;
     }
+    if (!preset_name_fits(name)) {
+        show_message(localized(too_long_preset_name_text(longest_preset_name())), false);
+        return;
+    }
     std::string reason;
     std::int32_t result = save_preset_file(name, false, &reason);
     if (result == preset_exists) {

@@ -31,7 +31,7 @@ bool resolve_links(const fs::path& target, fs::path& resolved, int& descriptor, 
             return false;
         const fs::path next = fs::read_symlink(resolved, ec);
         if (ec) {
-            reason = ec.message();
+            reason = files::error_reason(ec);
             return false;
         }
         resolved = next.is_absolute() ? next : resolved.parent_path() / next;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "framework/files/file_lock.h"
 #include "framework/files/input_file.h"
@@ -56,6 +57,13 @@ bool remove_file(const std::filesystem::path& path);
 // Windows), and for the last failed stdio call.
 std::string system_reason(int code);
 std::string last_system_reason();
+// The system's words for an error of std::filesystem, for the user to read.
+// Its own message() writes a Windows error in the ANSI code page, which
+// shows garbled beside UTF-8 on a system in another language.
+inline std::string error_reason(const std::error_code& error)
+{
+    return error.category() == std::system_category() ? system_reason(error.value()) : error.message();
+}
 
 #ifdef _WIN32
 // UTF-16 text as UTF-8 (empty when it cannot be converted).

@@ -1,5 +1,8 @@
 #include "framework/host_facts.h"
 
+#include "framework/files/file_system.h"
+
+#include <algorithm>
 #include <vector>
 
 #include <windows.h>
@@ -8,9 +11,31 @@ namespace vx1 {
 
 namespace {
 
-constexpr DWORD executable_path_buffer = 261;
 constexpr DWORD version_signature = 0xFEEF04BD;
 constexpr LANGID primary_language_bits = 0x3ff;
+// The longest path Windows has, terminator included.
+constexpr std::size_t longest_path_units = 32768;
+
+// The running executable's path as Windows holds it, whole: a host installed
+// deep down or in a folder named outside the ANSI code page is still found,
+// which the narrow calls (code page text, MAX_PATH) would miss.
+std::wstring executable_wide_path()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return {};
+        // A path that fills the buffer may have been cut.
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= longest_path_units)
+            return {};
+        path.resize(std::min(path.size() * 2, longest_path_units));
+    }
+}
 
 } // namespace
 
@@ -21,28 +46,24 @@ int thread_locale_primary_language()
 
 std::string executable_path()
 {
-    char path[executable_path_buffer] = {};
-    const DWORD length = ::GetModuleFileNameA(::GetModuleHandleA(nullptr), path, executable_path_buffer - 1);
-    if (length == 0 || length >= executable_path_buffer - 1)
-        return {};
-    return std::string(path, length);
+    return files::utf8_of(executable_wide_path());
 }
 
 std::optional<tVersion> executable_file_version()
 {
-    const std::string path = executable_path();
+    const std::wstring path = executable_wide_path();
     if (path.empty())
         return std::nullopt;
     DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
     if (size == 0)
         return std::nullopt;
     std::vector<unsigned char> block(size);
-    if (!::GetFileVersionInfoA(path.c_str(), 0, size, block.data()))
+    if (!::GetFileVersionInfoW(path.c_str(), 0, size, block.data()))
         return std::nullopt;
     void* value = nullptr;
     UINT value_size = 0;
-    if (!::VerQueryValueA(block.data(), "\\", &value, &value_size) || !value ||
+    if (!::VerQueryValueW(block.data(), L"\\", &value, &value_size) || !value ||
         value_size < sizeof(VS_FIXEDFILEINFO))
         return std::nullopt;
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);

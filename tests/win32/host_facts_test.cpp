@@ -1,13 +1,22 @@
 // What the host objects learn from Windows: the thread locale's language and
 // the executable's name and file version.
 #include "aex_plugins/aex_host_interface.h"
+#include "framework/files/file_path.h"
 #include "framework/host_facts.h"
+#include "tests/support/temp_folder.h"
+#include "tests/win32/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace {
+
+namespace fs = std::filesystem;
 
 struct locale_case {
     LCID locale;
@@ -59,6 +68,25 @@ TEST(HostFacts, HostObjectNamesTheExecutableWithoutFolderAndExtension)
     EXPECT_EQ(version.minor, 1);
     EXPECT_EQ(version.patch, 0);
     EXPECT_EQ(version.build, 85);
+}
+
+// A host installed in a folder the ANSI code page cannot name (CJK and
+// U+0151) is still named and versioned by the host object, not left at
+// "Host" 1.0.0.0.
+TEST(HostFacts, HostInAFolderTheCodePageCannotName)
+{
+    const huedial_test::temp_folder tmp("huedial-host");
+    {
+        const fs::path folder = tmp.path() / vx1::path_from_utf8("\xe5\xae\xbf\xe4\xb8\xbb Z\xc5\x91ld");
+        fs::create_directories(folder);
+        const fs::path host = folder / "win32_host_facts_probe.exe";
+        fs::copy_file(vx1::path_from_utf8(WIN32_HOST_FACTS_PROBE), host);
+        const fs::path log = tmp.path() / "probe.log";
+        ASSERT_EQ(win32_test::run_program(vx1::path_to_utf8(host), {}, vx1::path_to_utf8(log)), 0);
+        std::ifstream in(log, std::ios::binary);
+        const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(printed, vx1::path_to_utf8(host) + "\nwin32_host_facts_probe\n23.4.0.17\n");
+    }
 }
 
 } // namespace

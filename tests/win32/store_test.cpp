@@ -167,15 +167,36 @@ TEST(PresetsInOneProfile, SavedListedLoadedAndDeleted)
     ASSERT_TRUE(presets.fill_preset_menu(names));
     EXPECT_TRUE(names.empty());
 
-    // A name that fills the file name limit with ".json" saves: the
-    // temporary file beside it is cut to fit too.
-    const std::string longest(250, 'n');
+    // A name that fills the file name limit with ".json" makes a path
+    // longer than a host that is not long-path aware opens (Wine opens it,
+    // Windows does not): refused with the reason, nothing written.
+    const std::string file_name_limit(250, 'n');
+    ASSERT_TRUE(vx1::is_acceptable_preset_name(file_name_limit));
+    EXPECT_FALSE(vx1::is_acceptable_preset_name(file_name_limit + "n"));
     std::string reason;
-    EXPECT_EQ(presets.save_preset_file(longest, false, &reason), vx1::preset_saved) << reason;
-    ASSERT_TRUE(presets.fill_preset_menu(names));
-    EXPECT_EQ(names, std::vector<std::string>{longest});
-    EXPECT_TRUE(presets.delete_preset_file(longest));
-    EXPECT_FALSE(vx1::is_acceptable_preset_name(longest + "n"));
+    EXPECT_EQ(presets.save_preset_file(file_name_limit, false, &reason), vx1::preset_not_written);
+    EXPECT_NE(reason.find("too long"), std::string::npos) << reason;
+    EXPECT_TRUE(fs::is_empty(vx1::path_from_utf8(folder)));
+    // The longest name that fits is saved, listed, loaded, overwritten and
+    // deleted: its path and the temporary file's beside it ("." before the
+    // name, "." and 8 letters after) fill MAX_PATH.
+    const std::size_t longest_units = presets.longest_preset_name();
+    ASSERT_GT(longest_units, 0u);
+    ASSERT_LT(longest_units, file_name_limit.size());
+    {
+        const std::string longest(longest_units, 'n');
+        const std::filesystem::path file = vx1::path_from_utf8(presets.get_preset_path(longest));
+        EXPECT_EQ(file.native().size() + 1 + 9, std::size_t(MAX_PATH - 1));
+        EXPECT_EQ(presets.save_preset_file(longest, false, &reason), vx1::preset_saved) << reason;
+        ASSERT_TRUE(presets.fill_preset_menu(names));
+        EXPECT_EQ(names, std::vector<std::string>{longest});
+        EXPECT_TRUE(target_presets.load_preset_file(target_presets.get_preset_path(longest)));
+        EXPECT_EQ(presets.save_preset_file(longest, false), vx1::preset_exists);
+        EXPECT_EQ(presets.save_preset_file(longest, true, &reason), vx1::preset_saved) << reason;
+        EXPECT_TRUE(presets.delete_preset_file(longest, &reason)) << reason;
+        EXPECT_EQ(presets.save_preset_file(longest + "n", false), vx1::preset_not_written);
+        EXPECT_TRUE(fs::is_empty(vx1::path_from_utf8(folder)));
+    }
     // Windows counts the limit in UTF-16 units, not in UTF-8 bytes. (Saving
     // it needs NTFS: under Wine the host's file system counts bytes.)
     std::string umlauts;

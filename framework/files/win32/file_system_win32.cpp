@@ -1,5 +1,7 @@
 #include "framework/files/file_system.h"
 
+#include "framework/files/path_limit.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -43,7 +45,7 @@ std::FILE* stream_over(HANDLE handle, int flags, const char* mode, std::string& 
     return file;
 }
 
-constexpr std::size_t suffix_length = 8;
+constexpr std::size_t suffix_length = temporary_suffix_length;
 // NTFS and FAT take names of up to 255 UTF-16 units.
 constexpr std::size_t name_limit = 255;
 
