@@ -7,6 +7,7 @@
 
 #include "framework/files/file_lock.h"
 #include "framework/files/file_replacement.h"
+#include "framework/files/file_system.h"
 
 namespace vx1 {
 
@@ -114,7 +115,7 @@ bool remove_downloaded_mark(const fs::path& theme_file, std::string& reason)
     std::error_code ec;
     fs::remove(downloaded_mark_path(theme_file), ec);
     if (ec)
-        reason = ec.message();
+        reason = files::error_reason(ec);
     return !ec;
 }
 

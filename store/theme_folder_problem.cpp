@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "framework/files/file_path.h"
+#include "framework/files/file_system.h"
 
 namespace vx1 {
 
@@ -31,7 +32,7 @@ bool theme_folder_taken(const std::filesystem::path& folder)
 
 std::string theme_folder_problem(const std::filesystem::path& folder, const std::error_code& error)
 {
-    return theme_folder_taken(folder) ? "it is not a folder" : error.message();
+    return theme_folder_taken(folder) ? "it is not a folder" : files::error_reason(error);
 }
 
 void say_theme_folder_not_used(const std::filesystem::path& folder, const std::error_code& error)
