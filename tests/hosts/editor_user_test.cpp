@@ -265,10 +265,12 @@ TEST_F(EditorUser, AnEditorImageOrFontThatCannotBeHadIsOutOfMemoryInBothModules)
         {std::string(HUEDIAL_FILTER_PATH) + " --gui " + in + " " + output().string(),
          "not enough memory for the filter (error -108)"},
     };
-    for (const char* failing : {"wheel_decode", "font_pattern"}) {
+    for (const char* failing : {"wheel_decode", "font_pattern", "frame_image"}) {
         for (const module_case& m : modules) {
             SCOPED_TRACE(std::string(failing) + ": " + m.tool);
-            const command_result r = run_command(std::string("env -u DISPLAY HUEDIAL_EDITOR_SCRIPT=") +
+            // An editor left open would wait for ever: the time-out makes
+            // that a failure of its own.
+            const command_result r = run_command(std::string("timeout -k 5 300 env -u DISPLAY HUEDIAL_EDITOR_SCRIPT=") +
                                                  script.string() + " LD_PRELOAD=" + HUEDIAL_FAILING_CALLS_PATH +
                                                  " HUEDIAL_TEST_FAILING_CALL=" + failing + " " + m.tool);
             EXPECT_EQ(r.status, 1) << r.output;

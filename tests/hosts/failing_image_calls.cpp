@@ -3,6 +3,8 @@
 // runs out. HUEDIAL_TEST_FAILING_CALL names the failure:
 //   wheel_decode  the theme-unavailable wheel (678 x 678 pixels) does not decode
 //   font_pattern  fontconfig cannot make a pattern to look a font up with
+//   frame_image   no image as wide as the whole headless editor (1728 pixels
+//                 without a display) can be made
 // Every other call goes to the real library.
 #include <dlfcn.h>
 
@@ -11,6 +13,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <png.h>
+#include <cairo.h>
 
 namespace {
 
@@ -33,6 +36,8 @@ function real(const char* library, const char* name)
 }
 
 constexpr png_uint_32 wheel_side = 678;
+// Wider than any image of the editor but its frame's.
+constexpr int frame_width_at_least = 1500;
 
 } // namespace
 
@@ -44,6 +49,16 @@ FcPattern* FcPatternCreate(void)
         return nullptr;
     static const auto next = real<FcPattern* (*)()>("libfontconfig.so.1", "FcPatternCreate");
     return next();
+}
+
+cairo_surface_t* cairo_image_surface_create(cairo_format_t format, int width, int height)
+{
+    static const auto next = real<cairo_surface_t* (*)(cairo_format_t, int, int)>(
+        "libcairo.so.2", "cairo_image_surface_create");
+    // An image cairo could not make comes back in an error state.
+    if (failing("frame_image") && width >= frame_width_at_least)
+        return next(format, -1, -1);
+    return next(format, width, height);
 }
 
 int png_image_begin_read_from_memory(png_imagep image, png_const_voidp memory, size_t size)

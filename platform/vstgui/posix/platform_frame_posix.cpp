@@ -4,6 +4,8 @@
 #include "platform/vstgui/offscreen/offscreen_platform_frame.h"
 #include "platform/vstgui/platform/iplatformframe.h"
 
+#include <new>
+
 namespace VSTGUI {
 
 std::unique_ptr<IPlatformFrame> createPlatformFrame(IPlatformFrameCallback* callback, const CRect& size,
@@ -20,8 +22,12 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(IPlatformFrameCallback* call
         if (w <= 0 || h <= 0)
             return nullptr;
         auto frame = std::make_unique<OffscreenPlatformFrame>(callback, w, h, surface);
+        // Its image is all an offscreen frame has, and only memory (the size
+        // is checked above) keeps it from being made. A frame that did not
+        // open would leave an editor nobody can close: the scripted user
+        // plays through the frame.
         if (!frame->usable())
-            return nullptr;
+            throw std::bad_alloc();
         return frame;
     }
     if (!surface->x11_window)
