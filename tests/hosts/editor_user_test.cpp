@@ -265,14 +265,18 @@ TEST_F(EditorUser, AnEditorImageOrFontThatCannotBeHadIsOutOfMemoryInBothModules)
         {std::string(HUEDIAL_FILTER_PATH) + " --gui " + in + " " + output().string(),
          "not enough memory for the filter (error -108)"},
     };
+    // Under the sanitizers the preloaded library would also be preloaded into
+    // their symbolizer, which cannot load it, and hides the fontconfig
+    // allocations their suppressions name: these runs are about failing
+    // calls, not leaks.
+    const std::string preloaded = std::string("env -u DISPLAY ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0:"
+                                              "symbolize=0\" LD_PRELOAD=") +
+                                  HUEDIAL_FAILING_CALLS_PATH + " HUEDIAL_EDITOR_SCRIPT=";
     for (const char* failing : {"wheel_decode", "font_pattern", "frame_image"}) {
         for (const module_case& m : modules) {
             SCOPED_TRACE(std::string(failing) + ": " + m.tool);
-            // An editor left open would wait for ever: the time-out makes
-            // that a failure of its own.
-            const command_result r = run_command(std::string("timeout -k 5 300 env -u DISPLAY HUEDIAL_EDITOR_SCRIPT=") +
-                                                 script.string() + " LD_PRELOAD=" + HUEDIAL_FAILING_CALLS_PATH +
-                                                 " HUEDIAL_TEST_FAILING_CALL=" + failing + " " + m.tool);
+            const command_result r =
+                run_command(preloaded + script.string() + " HUEDIAL_TEST_FAILING_CALL=" + failing + " " + m.tool);
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_NE(r.output.find(m.said), std::string::npos) << r.output;
         }
@@ -281,8 +285,7 @@ TEST_F(EditorUser, AnEditorImageOrFontThatCannotBeHadIsOutOfMemoryInBothModules)
     EXPECT_FALSE(fs::exists(project()));
 
     // The same runs without a failing call open the editor and finish.
-    const command_result r = run_command(std::string("env -u DISPLAY HUEDIAL_EDITOR_SCRIPT=") + script.string() +
-                                         " LD_PRELOAD=" + HUEDIAL_FAILING_CALLS_PATH + " " + modules[1].tool);
+    const command_result r = run_command(preloaded + script.string() + " " + modules[1].tool);
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
