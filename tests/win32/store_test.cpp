@@ -240,7 +240,9 @@ TEST_P(StoreInAProfile, ThemesAreDownloadedIntoTheProfile)
 
     EXPECT_EQ(bytes_of(folder / "theme_000000ab.hdx"), fresh);
     EXPECT_EQ(bytes_of(folder / "theme_0000002a.hdx"), installed);
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"theme_0000002a.hdx", "theme_000000ab.hdx"}));
+    // The download leaves its mark beside its file; the user's file has none.
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"theme_0000002a.hdx", "theme_000000ab.hdx",
+                                                          "theme_000000ab.hdx.downloaded"}));
     const auto collection = vault.get_theme_collection();
     ASSERT_NE(collection->get_theme_by_uid(0xab), nullptr);
     EXPECT_EQ(collection->get_theme_by_uid(0xab)->get_version(), 7u);
