@@ -14,6 +14,7 @@
 #include "framework/color_argb.h"
 #include "framework/editor_loop_pacing.h"
 #include "framework/view.h"
+#include "framework/view_closer.h"
 #include "framework/window.h"
 
 #include <algorithm>
@@ -51,26 +52,6 @@ std::shared_ptr<image> preview_image_of(const PF_EffectWorld& frame, bool float_
     downscale_from(*preview, described, preview_limit);
     return preview;
 }
-
-// Closes the view on every way out: a view left open by an exception (an
-// image of the editor that could not be made) would keep its frame and the
-// theme downloads it started.
-class view_closer {
-public:
-    explicit view_closer(std::shared_ptr<iview_v1> view) : view_(std::move(view)) {}
-    ~view_closer() { close(); }
-    view_closer(const view_closer&) = delete;
-    view_closer& operator=(const view_closer&) = delete;
-
-    void close()
-    {
-        if (const std::shared_ptr<iview_v1> view = std::move(view_))
-            view->close();
-    }
-
-private:
-    std::shared_ptr<iview_v1> view_;
-};
 
 } // namespace
 

@@ -192,7 +192,7 @@ using name_text = std::filesystem::path::string_type;
 // its last dot, so a long one may have lost its ".json".
 bool is_preset_temporary(const name_text& name)
 {
-    constexpr std::size_t suffix_length = 8;
+    constexpr std::size_t suffix_length = files::temporary_suffix_length;
     constexpr std::size_t cut_length = preset_file_name_limit - suffix_length - 2 - 3;
     const auto is_letter = [](auto c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

@@ -42,6 +42,12 @@ constexpr const char* tutorials_page_path = "/products/tutorials.php?id=48";
 
 } // namespace
 
+std::size_t component_state::record_count(const byte_vector& block) noexcept
+{
+    const auto count = static_cast<std::int32_t>(read_u32_le(block, 4));
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
 void set_plugin_build_word(const std::string& word)
 {
     plugin_build_word_storage() = word;
@@ -131,8 +137,7 @@ bool ccomponent_v1::can_restore_state(const byte_vector& block)
     using namespace component_state;
     if (parameters_.empty() || block.size() <= header_size || read_u32_le(block, 0) != magic)
         return false;
-    const auto count = static_cast<std::int32_t>(read_u32_le(block, 4));
-    const std::size_t records = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const std::size_t records = record_count(block);
     // A block cut short is refused whole rather than half restored.
     return records <= (block.size() - header_size) / record_size;
 }
@@ -144,8 +149,7 @@ bool ccomponent_v1::set_state(const byte_vector& block, bool notify)
     // through can_restore_state cannot disagree with the restore.
     if (!ccomponent_v1::can_restore_state(block))
         return false;
-    const auto count = static_cast<std::int32_t>(read_u32_le(block, 4));
-    const std::size_t records = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const std::size_t records = record_count(block);
     for (std::size_t i = 0; i < records; ++i) {
         const std::size_t offset = header_size + record_size * i;
         tParameterValue stored;

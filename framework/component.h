@@ -29,6 +29,9 @@ inline constexpr std::uint32_t magic = 0x63763173u; // the bytes "s1vc" in file 
 inline constexpr std::size_t header_size = 8;
 inline constexpr std::size_t record_size = 48;
 inline constexpr std::size_t record_id_offset = 44;
+// The records a block says it holds (a negative count as none); the block
+// holds at least its header.
+std::size_t record_count(const byte_vector& block) noexcept;
 } // namespace component_state
 
 inline constexpr std::size_t undo_ring_size = 32;

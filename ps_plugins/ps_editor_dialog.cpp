@@ -4,6 +4,7 @@
 #include "framework/component.h"
 #include "framework/editor_loop_pacing.h"
 #include "framework/view.h"
+#include "framework/view_closer.h"
 #include "framework/window.h"
 #include "ps_plugins/ps_global_component.h"
 #include "ps_plugins/ps_host_interface.h"
@@ -11,33 +12,6 @@
 #include "theme/effect/vault.h"
 
 namespace vx1 {
-
-namespace {
-
-// Closes the view on every way out: a view left open by an exception would
-// keep its window and the theme downloads it started. Photoshop sends no
-// last command before it unloads a filter, so the download client goes too
-// (closing the view ended its thread): left to the unload, its transfer
-// handle and connections would be released under the loader lock.
-class view_closer {
-public:
-    explicit view_closer(std::shared_ptr<iview_v1> view) : view_(std::move(view)) {}
-    ~view_closer() { close(); }
-    view_closer(const view_closer&) = delete;
-    view_closer& operator=(const view_closer&) = delete;
-
-    void close()
-    {
-        if (const std::shared_ptr<iview_v1> view = std::move(view_))
-            view->close();
-        get_vault()->release_web_client();
-    }
-
-private:
-    std::shared_ptr<iview_v1> view_;
-};
-
-} // namespace
 
 bool ps_run_editor(filter_globals& g)
 {
@@ -49,7 +23,11 @@ bool ps_run_editor(filter_globals& g)
     }
     const std::string title = component->get_vendor_name() + " - " + component->get_product_name();
     const std::shared_ptr<iview_v1> view = component->create_view();
-    view_closer closer(view);
+    // Photoshop sends no last command before it unloads a filter, so the
+    // download client goes with the editor (closing the view ended its
+    // thread): left to the unload, its transfer handle and connections would
+    // be released under the loader lock.
+    view_closer closer(view, [] { get_vault()->release_web_client(); });
     native_window_handle parent = nullptr;
     host->get_parent_window(parent);
     window_class& popup_class = get_window_class("vx_icon");

@@ -11,6 +11,10 @@
 namespace pshost {
 namespace {
 
+// The graded controls, under the names of the filter's scripting
+// terminology, in the order of grade_values and filter_settings.
+constexpr const char* grade_names[] = {"Angle", "Strength", "Hue", "Chroma", "Luminance"};
+
 constexpr std::uint32_t png_max(int depth) { return depth == 16 ? 65535u : 255u; }
 
 std::uint32_t rescale(std::uint32_t v, std::uint32_t from_max, std::uint32_t to_max)
@@ -178,14 +182,12 @@ bool run_filter(const filter_settings& settings, ps_document& document, std::uin
     // the filter's scripting terminology.
     action step;
     step.with_dialog = settings.with_dialog;
-    const std::pair<const char*, std::optional<double>> values[] = {{"Angle", settings.angle},
-                                                                    {"Strength", settings.strength},
-                                                                    {"Hue", settings.hue},
-                                                                    {"Chroma", settings.chroma},
-                                                                    {"Luminance", settings.luminance}};
-    for (const auto& [name, value] : values)
-        if (value)
-            step.values.push_back(float_item(vx1::parameter_key(vx1::id_from_name(name)), *value));
+    const std::optional<double> values[] = {settings.angle, settings.strength, settings.hue, settings.chroma,
+                                            settings.luminance};
+    static_assert(std::size(values) == std::size(grade_names));
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        if (values[i])
+            step.values.push_back(float_item(vx1::parameter_key(vx1::id_from_name(grade_names[i])), *values[i]));
     if (OSErr result = host.play(step); result != noErr) {
         error = failure_text(result);
         return false;
@@ -199,13 +201,14 @@ bool run_filter(const filter_settings& settings, ps_document& document, std::uin
 
 bool recorded_values(const ps_host& host, grade_values& used, std::string& error)
 {
-    const char* const names[] = {"Angle", "Strength", "Hue", "Chroma", "Luminance"};
     double* const fields[] = {&used.angle, &used.strength, &used.hue, &used.chroma, &used.luminance};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
+    static_assert(std::size(fields) == std::size(grade_names));
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
         const descriptor_item* item =
-            host.recorded() ? find_item(*host.recorded(), vx1::parameter_key(vx1::id_from_name(names[i]))) : nullptr;
+            host.recorded() ? find_item(*host.recorded(), vx1::parameter_key(vx1::id_from_name(grade_names[i])))
+                            : nullptr;
         if (!item) {
-            error = std::string("the filter recorded no value for ") + names[i];
+            error = std::string("the filter recorded no value for ") + grade_names[i];
             return false;
         }
         *fields[i] = item->number;

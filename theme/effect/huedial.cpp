@@ -1,6 +1,6 @@
 #include "theme/effect/huedial.h"
 
-#include "theme/effect/theme_folder_scan.h"
+#include "theme/effect/theme_folder_intake.h"
 #include "theme/effect/theme_server_setting.h"
 #include "theme/effect/vault.h"
 

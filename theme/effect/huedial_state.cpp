@@ -11,15 +11,6 @@ namespace {
 
 constexpr const char* damaged_theme_message = "An error occured when loading a saved theme.";
 
-// The block's own record count, as the framework reads it.
-std::size_t record_count(const byte_vector& block)
-{
-    std::int32_t count = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        count |= static_cast<std::int32_t>(std::uint32_t(block[4 + i]) << (8 * i));
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
-}
-
 } // namespace
 
 bool huedial::records_fit_layout(const byte_vector& block)

@@ -13,7 +13,7 @@
 #include "framework/localized_text.h"
 #include "store/theme_folder_problem.h"
 #include "theme/effect/huedial.h"
-#include "theme/effect/theme_folder_scan.h"
+#include "theme/effect/theme_folder_intake.h"
 #include "theme/effect/vault.h"
 
 namespace vx1 {

@@ -1,5 +1,6 @@
 #include "framework/files/file_system.h"
 
+#include "framework/files/path_limit.h"
 #include "framework/files/standard_descriptors.h"
 
 #include <cerrno>
@@ -25,7 +26,7 @@ std::FILE* stream_over(int fd, const char* mode, std::string& reason)
     return file;
 }
 
-constexpr std::size_t suffix_length = 8;
+constexpr std::size_t suffix_length = temporary_suffix_length;
 constexpr std::size_t name_limit = NAME_MAX;
 
 std::string random_suffix()

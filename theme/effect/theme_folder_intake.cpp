@@ -1,4 +1,4 @@
-#include "theme/effect/theme_folder_scan.h"
+#include "theme/effect/theme_folder_intake.h"
 
 #include <filesystem>
 #include <system_error>
