@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 #include "framework/files/file_system.h"
 #include "framework/files/input_file.h"
 #include "framework/files/path_limit.h"
+#include "framework/files/temporary_name.h"
 #include "theme/effect/lut_exporter.h"
 
 namespace vx1 {
@@ -187,25 +189,17 @@ void apply_parameter_element(icomponent_v1& component, const rapidjson::Value& e
 
 using name_text = std::filesystem::path::string_type;
 
-// A save's temporary file: "." + the preset's file name + "." + eight letters
-// or digits. The file layer cuts a name near the length limit short before
-// its last dot, so a long one may have lost its ".json".
+// A save's temporary file, as the file layer names it. A name near the
+// length limit is cut short there, so a long one may have lost its ".json".
 bool is_preset_temporary(const name_text& name)
 {
-    constexpr std::size_t suffix_length = files::temporary_suffix_length;
-    constexpr std::size_t cut_length = preset_file_name_limit - suffix_length - 2 - 3;
-    const auto is_letter = [](auto c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    };
-    if (name.size() < suffix_length + 3 || name.front() != '.' || name[name.size() - suffix_length - 1] != '.')
+    const std::optional<files::temporary_target> target = files::target_of_temporary(name);
+    if (!target)
         return false;
-    if (!std::all_of(name.end() - suffix_length, name.end(), is_letter))
-        return false;
-    const name_text kept = name.substr(1, name.size() - suffix_length - 2);
     const name_text extension = path_from_utf8(preset_extension).native();
-    return kept.size() >= cut_length ||
-           (kept.size() > extension.size() && kept.compare(kept.size() - extension.size(), name_text::npos,
-                                                           extension) == 0);
+    return target->maybe_cut || (target->kept.size() > extension.size() &&
+                                 target->kept.compare(target->kept.size() - extension.size(), name_text::npos,
+                                                      extension) == 0);
 }
 
 // What saves cut short by a killed host left; a save in progress holds its
@@ -343,7 +337,7 @@ bool preset_manager::fill_preset_menu(std::vector<std::string>& names, std::stri
     }
     for (const std::string& file : files) {
         // Only names ending in ".json": the temporary file of a save in
-        // progress (".<name>.json.<letters>") is never listed.
+        // progress (".<name>.json.huedial-<letters>") is never listed.
         if (file.ends_with(preset_extension))
             names.push_back(file.substr(0, file.size() - std::string_view(preset_extension).size()));
     }

@@ -108,7 +108,7 @@ void huedial_vault::fill_theme_collection_from_appdata()
                   << " temporary file(s) of interrupted downloads or imports." << '\n';
 
     // Only names ending in ".hdx": a temporary file of a write in progress
-    // (".theme_<uid>.hdx.<letters>") is never read half-written.
+    // (".theme_<uid>.hdx.huedial-<letters>") is never read half-written.
     theme_folder_scan scan = scan_theme_folder(folder, max_themes_loaded, max_theme_bytes_loaded);
 
     // The collection's themes that no file of this scan stands for (a file

@@ -1,6 +1,7 @@
 #include "store/theme_folder_files.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 #include "framework/files/file_lock.h"
 #include "framework/files/file_replacement.h"
 #include "framework/files/file_system.h"
+#include "framework/files/temporary_name.h"
 
 namespace vx1 {
 
@@ -29,15 +31,30 @@ bool ends_with(const name_text& name, const name_text& ending)
     return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-// The file layer names a temporary file "." + the target's name + "." +
-// letters; theme files are "theme_<8 hex digits>.hdx".
+bool is_theme_file_name(const name_text& name)
+{
+    static const name_text prefix = native_text("theme_");
+    static const name_text extension = native_text(".hdx");
+    constexpr std::size_t uid_digits = 8;
+    const auto is_hex_digit = [](auto c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (name.size() != prefix.size() + uid_digits + extension.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const auto digits = name.begin() + static_cast<std::ptrdiff_t>(prefix.size());
+    return std::all_of(digits, digits + uid_digits, is_hex_digit) && ends_with(name, extension);
+}
+
+// The temporary file of a write of a theme file ("theme_<8 hex digits>.hdx",
+// by a download or an import) or of its mark, as the file layer names it.
 bool is_theme_temporary(const name_text& name)
 {
-    static const name_text prefix = native_text(".theme_");
-    static const name_text middle = native_text(".hdx.");
-    constexpr std::size_t uid_digits = 8;
-    return name.size() > prefix.size() + uid_digits + middle.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-           name.compare(prefix.size() + uid_digits, middle.size(), middle) == 0;
+    static const name_text mark_ending = native_text(downloaded_mark_ending);
+    const std::optional<files::temporary_target> target = files::target_of_temporary(name);
+    if (!target)
+        return false;
+    name_text theme = target->kept;
+    if (ends_with(theme, mark_ending))
+        theme.resize(theme.size() - mark_ending.size());
+    return is_theme_file_name(theme);
 }
 
 template <typename Visit>
@@ -106,8 +123,10 @@ fs::path downloaded_mark_path(const fs::path& theme_file)
 bool leave_downloaded_mark(const fs::path& theme_file, std::string& reason)
 {
     // Only a regular file is made or kept: a FIFO in its place would hold
-    // the download thread.
-    return write_whole_file(downloaded_mark_path(theme_file), "", 0, reason, special_target::refuse);
+    // the download thread. Locked while it is written, as the theme file
+    // was: a host that starts meanwhile sweeps the folder for left-overs.
+    return write_whole_file(downloaded_mark_path(theme_file), "", 0, reason, special_target::refuse,
+                            temporary_lock::held);
 }
 
 bool remove_downloaded_mark(const fs::path& theme_file, std::string& reason)

@@ -37,9 +37,10 @@ bool leave_downloaded_mark(const std::filesystem::path& theme_file, std::string&
 // stays.
 bool remove_downloaded_mark(const std::filesystem::path& theme_file, std::string& reason);
 
-// Removes the temporary files of theme writes (".theme_<uid>.hdx.<letters>")
-// that no live writer holds, in this process or another: what a process
-// killed in the middle of a download or an import left. Returns how many.
+// Removes the temporary files of the writes of theme files and their marks
+// (as the file layer names them, files/temporary_name.h) that no live writer
+// holds, in this process or another: what a process killed in the middle of
+// a download or an import left. Returns how many.
 std::size_t remove_abandoned_theme_temporaries(const std::filesystem::path& folder);
 
 } // namespace vx1

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 // exist yet), so the link stays a link and its target gets the new bytes.
 // A link that reaches a descriptor's name (/dev/stdout) stops there: the
 // descriptor is what was meant, whatever file it has open. Each link is
-// followed only where the system itself would follow it.
+// followed only where the system itself would follow it, in the folder names
+// on the way as at the last name.
 bool resolve_links(const fs::path& target, fs::path& resolved, int& descriptor, std::string& reason)
 {
     // As many links in a row as Linux follows before it gives up.
@@ -23,6 +24,8 @@ bool resolve_links(const fs::path& target, fs::path& resolved, int& descriptor, 
         descriptor = files::descriptor_named(resolved);
         if (descriptor >= 0)
             return true;
+        if (!files::may_follow_folder_links(resolved, reason))
+            return false;
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(resolved, ec);
         if (ec || !fs::is_symlink(status))

@@ -12,7 +12,8 @@
 //
 // A symlink is followed as Linux follows it with fs.protected_symlinks on:
 // one in a sticky folder everyone may write to (/tmp) is refused unless this
-// user or the folder's owner made it.
+// user or the folder's owner made it, at the last name as in each folder
+// name on the way.
 //
 // An existing target that is no regular file (a FIFO, a terminal, a device)
 // is never replaced: it is written directly, and a failed write there is

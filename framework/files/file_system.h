@@ -18,7 +18,7 @@ namespace vx1::files {
 std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint64_t& size, file_problem& problem,
                                     std::string& reason);
 
-// A new file beside target, named "." + its name + "." + something unique,
+// A new file beside target, named by temporary_name with unique letters,
 // made exclusively (no other process or thread can take the name) and open
 // for writing; where files have permissions and owners it gets the target's,
 // or what a new file would get. Its path goes to made. With lock, the file
@@ -46,6 +46,12 @@ bool may_replace(const std::filesystem::path& path, std::string& reason);
 // owned neither by this user nor by the folder's owner (always true on
 // Windows).
 bool may_follow_link(const std::filesystem::path& link, std::string& reason);
+// False, with the system's words, where reaching the folder that holds path
+// passes a link may_follow_link refuses: every link met on the way, as the
+// system meets them (a link in a folder name, the links it leads to in turn,
+// ".." after a link taken from where the link led), is judged as Linux judges
+// each one with fs.protected_symlinks on (always true on Windows).
+bool may_follow_folder_links(const std::filesystem::path& path, std::string& reason);
 // Everything written to file is on the disk (for regular files) when this
 // returns true.
 bool flush_to_disk(std::FILE* file, bool regular, std::string& reason);

@@ -19,9 +19,12 @@ inline constexpr std::size_t longest_path = 4095;
 #endif
 
 // A whole-or-nothing write names its temporary file "." + the target's name
-// + "." + this many letters (cut to fit the file name limit), so its path is
-// at most temporary_path_growth units longer than the target's.
+// + temporary_tag + this many letters (the name cut to fit the file name
+// limit, see temporary_name.h), so its path is at most temporary_path_growth
+// units longer than the target's. The tag keeps a user's own file of a
+// similar name (a backup, a dated copy) from being taken for one.
 inline constexpr std::size_t temporary_suffix_length = 8;
-inline constexpr std::size_t temporary_path_growth = temporary_suffix_length + 2;
+inline constexpr char temporary_tag[] = ".huedial-";
+inline constexpr std::size_t temporary_path_growth = 1 + (sizeof temporary_tag - 1) + temporary_suffix_length;
 
 } // namespace vx1::files

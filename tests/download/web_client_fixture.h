@@ -45,7 +45,7 @@ protected:
     }
 
     // Temporary files of transfers in progress (or left behind): the file
-    // layer's ".<installed name>.<letters>" and older versions' "<uid>.hdx~".
+    // layer's ".<installed name>.huedial-<letters>" and older versions' "<uid>.hdx~".
     std::vector<std::filesystem::path> temporaries() const
     {
         std::vector<std::filesystem::path> found;

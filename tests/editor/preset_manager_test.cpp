@@ -188,7 +188,7 @@ TEST_F(preset_test, ListingTakesFilesEndingInDotJson)
     write_file(preset_folder() / "c.txt", small_preset());
     write_file(preset_folder() / ".json", small_preset());
     // A save in progress writes a temporary file of this form.
-    write_file(preset_folder() / ".d.json.AbCd1234", small_preset());
+    write_file(preset_folder() / ".d.json.huedial-AbCd1234", small_preset());
     // Saved by an older version under the name "p.json".
     write_file(preset_folder() / "p.json.json", small_preset());
     std::vector<std::string> names;
@@ -376,9 +376,12 @@ TEST_F(preset_test, ListingRemovesWhatAKilledSaveLeftAndSparesALiveOne)
     preset_manager presets(attached.component);
     const fs::path folder = preset_folder();
     write_file(preset_file("a"), small_preset());
-    // Not a save's: the user's own and a name of another form.
-    write_file(folder / ".notes.txt", "notes");
-    write_file(folder / ".d.json.Ab-d1234", "not ours");
+    // Not a save's: the user's own, of names alike, and a save's temporary
+    // name in the form older versions gave it.
+    const std::vector<std::string> users = {".notes.txt", ".notes.json.20240101", ".d.json.Ab-d1234",
+                                            ".d.json.AbCd1234", ".d.json.huedial-Ab-d1234", ".d.txt.huedial-AbCd1234"};
+    for (const std::string& name : users)
+        write_file(folder / name, "not ours");
 
     // Each save stops after its first bytes, its temporary file made.
     const auto start_save = [&](const std::string& name) {
@@ -435,8 +438,8 @@ TEST_F(preset_test, ListingRemovesWhatAKilledSaveLeftAndSparesALiveOne)
     EXPECT_EQ(errors, "Preset folder " + presets.get_preset_folder() +
                           ": removed 2 temporary file(s) of interrupted saves.\n");
     EXPECT_EQ(temporaries(), std::vector<std::string>{".live."});
-    EXPECT_TRUE(fs::exists(folder / ".notes.txt"));
-    EXPECT_TRUE(fs::exists(folder / ".d.json.Ab-d1234"));
+    for (const std::string& name : users)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
 
     // The save above stood for the preset manager's own: it locks the same way.
     exclusive_locks = 0;

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -258,6 +260,136 @@ TEST(FileUsers, ALinkAnotherUserPlantedInASharedStickyFolderIsRefused)
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(names_in(own), std::vector<std::string>{"picture.png"});
         EXPECT_EQ(names_in(shared), std::vector<std::string>{"out.png"});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Root writes through a folder name that is a link: in a sticky folder
+// everyone may write to, one that another user planted (to the victim's
+// folder) is refused wherever the path passes it, as Linux refuses it.
+TEST(FileUsers, AFolderLinkAnotherUserPlantedInASharedStickyFolderIsRefused)
+{
+    user nobody;
+    user other;
+    if (::geteuid() != 0 || !find_user("nobody", nobody) || !find_user("daemon", other))
+        GTEST_SKIP() << "needs root and the nobody and daemon accounts";
+    const user root{0, 0};
+    struct link_case {
+        const char* name;
+        mode_t folder_mode;
+        const user* link_owner;
+        const char* link;    // planted as shared/d
+        const char* output;  // the path written, from the base folder
+        const char* written; // the file it reaches, from the base folder
+        bool followed;
+    };
+    const link_case cases[] = {
+        {"another user's link", 01777, &other, "victim", "shared/d/x.png", "victim/x.png", false},
+        {"another user's relative link", 01777, &other, "../victim", "shared/d/x.png", "victim/x.png", false},
+        {"another user's link, then ..", 01777, &other, "victim/inner", "shared/d/../x.png", "victim/x.png", false},
+        {"the writer's link to another user's link", 01777, &other, "victim", "mine/d/x.png", "victim/x.png", false},
+        {"another user's link behind a link at the last name", 01777, &other, "victim", "mine/out.png",
+         "victim/x.png", false},
+        {"the writer's own link, the folder owner's", 01777, &root, "victim", "shared/d/x.png", "victim/x.png",
+         true},
+        {"another user's link in a folder that is not sticky", 0777, &other, "victim", "shared/d/x.png",
+         "victim/x.png", true},
+        {"the writer's link to the folder owner's link", 01777, &root, "victim", "mine/d/x.png", "victim/x.png",
+         true},
+    };
+    for (const link_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        huedial_test::temp_folder base("huedial-users");
+        const fs::path victim = folder_of(base, "victim", nobody);
+        fs::create_directory(victim / "inner");
+        const fs::path shared = folder_of(base, "shared", root, c.folder_mode);
+        const fs::path link = shared / "d";
+        const fs::path link_target = fs::path(c.link).is_absolute() || std::string(c.link).starts_with("..")
+                                         ? fs::path(c.link)
+                                         : base / c.link;
+        ASSERT_EQ(as_user(*c.link_owner, [&] { return ::symlink(link_target.c_str(), link.c_str()) == 0 ? 0 : 1; }),
+                  0);
+        // The writer's own links, in a folder of its own.
+        const fs::path mine = folder_of(base, "mine", root);
+        fs::create_directory_symlink("../shared/d", mine / "d");
+        fs::create_symlink("d/x.png", mine / "out.png");
+
+        const fs::path output = base / c.output;
+        std::string error;
+        const bool written = vx1::write_whole_file(output, "new", 3, error);
+        EXPECT_EQ(written, c.followed) << error;
+        if (!c.followed) {
+            EXPECT_EQ(error, "cannot write " + output.string() + ": " + std::strerror(EACCES));
+        }
+        EXPECT_EQ(fs::exists(base / c.written), c.followed);
+        EXPECT_EQ(names_in(shared), std::vector<std::string>{"d"});
+        EXPECT_EQ(vx1::file_replacement::refusal(output).empty(), c.followed);
+    }
+}
+
+// Runs body as root in a user namespace of its own in which root is the only
+// user: like root on an NFS mount that squashes root, it cannot give a file
+// to anyone else. The child's exit status, 121 where the system has no user
+// namespaces for it.
+template <typename body_t>
+int as_root_alone(body_t body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(10);
+        const auto put = [](const char* file, const char* text) {
+            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+            const bool written = fd >= 0 && ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
+            if (fd >= 0)
+                ::close(fd);
+            return written;
+        };
+        if (::unshare(CLONE_NEWUSER) != 0 || !put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", "0 0 1") || !put("/proc/self/gid_map", "0 0 1"))
+            ::_exit(121);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A program that runs as its owner's user or group keeps that power only
+// with its owner and group: root, when the file system refuses it the
+// change of owner, writes the new file as its own without its set-id bits.
+TEST(FileUsers, SetIdBitsAreKeptOnlyWithTheOwnerAndGroup)
+{
+    user nobody;
+    if (::geteuid() != 0 || !find_user("nobody", nobody))
+        GTEST_SKIP() << "needs root and the nobody account";
+    const user root{0, 0};
+    for (const bool owner_kept : {true, false}) {
+        SCOPED_TRACE(owner_kept ? "root" : "root that may not give files away");
+        huedial_test::temp_folder base("huedial-users");
+        const fs::path folder = folder_of(base, "out", root);
+        const fs::path target = folder / "tool";
+        put_file(target, "old", nobody, 06757);
+        const auto write = [&] {
+            std::string error;
+            if (vx1::write_whole_file(target, "new", 3, error))
+                return 0;
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        };
+        const int status = owner_kept ? write() : as_root_alone(write);
+        if (status == 121)
+            GTEST_SKIP() << "no user namespaces here";
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(text_of(target), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner_kept ? nobody.uid : root.uid);
+        EXPECT_EQ(st.st_gid, owner_kept ? nobody.gid : root.gid);
+        EXPECT_EQ(st.st_mode & 07777, owner_kept ? 06757u : 0757u);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"tool"});
     }
 }
 

@@ -1,6 +1,7 @@
 // The theme store: built-in theme, app-data theme folder, LUT loading.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -162,7 +163,7 @@ TEST_F(AppDataThemes, ScanReadsOnlyReadableLowerCaseHdxFiles)
     put_theme("theme_00000004.HDX", *small_theme(4, 1, "Four"));
     put_theme("theme_00000005.hdx.bak", *small_theme(5, 1, "Five"));
     // A download's temporary file, named by the file layer.
-    put_theme(".theme_00000006.hdx.AbCd1234", *small_theme(6, 1, "Six"));
+    put_theme(".theme_00000006.hdx.huedial-AbCd1234", *small_theme(6, 1, "Six"));
     write_file(theme_folder() / "notes.txt", "hello");
     write_file(theme_folder() / "broken.hdx", "1vkq but not a theme");
     std::filesystem::create_directory(theme_folder() / "folder.hdx");
@@ -404,6 +405,73 @@ TEST_F(AppDataThemes, StoringAThemeTakesTheMarkOfADownloadAway)
     ASSERT_TRUE(huedial_vault::store_theme_in_appdata(small_theme(171, 2, "Mine")));
     EXPECT_FALSE(theme_files_in_load_order(theme_folder()).at(0).downloaded);
     EXPECT_FALSE(std::filesystem::exists(downloaded_mark_path(theme_folder() / "theme_000000ab.hdx")));
+}
+
+// Another host attaching sweeps the folder while this one installs
+// downloads and imports: every write in progress, each theme file's mark
+// included, keeps its temporary file and ends installed.
+TEST_F(AppDataThemes, SweepOfAnotherHostSparesEveryWriteInProgress)
+{
+    std::filesystem::create_directories(theme_folder());
+    const std::filesystem::path theme_file = theme_folder() / "theme_000000ab.hdx";
+    std::atomic<bool> writing{true};
+    // A sweep may still take a file made a moment before its writer locked
+    // it; the writer then makes another.
+    std::thread sweeper([&] {
+        while (writing.load())
+            remove_abandoned_theme_temporaries(theme_folder());
+    });
+    std::vector<std::string> failures;
+    for (int round = 0; round < 300; ++round) {
+        std::string reason;
+        if (!leave_downloaded_mark(theme_file, reason))
+            failures.push_back("mark: " + reason);
+        if (round % 30 == 0 && !huedial_vault::store_theme_in_appdata(small_theme(171, 1, "Mine")))
+            failures.push_back("import");
+    }
+    writing = false;
+    sweeper.join();
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(theme_folder()), {}), 2);
+}
+
+// The sweep takes the file layer's temporary files of theme files and their
+// marks, and nothing a user named alike: backups, dated copies, a name of
+// the layer's older form, a temporary file of another kind of file.
+TEST_F(AppDataThemes, SweepRemovesOnlyLeftOversOfThemeWritesAndTheUsersFilesStay)
+{
+    std::filesystem::create_directories(theme_folder());
+    const std::vector<std::string> left_overs = {
+        ".theme_0000002a.hdx.huedial-AbCd1234",
+        ".theme_0000002a.hdx.downloaded.huedial-x9Y8z7W6",
+    };
+    const std::vector<std::string> users = {
+        ".theme_0000beef.hdx.bak",
+        ".theme_0000beef.hdx.my backup copy",
+        ".theme_0000beef.hdx.20240101",
+        ".theme_0000beef.hdx.AbCd1234",
+        ".theme_0000beef.hdx.huedial-AbCd123",
+        ".theme_0000beef.hdx.huedial-AbCd12345",
+        ".theme_0000beef.hdx.huedial-AbCd-234",
+        ".theme_0000BEEF.hdx.huedial-AbCd1234",
+        ".notes.txt.huedial-AbCd1234",
+        "theme_0000beef.hdx.huedial-AbCd1234",
+    };
+    for (const std::string& name : left_overs)
+        write_file(theme_folder() / name, "left");
+    for (const std::string& name : users)
+        write_file(theme_folder() / name, "mine");
+
+    ::testing::internal::CaptureStderr();
+    vault.fill_theme_collection_from_appdata();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(": removed 2 temporary file(s) of interrupted downloads or imports.\n"),
+              std::string::npos)
+        << errors;
+    for (const std::string& name : left_overs)
+        EXPECT_FALSE(std::filesystem::exists(theme_folder() / name)) << name;
+    for (const std::string& name : users)
+        EXPECT_TRUE(std::filesystem::exists(theme_folder() / name)) << name;
 }
 
 TEST_F(AppDataThemes, NewerFileOfOneUidWinsWithinOneScan)

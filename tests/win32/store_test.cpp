@@ -4,6 +4,7 @@
 // under profile paths that lie outside the ANSI code page.
 #include "editor/preset_manager.h"
 #include "framework/files/file_path.h"
+#include "framework/files/path_limit.h"
 #include "framework/parameter.h"
 #include "store/huedial_vault.h"
 #include "store/huedial_web_client.h"
@@ -178,15 +179,14 @@ TEST(PresetsInOneProfile, SavedListedLoadedAndDeleted)
     EXPECT_NE(reason.find("too long"), std::string::npos) << reason;
     EXPECT_TRUE(fs::is_empty(vx1::path_from_utf8(folder)));
     // The longest name that fits is saved, listed, loaded, overwritten and
-    // deleted: its path and the temporary file's beside it ("." before the
-    // name, "." and 8 letters after) fill MAX_PATH.
+    // deleted: its path and the temporary file's beside it fill MAX_PATH.
     const std::size_t longest_units = presets.longest_preset_name();
     ASSERT_GT(longest_units, 0u);
     ASSERT_LT(longest_units, file_name_limit.size());
     {
         const std::string longest(longest_units, 'n');
         const std::filesystem::path file = vx1::path_from_utf8(presets.get_preset_path(longest));
-        EXPECT_EQ(file.native().size() + 1 + 9, std::size_t(MAX_PATH - 1));
+        EXPECT_EQ(file.native().size() + vx1::files::temporary_path_growth, std::size_t(MAX_PATH - 1));
         EXPECT_EQ(presets.save_preset_file(longest, false, &reason), vx1::preset_saved) << reason;
         ASSERT_TRUE(presets.fill_preset_menu(names));
         EXPECT_EQ(names, std::vector<std::string>{longest});

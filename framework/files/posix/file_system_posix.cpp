@@ -2,12 +2,13 @@
 
 #include "framework/files/path_limit.h"
 #include "framework/files/standard_descriptors.h"
+#include "framework/files/temporary_name.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,33 +27,14 @@ std::FILE* stream_over(int fd, const char* mode, std::string& reason)
     return file;
 }
 
-constexpr std::size_t suffix_length = temporary_suffix_length;
-constexpr std::size_t name_limit = NAME_MAX;
-
 std::string random_suffix()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 engine{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32)};
-    std::string suffix(suffix_length, 'a');
+    std::string suffix(temporary_suffix_length, 'a');
     for (char& c : suffix)
         c = letters[engine() % (sizeof letters - 1)];
     return suffix;
-}
-
-// "." + the target's name + ".", cut short where the whole temporary name
-// would pass the file system's limit: a target whose own name is near that
-// limit must still be writable. The cut keeps whole UTF-8 characters.
-std::string temporary_base(const std::string& name)
-{
-    std::string kept = name;
-    const std::size_t room = name_limit - suffix_length - 2;
-    if (kept.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80)
-            --cut;
-        kept.resize(cut);
-    }
-    return "." + kept + ".";
 }
 
 // What the new file takes over from the file it replaces.
@@ -83,15 +65,20 @@ replaced_file describe_replaced(const std::filesystem::path& target)
 // Root writing over another user's file hands the new one back to that user,
 // as cp and sed -i do: its owner could no longer replace their own file
 // otherwise. A user, who may not give a file away, still gives it the
-// replaced file's group where they belong to it.
-void take_over_owner(int fd, const replaced_file& replaced)
+// replaced file's group where they belong to it. True when the new file has
+// the replaced one's owner and group (or replaces nothing).
+bool take_over_owner(int fd, const replaced_file& replaced)
 {
+    if (!replaced.exists)
+        return true;
     struct stat made;
-    if (!replaced.exists || ::fstat(fd, &made) != 0)
-        return;
+    if (::fstat(fd, &made) != 0)
+        return false;
     if ((made.st_uid != replaced.owner || made.st_gid != replaced.group) &&
         ::fchown(fd, replaced.owner, replaced.group) != 0 && made.st_gid != replaced.group)
         (void)!::fchown(fd, uid_t(-1), replaced.group);
+    // Judged by what the file has now, whichever call made it so.
+    return ::fstat(fd, &made) == 0 && made.st_uid == replaced.owner && made.st_gid == replaced.group;
 }
 
 // The number at the end of name after prefix, or -1 when name is not
@@ -190,6 +177,61 @@ bool may_follow_link(const std::filesystem::path& link, std::string& reason)
     return false;
 }
 
+bool may_follow_folder_links(const std::filesystem::path& path, std::string& reason)
+{
+    // As many links as Linux follows for one path before it gives up.
+    constexpr int max_links = 40;
+    // The names still to walk, the next one last; walked never holds a link,
+    // so a ".." after it is its own parent folder.
+    std::vector<std::filesystem::path> ahead;
+    const auto push_names = [&ahead](const std::filesystem::path& names) {
+        const std::filesystem::path relative = names.relative_path();
+        const std::vector<std::filesystem::path> in_order(relative.begin(), relative.end());
+        ahead.insert(ahead.end(), in_order.rbegin(), in_order.rend());
+    };
+    const std::filesystem::path folder = path.parent_path();
+    std::filesystem::path walked = folder.root_path();
+    push_names(folder);
+    int links = 0;
+    while (!ahead.empty()) {
+        const std::filesystem::path name = std::move(ahead.back());
+        ahead.pop_back();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (walked.has_relative_path() && walked.filename() != "..")
+                walked = walked.parent_path();
+            else if (!walked.has_root_directory())
+                walked /= name;
+            continue;
+        }
+        const std::filesystem::path next = walked / name;
+        struct stat st;
+        // What cannot be looked at is not followed by this walk; the write
+        // that comes next fails on it with the system's own words.
+        if (::lstat(next.c_str(), &st) != 0)
+            return true;
+        if (!S_ISLNK(st.st_mode)) {
+            walked = next;
+            continue;
+        }
+        if (++links > max_links) {
+            reason = std::strerror(ELOOP);
+            return false;
+        }
+        if (!may_follow_link(next, reason))
+            return false;
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(next, ec);
+        if (ec)
+            return true;
+        if (target.is_absolute())
+            walked = target.root_path();
+        push_names(target);
+    }
+    return true;
+}
+
 std::FILE* open_regular_for_reading(const std::filesystem::path& path, std::uint64_t& size, file_problem& problem,
                                     std::string& reason)
 {
@@ -221,10 +263,9 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
                                    std::string& reason, file_lock* lock)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string base = temporary_base(target.filename().string());
     const replaced_file replaced = describe_replaced(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path candidate = folder / (base + random_suffix());
+        const std::filesystem::path candidate = folder / temporary_name(target.filename().native(), random_suffix());
         // O_EXCL: the name is ours alone, never a file someone else is writing.
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -234,8 +275,11 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
             return nullptr;
         }
         // The owner first: a change of owner drops the set-id bits of a mode.
-        take_over_owner(fd, replaced);
-        ::fchmod(fd, replaced.mode);
+        // A program that runs as its owner or group must not become one that
+        // runs as the writer's (root's, where the file system refused root
+        // the change: NFS with root squashed, some FUSE mounts).
+        const bool same_owner = take_over_owner(fd, replaced);
+        ::fchmod(fd, same_owner ? replaced.mode : replaced.mode & ~mode_t(S_ISUID | S_ISGID));
         const lock_outcome locked = lock ? lock->take(fd, reason) : lock_outcome::no_locks;
         // A clean-up of another process took the file for a left-over before
         // it was locked, and removed it: a new name, then.

@@ -1,6 +1,7 @@
 #include "framework/files/file_system.h"
 
 #include "framework/files/path_limit.h"
+#include "framework/files/temporary_name.h"
 
 #include <windows.h>
 
@@ -45,35 +46,15 @@ std::FILE* stream_over(HANDLE handle, int flags, const char* mode, std::string& 
     return file;
 }
 
-constexpr std::size_t suffix_length = temporary_suffix_length;
-// NTFS and FAT take names of up to 255 UTF-16 units.
-constexpr std::size_t name_limit = 255;
-
 std::wstring random_suffix()
 {
     static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 engine{std::random_device{}() ^ (std::uint64_t(GetCurrentProcessId()) << 32) ^
                                         GetTickCount64()};
-    std::wstring suffix(suffix_length, L'a');
+    std::wstring suffix(temporary_suffix_length, L'a');
     for (wchar_t& c : suffix)
         c = letters[engine() % (sizeof letters / sizeof letters[0] - 1)];
     return suffix;
-}
-
-// "." + the target's name + ".", cut short where the whole temporary name
-// would pass the file system's limit: a target whose own name is near that
-// limit must still be writable. The cut never splits a surrogate pair.
-std::wstring temporary_base(const std::wstring& name)
-{
-    std::wstring kept = name;
-    const std::size_t room = name_limit - suffix_length - 2;
-    if (kept.size() > room) {
-        std::size_t cut = room;
-        if (cut > 0 && kept[cut] >= 0xDC00 && kept[cut] <= 0xDFFF)
-            --cut;
-        kept.resize(cut);
-    }
-    return L"." + kept + L".";
 }
 
 } // namespace
@@ -131,9 +112,9 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
                                    std::string& reason, file_lock* lock)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : L".";
-    const std::wstring base = temporary_base(target.filename().wstring());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path candidate = folder / (base + random_suffix());
+        const std::filesystem::path candidate =
+            folder / temporary_name(target.filename().native(), random_suffix());
         // CREATE_NEW never opens a file that is already there. Shared, so
         // that the lock's own handle can open it and the file can be renamed
         // into place while that handle is still open.
@@ -174,6 +155,8 @@ std::FILE* create_temporary_beside(const std::filesystem::path& target, std::fil
 }
 
 bool may_follow_link(const std::filesystem::path&, std::string&) { return true; }
+
+bool may_follow_folder_links(const std::filesystem::path&, std::string&) { return true; }
 
 std::FILE* open_in_place(const std::filesystem::path& path, std::string& reason)
 {
