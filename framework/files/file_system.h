@@ -12,6 +12,10 @@
 #include "framework/files/file_lock.h"
 #include "framework/files/input_file.h"
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 namespace vx1::files {
 
 // Opens path for reading when it is a regular file; never blocks on a FIFO.
@@ -70,6 +74,14 @@ inline std::string error_reason(const std::error_code& error)
 {
     return error.category() == std::system_category() ? system_reason(error.value()) : error.message();
 }
+
+#ifndef _WIN32
+// The call that gives a new file the owner and group of the file it replaces
+// (fchown's form). Tests put a stand-in here for a file system that refuses
+// root the change (NFS with root squashed); returns the call it replaced.
+using owner_call = int (*)(int descriptor, uid_t owner, gid_t group);
+owner_call replace_owner_call(owner_call call);
+#endif
 
 #ifdef _WIN32
 // UTF-16 text as UTF-8 (empty when it cannot be converted).

@@ -4,6 +4,7 @@
 // child processes; as another user they are skipped.
 #include "framework/files/file_lock.h"
 #include "framework/files/file_replacement.h"
+#include "framework/files/file_system.h"
 #include "tests/support/folder_names.h"
 #include "tests/support/temp_folder.h"
 
@@ -17,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <grp.h>
-#include <sched.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -330,32 +329,24 @@ TEST(FileUsers, AFolderLinkAnotherUserPlantedInASharedStickyFolderIsRefused)
     }
 }
 
-// Runs body as root in a user namespace of its own in which root is the only
-// user: like root on an NFS mount that squashes root, it cannot give a file
-// to anyone else. The child's exit status, 121 where the system has no user
-// namespaces for it.
-template <typename body_t>
-int as_root_alone(body_t body)
+// Refuses every change of owner, as NFS with root squashed and some FUSE
+// mounts refuse root.
+int refused_owner_change(int, uid_t, gid_t)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(10);
-        const auto put = [](const char* file, const char* text) {
-            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
-            const bool written = fd >= 0 && ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
-            if (fd >= 0)
-                ::close(fd);
-            return written;
-        };
-        if (::unshare(CLONE_NEWUSER) != 0 || !put("/proc/self/setgroups", "deny") ||
-            !put("/proc/self/uid_map", "0 0 1") || !put("/proc/self/gid_map", "0 0 1"))
-            ::_exit(121);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    errno = EPERM;
+    return -1;
 }
+
+class injected_owner_refusal {
+public:
+    injected_owner_refusal() : previous_(vx1::files::replace_owner_call(&refused_owner_change)) {}
+    ~injected_owner_refusal() { vx1::files::replace_owner_call(previous_); }
+    injected_owner_refusal(const injected_owner_refusal&) = delete;
+    injected_owner_refusal& operator=(const injected_owner_refusal&) = delete;
+
+private:
+    vx1::files::owner_call previous_;
+};
 
 // A program that runs as its owner's user or group keeps that power only
 // with its owner and group: root, when the file system refuses it the
@@ -366,29 +357,27 @@ TEST(FileUsers, SetIdBitsAreKeptOnlyWithTheOwnerAndGroup)
     if (::geteuid() != 0 || !find_user("nobody", nobody))
         GTEST_SKIP() << "needs root and the nobody account";
     const user root{0, 0};
-    for (const bool owner_kept : {true, false}) {
-        SCOPED_TRACE(owner_kept ? "root" : "root that may not give files away");
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the change of owner refused" : "the owner kept");
         huedial_test::temp_folder base("huedial-users");
         const fs::path folder = folder_of(base, "out", root);
         const fs::path target = folder / "tool";
-        put_file(target, "old", nobody, 06757);
-        const auto write = [&] {
-            std::string error;
-            if (vx1::write_whole_file(target, "new", 3, error))
-                return 0;
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
-        };
-        const int status = owner_kept ? write() : as_root_alone(write);
-        if (status == 121)
-            GTEST_SKIP() << "no user namespaces here";
-        EXPECT_EQ(status, 0);
+        put_file(target, "old", nobody, 06755);
+        std::string error;
+        bool written = false;
+        if (refused) {
+            const injected_owner_refusal refusal;
+            written = vx1::write_whole_file(target, "new", 3, error);
+        } else {
+            written = vx1::write_whole_file(target, "new", 3, error);
+        }
+        ASSERT_TRUE(written) << error;
         EXPECT_EQ(text_of(target), "new");
         struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, owner_kept ? nobody.uid : root.uid);
-        EXPECT_EQ(st.st_gid, owner_kept ? nobody.gid : root.gid);
-        EXPECT_EQ(st.st_mode & 07777, owner_kept ? 06757u : 0757u);
+        EXPECT_EQ(st.st_uid, refused ? root.uid : nobody.uid);
+        EXPECT_EQ(st.st_gid, refused ? root.gid : nobody.gid);
+        EXPECT_EQ(st.st_mode & 07777, refused ? 0755u : 06755u);
         EXPECT_EQ(names_in(folder), std::vector<std::string>{"tool"});
     }
 }

@@ -4,6 +4,7 @@
 #include "framework/files/standard_descriptors.h"
 #include "framework/files/temporary_name.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -62,6 +63,13 @@ replaced_file describe_replaced(const std::filesystem::path& target)
     return replaced;
 }
 
+std::atomic<owner_call> current_owner_call{&::fchown};
+
+int change_owner(int fd, uid_t owner, gid_t group)
+{
+    return current_owner_call.load(std::memory_order_relaxed)(fd, owner, group);
+}
+
 // Root writing over another user's file hands the new one back to that user,
 // as cp and sed -i do: its owner could no longer replace their own file
 // otherwise. A user, who may not give a file away, still gives it the
@@ -75,8 +83,8 @@ bool take_over_owner(int fd, const replaced_file& replaced)
     if (::fstat(fd, &made) != 0)
         return false;
     if ((made.st_uid != replaced.owner || made.st_gid != replaced.group) &&
-        ::fchown(fd, replaced.owner, replaced.group) != 0 && made.st_gid != replaced.group)
-        (void)!::fchown(fd, uid_t(-1), replaced.group);
+        change_owner(fd, replaced.owner, replaced.group) != 0 && made.st_gid != replaced.group)
+        (void)!change_owner(fd, uid_t(-1), replaced.group);
     // Judged by what the file has now, whichever call made it so.
     return ::fstat(fd, &made) == 0 && made.st_uid == replaced.owner && made.st_gid == replaced.group;
 }
@@ -100,6 +108,8 @@ int descriptor_after(std::string_view name, std::string_view prefix)
 }
 
 } // namespace
+
+owner_call replace_owner_call(owner_call call) { return current_owner_call.exchange(call); }
 
 int descriptor_named(const std::filesystem::path& path)
 {
