@@ -431,7 +431,7 @@ TEST_F(AppDataThemes, SweepOfAnotherHostSparesEveryWriteInProgress)
     }
     writing = false;
     sweeper.join();
-    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_TRUE(failures.empty()) << failures.size() << " write(s) failed, the first: " << failures.front();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(theme_folder()), {}), 2);
 }
 
