@@ -184,8 +184,10 @@ std::string huedial_vault::get_current_timestamp()
 std::filesystem::path huedial_vault::get_huedial_appdata_folder_path()
 {
     const std::string vendor_folder = get_utils()->get_appdata_folder();
+    // No app-data folder, no theme folder: a relative one would be read and
+    // written in whatever folder the host runs in.
     if (vendor_folder.empty())
-        return path_from_utf8(theme_folder_name);
+        return {};
     return path_from_utf8(vendor_folder) / path_from_utf8(theme_folder_name);
 }
 

@@ -90,8 +90,8 @@ public:
 
     // Local time as ctime text without its line break ("Sun Dec 13 12:07:09 2026").
     static std::string get_current_timestamp();
-    // The vendor's app-data folder joined with "Huedial"; the relative path
-    // "Huedial" when there is no app-data folder.
+    // The vendor's app-data folder joined with "Huedial"; empty when there is
+    // no app-data folder (no theme is then read or stored).
     static std::filesystem::path get_huedial_appdata_folder_path();
 
     // Loads folder/file as a .cube or .3dl file (chosen by the extension, in

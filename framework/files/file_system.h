@@ -43,7 +43,8 @@ int descriptor_named(const std::filesystem::path& path);
 std::FILE* open_descriptor(int descriptor, std::string& reason);
 // False, with the system's words, when an existing file may not be written
 // by this user (write-protected, or another user's): a rename beside it
-// would get round that. True when nothing is there yet.
+// would get round that. Also false for a name longer than the file system
+// takes. True when nothing is there yet.
 bool may_replace(const std::filesystem::path& path, std::string& reason);
 // False, with the system's words, where the system should refuse to follow
 // the symlink at link: one in a sticky folder that everyone may write to,

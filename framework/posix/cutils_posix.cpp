@@ -67,8 +67,9 @@ std::string non_empty_env(const char* name)
 
 std::string home_folder()
 {
+    // A relative HOME would put the folder wherever the host happens to run.
     std::string home = non_empty_env("HOME");
-    if (!home.empty())
+    if (!home.empty() && home.front() == '/')
         return home;
     struct passwd entry {};
     struct passwd* found = nullptr;
@@ -222,8 +223,9 @@ void cutils_posix::get_screen_size(native_window_handle window, std::int32_t& wi
 
 std::string cutils_posix::get_appdata_folder()
 {
+    // A relative APPDATA counts as unset, as a relative XDG_CONFIG_HOME does.
     std::string base = non_empty_env("APPDATA");
-    if (base.empty()) {
+    if (base.empty() || base.front() != '/') {
         // The XDG rules: an unset, empty or relative XDG_CONFIG_HOME means ~/.config.
         base = non_empty_env("XDG_CONFIG_HOME");
         if (base.empty() || base.front() != '/') {

@@ -1,5 +1,6 @@
 #include "framework/posix/process_launch.h"
 
+#include "framework/posix/dialog_environment.h"
 #include "framework/posix/modal_windows.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ namespace {
 
 // Starts argv with its standard output into output_fd when that is not -1;
 // -1 when it did not start.
-pid_t spawn(const std::vector<std::string>& argv, int output_fd, int other_end)
+pid_t spawn(const std::vector<std::string>& argv, int output_fd, int other_end, char* const* environment = environ)
 {
     if (argv.empty())
         return -1;
@@ -101,7 +102,7 @@ pid_t spawn(const std::vector<std::string>& argv, int output_fd, int other_end)
     }
 
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, file.c_str(), &actions, &attr, args.data(), environ);
+    const int rc = ::posix_spawn(&pid, file.c_str(), &actions, &attr, args.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return rc == 0 ? pid : -1;
@@ -157,7 +158,8 @@ int run_modal(const std::vector<std::string>& argv, std::string* out, std::size_
     int fds[2] = {-1, -1};
     if (out && ::pipe2(fds, O_CLOEXEC) != 0)
         return -1;
-    const pid_t pid = spawn(argv, fds[1], fds[0]);
+    const std::vector<std::string> environment = dialog_environment(environ);
+    const pid_t pid = spawn(argv, fds[1], fds[0], c_argv(environment).data());
     if (fds[1] >= 0)
         ::close(fds[1]);
     if (pid < 0) {

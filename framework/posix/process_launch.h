@@ -20,7 +20,8 @@ int run_and_wait(const std::vector<std::string>& argv);
 // dialog uncovers them but take no input, and input that reached them is
 // dropped when it ends (modal_windows.h). The program's standard output goes
 // to out when given, up to max_output bytes (the rest is read and dropped).
-// The exit status as run_and_wait gives it.
+// The exit status as run_and_wait gives it. The program reads its text in
+// UTF-8 whatever the caller's locale (dialog_environment.h).
 int run_modal(const std::vector<std::string>& argv, std::string* out = nullptr,
               std::size_t max_output = std::size_t{1} << 20);
 

@@ -5,9 +5,13 @@
 #include "framework/win32/utf16.h"
 
 #include <atomic>
+#include <filesystem>
 
 #include <direct.h>
 #include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
 
 namespace vx1 {
 
@@ -22,6 +26,34 @@ constexpr std::size_t max_path_units = 261;
 constexpr std::size_t max_url_units = 1024;
 
 constinit std::atomic<screen_dpi_source> dpi_source_for_tests{nullptr};
+
+// Read whole and as UTF-8 later, the form every consumer of this folder
+// takes, so a long or non-ASCII profile path is neither cut nor mangled.
+// Empty when unset or not a full path.
+std::wstring absolute_appdata_variable()
+{
+    const DWORD units = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+    if (units == 0)
+        return {};
+    std::wstring value(units, L'\0');
+    const DWORD written = ::GetEnvironmentVariableW(L"APPDATA", value.data(), units);
+    if (written == 0 || written >= units)
+        return {};
+    value.resize(written);
+    if (!std::filesystem::path(value).is_absolute())
+        return {};
+    return value;
+}
+
+std::wstring roaming_appdata_known_folder()
+{
+    wchar_t* folder = nullptr;
+    std::wstring value;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)) && folder)
+        value = folder;
+    ::CoTaskMemFree(folder);
+    return value;
+}
 
 screen_dpi system_screen_dpi()
 {
@@ -173,17 +205,13 @@ void cutils_win32::get_screen_size(native_window_handle window, std::int32_t& wi
 
 std::string cutils_win32::get_appdata_folder()
 {
-    // Read whole and as UTF-8, the form every consumer of this folder takes,
-    // so a long or non-ASCII profile path is neither cut nor mangled.
-    const DWORD units = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
-    if (units == 0)
-        return {};
-    std::wstring value(units, L'\0');
-    const DWORD written = ::GetEnvironmentVariableW(L"APPDATA", value.data(), units);
-    if (written == 0 || written >= units)
-        return {};
-    value.resize(written);
-    const std::string base = utf16_to_utf8(value.c_str());
+    // Without it, the system's own roaming folder: a relative folder would
+    // put themes and presets wherever the host happens to run, and read as
+    // themes whatever lies there.
+    std::wstring value = absolute_appdata_variable();
+    if (value.empty())
+        value = roaming_appdata_known_folder();
+    const std::string base = value.empty() ? std::string() : utf16_to_utf8(value.c_str());
     if (base.empty())
         return {};
     std::string folder = base + get_path_separator() + vendor_folder;

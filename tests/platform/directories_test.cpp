@@ -132,7 +132,7 @@ TEST(AppDataFolder, VendorFolderInsideAppData)
 
 struct appdata_case {
     const char* name;
-    bool appdata_empty;                  // APPDATA set but empty, else unset
+    const char* appdata;                 // APPDATA as it is set (null: unset)
     std::optional<std::string> xdg;      // relative to the temp folder unless it starts with '!'
     std::string expected;                // relative to the temp folder
 };
@@ -140,12 +140,13 @@ struct appdata_case {
 TEST(AppDataFolder, WithoutAppDataTheXdgConfigFolderIsUsed)
 {
     const appdata_case cases[] = {
-        {"xdg", false, "config", "config/Vexmora"},
-        {"xdg with slash", false, "config/", "config/Vexmora"},
-        {"empty appdata", true, "config", "config/Vexmora"},
-        {"no xdg", false, std::nullopt, "home/.config/Vexmora"},
-        {"empty xdg", false, "!", "home/.config/Vexmora"},
-        {"relative xdg", false, "!relative/config", "home/.config/Vexmora"},
+        {"xdg", nullptr, "config", "config/Vexmora"},
+        {"xdg with slash", nullptr, "config/", "config/Vexmora"},
+        {"empty appdata", "", "config", "config/Vexmora"},
+        {"relative appdata", "Roaming", std::nullopt, "home/.config/Vexmora"},
+        {"no xdg", nullptr, std::nullopt, "home/.config/Vexmora"},
+        {"empty xdg", nullptr, "!", "home/.config/Vexmora"},
+        {"relative xdg", nullptr, "!relative/config", "home/.config/Vexmora"},
     };
     for (const appdata_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +155,7 @@ TEST(AppDataFolder, WithoutAppDataTheXdgConfigFolderIsUsed)
         std::optional<std::string> xdg;
         if (c.xdg)
             xdg = c.xdg->rfind('!', 0) == 0 ? c.xdg->substr(1) : tmp.str() + "/" + *c.xdg;
-        scoped_env appdata("APPDATA", c.appdata_empty ? std::optional<std::string>("") : std::nullopt);
+        scoped_env appdata("APPDATA", c.appdata ? std::optional<std::string>(c.appdata) : std::nullopt);
         scoped_env config("XDG_CONFIG_HOME", xdg);
         scoped_env home("HOME", tmp.str() + "/home");
 

@@ -1,3 +1,4 @@
+#include "framework/posix/dialog_environment.h"
 #include "framework/posix/message_box.h"
 #include "framework/posix/x11_display.h"
 #include "framework/utils.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +200,41 @@ TEST(UnshownBoxes, WithoutZenityOrWhenZenityFails)
         std::getline(log, second);
         EXPECT_EQ(first, "--warning");
         EXPECT_EQ(second, "--question");
+    }
+}
+
+// What the dialog helper's locale variables become: an installed UTF-8
+// character type whatever the caller's, the language for messages kept
+// wherever it is installed. "qq_QQ.UTF-8" is installed nowhere.
+TEST(DialogEnvironment, TheHelperGetsAnInstalledUtf8CharacterType)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> caller, helper;
+    } cases[] = {
+        {"UTF-8 already", {"PATH=/bin", "LANG=C.UTF-8"}, {"PATH=/bin", "LANG=C.UTF-8"}},
+        {"UTF-8 from LC_ALL", {"LANG=C", "LC_ALL=C.UTF-8"}, {"LANG=C", "LC_ALL=C.UTF-8"}},
+        {"no locale", {"PATH=/bin"}, {"PATH=/bin", "LC_CTYPE=C.UTF-8"}},
+        {"plain C", {"LANG=C", "LANGUAGE=de"}, {"LANG=C", "LANGUAGE=de", "LC_CTYPE=C.UTF-8"}},
+        {"messages kept", {"LANG=POSIX", "LC_MESSAGES=C.UTF-8"},
+         {"LANG=POSIX", "LC_MESSAGES=C.UTF-8", "LC_CTYPE=C.UTF-8"}},
+        {"not installed", {"LANG=qq_QQ.UTF-8", "LC_MESSAGES=C"}, {"LC_MESSAGES=C", "LC_CTYPE=C.UTF-8"}},
+        {"one category not installed", {"LANG=C.UTF-8", "LC_TIME=qq_QQ.UTF-8"}, {"LANG=C.UTF-8"}},
+        {"LC_ALL over LC_CTYPE", {"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LC_NUMERIC=C.UTF-8"},
+         {"LANG=C", "LC_CTYPE=C.UTF-8"}},
+        {"LC_ALL not installed", {"LC_ALL=qq_QQ.UTF-8", "LANG=C.UTF-8"}, {"LC_CTYPE=C.UTF-8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> caller;
+        for (const std::string& entry : c.caller)
+            caller.push_back(entry.c_str());
+        caller.push_back(nullptr);
+        std::vector<std::string> helper = vx1::posix::dialog_environment(caller.data());
+        std::vector<std::string> expected = c.helper;
+        std::sort(helper.begin(), helper.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(helper, expected);
     }
 }
 

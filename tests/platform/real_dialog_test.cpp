@@ -1,5 +1,6 @@
 // A real zenity dialog on the X server, answered by xdotool key presses.
 #include "framework/utils.h"
+#include "scoped_env.h"
 #include "x_test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include <unistd.h>
@@ -29,30 +32,23 @@ struct press_case {
 
 void PrintTo(const press_case& c, std::ostream* os) { *os << c.name; }
 
-class RealQuestionBox : public ::testing::TestWithParam<press_case> {};
+// What became of one question answered with key presses.
+struct answered_question {
+    bool answer = false;
+    bool gave_up = false;
+    int key_status = -2; // -2: the window was never found
+};
 
-TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)
+// Asks the question through the utilities and presses keys in its window
+// (found by its caption) until it is answered.
+answered_question ask_and_press(const std::string& caption, const std::string& text, const std::string& first,
+                                const std::string& second, const std::vector<std::string>& keys,
+                                vx1::native_window_handle parent_handle)
 {
-    const std::string missing = platform_test::missing_for_x_test({"zenity", "xdotool"});
-    if (!missing.empty())
-        GTEST_SKIP() << "needs an X server with zenity and xdotool: " << missing;
-
-    const press_case& c = GetParam();
-    const std::string caption =
-        std::string("Huedial question ") + c.name + " " + std::to_string(::getpid());
     constexpr auto give_up_after = 60s;
-    std::optional<platform_test::test_window> parent;
-    vx1::native_window_handle parent_handle = nullptr;
-    if (c.with_parent) {
-        parent.emplace();
-        ASSERT_TRUE(parent->ok());
-        parent_handle =
-            reinterpret_cast<vx1::native_window_handle>(static_cast<std::uintptr_t>(parent->id()));
-    }
-
     std::atomic<bool> answered{false};
     std::atomic<bool> gave_up{false};
-    std::atomic<int> key_status{-2}; // -2: the window was never found
+    std::atomic<int> key_status{-2};
     std::thread presser([&] {
         const auto deadline = std::chrono::steady_clock::now() + give_up_after;
         std::string window;
@@ -73,7 +69,7 @@ TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)
             run_command({"xdotool", "windowfocus", "--sync", window}, 5s);
             std::this_thread::sleep_for(300ms);
             std::vector<std::string> key = {"xdotool", "key", "--window", window};
-            key.insert(key.end(), c.keys.begin(), c.keys.end());
+            key.insert(key.end(), keys.begin(), keys.end());
             // xdotool may report an error when the window closes under its key-up.
             key_status = run_command(key, 5s).exit_status;
             next_try = std::chrono::steady_clock::now() + 5s;
@@ -86,13 +82,72 @@ TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)
         }
     });
 
-    const bool answer = vx1::get_utils()->show_message_box(
-        parent_handle, caption, "Discard the changes to this preset?", "Keep", "Discard");
+    answered_question result;
+    result.answer = vx1::get_utils()->show_message_box(parent_handle, caption, text, first, second);
     answered = true;
     presser.join();
+    result.gave_up = gave_up;
+    result.key_status = key_status;
+    return result;
+}
 
-    ASSERT_FALSE(gave_up) << "the dialog was still open after " << give_up_after.count() << " s";
-    EXPECT_EQ(answer, c.expected) << "xdotool key ended with " << key_status;
+class RealQuestionBox : public ::testing::TestWithParam<press_case> {};
+
+TEST_P(RealQuestionBox, AnswersWithTheButtonPressed)
+{
+    const std::string missing = platform_test::missing_for_x_test({"zenity", "xdotool"});
+    if (!missing.empty())
+        GTEST_SKIP() << "needs an X server with zenity and xdotool: " << missing;
+
+    const press_case& c = GetParam();
+    const std::string caption =
+        std::string("Huedial question ") + c.name + " " + std::to_string(::getpid());
+    std::optional<platform_test::test_window> parent;
+    vx1::native_window_handle parent_handle = nullptr;
+    if (c.with_parent) {
+        parent.emplace();
+        ASSERT_TRUE(parent->ok());
+        parent_handle =
+            reinterpret_cast<vx1::native_window_handle>(static_cast<std::uintptr_t>(parent->id()));
+    }
+
+    const answered_question q =
+        ask_and_press(caption, "Discard the changes to this preset?", "Keep", "Discard", c.keys, parent_handle);
+    ASSERT_FALSE(q.gave_up) << "the dialog was still open";
+    EXPECT_EQ(q.answer, c.expected) << "xdotool key ended with " << q.key_status;
+}
+
+// A question naming a preset outside ASCII, asked by a host whose locale is
+// not UTF-8 or not installed: the box is shown all the same, and its first
+// button deletes.
+TEST(RealQuestionBoxOutsideUtf8, TextOutsideAsciiIsShownWhateverTheCallersLocale)
+{
+    const std::string missing = platform_test::missing_for_x_test({"zenity", "xdotool"});
+    if (!missing.empty())
+        GTEST_SKIP() << "needs an X server with zenity and xdotool: " << missing;
+
+    struct locale_case {
+        const char* name;
+        std::optional<std::string> lang, lc_all, lc_ctype;
+    };
+    const locale_case cases[] = {
+        {"no locale", std::nullopt, std::nullopt, std::nullopt},
+        {"locale not installed", "qq_QQ.UTF-8", std::nullopt, std::nullopt},
+        {"LC_ALL over a UTF-8 LC_CTYPE", std::nullopt, "C", "C.UTF-8"},
+    };
+    for (const locale_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform_test::scoped_env lang("LANG", c.lang);
+        platform_test::scoped_env all("LC_ALL", c.lc_all);
+        platform_test::scoped_env ctype("LC_CTYPE", c.lc_ctype);
+        platform_test::scoped_env messages("LC_MESSAGES", std::nullopt);
+        const std::string caption = std::string("Huedial preset question ") + std::to_string(::getpid());
+        const answered_question q =
+            ask_and_press(caption, "Soll das ausgew\xc3\xa4hlte Preset (Gr\xc3\xbcn) gel\xc3\xb6scht werden?", "OK",
+                          "Abbrechen", {"Return"}, nullptr);
+        ASSERT_FALSE(q.gave_up) << "the dialog was still open";
+        EXPECT_TRUE(q.answer) << "the box was not shown; xdotool key ended with " << q.key_status;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,10 +2,11 @@
 // it in one move (also over an existing file, which a plain rename refuses
 // there), names outside the ANSI code page reach the wide calls, a failure
 // leaves the target as it was with no temporary file behind, a read-only
-// file is refused before anything is written, and only regular files are
-// read.
+// file or a name too long is refused before anything is written, and only
+// regular files are read.
 #include "framework/files/file_path.h"
 #include "framework/files/file_replacement.h"
+#include "framework/files/file_system.h"
 #include "framework/files/input_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -103,6 +104,38 @@ TEST(FileReplacement, AReadOnlyFileIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(text_of(target), "old");
     EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{"protected.png"});
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A name the file system takes (255 UTF-16 units) is written, its temporary
+// name cut to fit; a longer one can never be made by the final rename, and
+// the check before the work and the writer both refuse it with the system's
+// reason, before any byte.
+TEST(FileReplacement, NamesLongerThanTheFileSystemTakesAreRefusedUpFront)
+{
+    huedial_test::temp_folder dir("huedial-replace");
+    const std::string too_long = vx1::files::system_reason(ERROR_FILENAME_EXCED_RANGE);
+    const struct {
+        std::size_t units;
+        bool fits;
+    } cases[] = {{250, true}, {255, true}, {256, false}, {258, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        const fs::path target = dir.path() / (std::wstring(c.units - 4, L'y') + L".png");
+        const std::string refusal = vx1::file_replacement::refusal(target);
+        std::string error;
+        const bool written = write_whole(vx1::path_to_utf8(target), "new", error);
+        if (c.fits) {
+            EXPECT_EQ(refusal, "");
+            ASSERT_TRUE(written) << error;
+            EXPECT_EQ(text_of(target), "new");
+            fs::remove(target);
+        } else {
+            EXPECT_EQ(refusal, "cannot write " + vx1::path_to_utf8(target) + ": " + too_long);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, refusal) << "the writer and the check agree";
+        }
+        EXPECT_TRUE(entries_of(dir.path()).empty()) << "a temporary file stayed behind";
+    }
 }
 
 TEST(InputFile, OnlyRegularFilesAreRead)

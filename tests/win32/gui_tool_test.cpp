@@ -110,4 +110,20 @@ TEST(GuiTool, AClickOnTheWheelAndTheCloseBoxGradeWithThePrintedValues)
     }
 }
 
+// An output name longer than the file system takes could never receive the
+// grading: the tool says so and ends before the editor opens, where a user
+// would otherwise grade for nothing.
+TEST(GuiTool, AnOutputNameTooLongIsRefusedBeforeTheEditorOpens)
+{
+    const std::string folder = WIN32_TOOL_OUTPUT_DIR;
+    const std::string chart = folder + "/chart.png";
+    const std::string output = folder + "/" + std::string(254, 'y') + ".png";
+    for (const gui_tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        win32_test::child_process child(tool.program, {"--module", tool.module, "--gui", chart, output});
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.wait(exit_timeout_ms), 1) << "the editor opened for an output that cannot be written";
+    }
+}
+
 } // namespace

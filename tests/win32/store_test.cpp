@@ -293,6 +293,46 @@ TEST_P(StoreInAProfile, ThemesAreDownloadedIntoAFreshProfile)
         EXPECT_EQ(bytes_of(misread), "not a folder");
 }
 
+// The process's current folder for one scope.
+class current_folder_change {
+public:
+    explicit current_folder_change(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+    ~current_folder_change() { fs::current_path(before_); }
+    current_folder_change(const current_folder_change&) = delete;
+    current_folder_change& operator=(const current_folder_change&) = delete;
+
+private:
+    fs::path before_;
+};
+
+// A host started without APPDATA from a folder that holds a "Huedial"
+// folder of its own: the themes stay in the user's roaming folder, and that
+// folder is neither read as themes nor written.
+TEST(StoreWithoutAppData, TheFolderTheHostRunsInIsNeitherReadNorWritten)
+{
+    temp_folder run_in{"huedial-current"};
+    const fs::path decoy = run_in.path() / "Huedial";
+    fs::create_directories(decoy);
+    put(decoy / "theme_000000cd.hdx", win32_test::theme_container(0xcd, 1, "Decoy", 7, 8, 9));
+    const current_folder_change here(run_in.path());
+    scoped_env appdata("APPDATA", std::nullopt);
+
+    const fs::path folder = vx1::huedial_vault::get_huedial_appdata_folder_path();
+    ASSERT_TRUE(folder.is_absolute()) << vx1::path_to_utf8(folder);
+    EXPECT_EQ(folder.parent_path().filename(), "Vexmora");
+    vx1::huedial_vault vault;
+    vault.fill_theme_collection_from_appdata();
+    EXPECT_EQ(vault.get_theme_collection()->get_theme_by_uid(0xcd), nullptr) << "the decoy was read as a theme";
+
+    const auto builtin = vx1::huedial_vault::import_theme_from_resources("THEME_00000001.HDX");
+    ASSERT_NE(builtin, nullptr);
+    auto copy = std::make_shared<vx1::tintset_v1>(*builtin);
+    copy->set_head_info("Stored", 0xce, 1);
+    ASSERT_TRUE(vx1::huedial_vault::store_theme_in_appdata(copy));
+    EXPECT_EQ(names_in(decoy), std::vector<std::string>{"theme_000000cd.hdx"});
+    EXPECT_TRUE(fs::remove(folder / "theme_000000ce.hdx")) << "stored in the roaming folder";
+}
+
 // The answers libcurl hands over as transfers that worked: only a complete
 // 200 holding the theme asked for replaces the installed file.
 TEST(DownloadsOnWindows, BadAnswersKeepTheInstalledTheme)

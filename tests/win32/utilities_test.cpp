@@ -1,5 +1,6 @@
 // The utilities against their contracts, on Windows.
 #include "framework/utils.h"
+#include "framework/files/file_path.h"
 #include "framework/win32/cutils_win32.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -8,10 +9,14 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,10 +161,31 @@ TEST(MakeDirectory, PathsOf261CharactersAreRefused)
     EXPECT_FALSE(fs::exists(too_long));
 }
 
-TEST(AppDataFolder, EmptyWithoutAppDataAndNothingMade)
+// The roaming folder as the system names it, whatever APPDATA says.
+std::string roaming_app_data()
 {
-    scoped_env appdata("APPDATA", std::nullopt);
-    EXPECT_EQ(utils().get_appdata_folder(), "");
+    wchar_t* folder = nullptr;
+    std::string text;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)))
+        text = vx1::path_to_utf8(folder);
+    ::CoTaskMemFree(folder);
+    return text;
+}
+
+// Never a folder relative to wherever the host runs: there a folder of the
+// same name would be read as the user's themes and presets.
+TEST(AppDataFolder, WithoutAFullAppDataTheSystemsRoamingFolderIsUsed)
+{
+    const std::string roaming = roaming_app_data();
+    ASSERT_FALSE(roaming.empty());
+    ASSERT_TRUE(fs::path(utf8_path(roaming)).is_absolute()) << roaming;
+    for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("Roaming")}) {
+        SCOPED_TRACE(value ? "relative APPDATA" : "no APPDATA");
+        scoped_env appdata("APPDATA", value);
+        const std::string folder = utils().get_appdata_folder();
+        EXPECT_EQ(folder, roaming + "\\Vexmora");
+        EXPECT_TRUE(fs::is_directory(utf8_path(folder))) << folder;
+    }
 }
 
 TEST(AppDataFolder, VendorFolderInsideAppDataIsMade)

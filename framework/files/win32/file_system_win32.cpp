@@ -202,6 +202,12 @@ std::FILE* open_descriptor(int, std::string& reason)
 
 bool may_replace(const std::filesystem::path& path, std::string& reason)
 {
+    // No file of such a name can be there, nor be made by the final rename;
+    // the system's own calls say so with a misleading "not found", if at all.
+    if (path.filename().native().size() > name_limit) {
+        reason = system_reason(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
         (attributes & FILE_ATTRIBUTE_DIRECTORY))
