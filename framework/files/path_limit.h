@@ -18,6 +18,10 @@ inline constexpr std::size_t longest_path = 259;
 inline constexpr std::size_t longest_path = 4095;
 #endif
 
+// The longest name of one file: Linux's NAME_MAX in bytes; NTFS and FAT
+// take as many UTF-16 units.
+inline constexpr std::size_t longest_name = 255;
+
 // A whole-or-nothing write names its temporary file "." + the target's name
 // + temporary_tag + this many letters (the name cut to fit the file name
 // limit, see temporary_name.h), so its path is at most temporary_path_growth

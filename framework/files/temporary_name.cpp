@@ -5,8 +5,7 @@
 namespace vx1::files {
 namespace {
 
-// Linux's NAME_MAX in bytes; NTFS and FAT take as many UTF-16 units.
-constexpr std::size_t name_limit = 255;
+constexpr std::size_t name_limit = longest_name;
 constexpr std::size_t tag_length = sizeof temporary_tag - 1;
 // Room for the target's name in a temporary name.
 constexpr std::size_t target_room = name_limit - temporary_path_growth;

@@ -204,7 +204,7 @@ bool may_replace(const std::filesystem::path& path, std::string& reason)
 {
     // No file of such a name can be there, nor be made by the final rename;
     // the system's own calls say so with a misleading "not found", if at all.
-    if (path.filename().native().size() > name_limit) {
+    if (path.filename().native().size() > longest_name) {
         reason = system_reason(ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
