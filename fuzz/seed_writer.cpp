@@ -19,6 +19,8 @@
 #include "ps_plugins/ps_descriptor_keys.h"
 #include "store/lut_files.h"
 #include "tests/framework/test_support.h"
+#include "tests/support/png_malformed.h"
+#include "tests/support/wheel_png.h"
 #include "theme/effect/create_component.h"
 #include "theme/effect/huedial.h"
 #include "theme/tintset_file_serializer.h"
@@ -127,7 +129,7 @@ void folder_seeds()
     const std::string cube = "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
     const std::string threedl = "0 1023\n0 0 0\n0 0 1023\n0 1023 0\n0 1023 1023\n1023 0 0\n1023 0 1023\n"
                                 "1023 1023 0\n1023 1023 1023\n";
-    const std::string files = "\n--- wheel.png\n\x89PNG\r\n\x1a\n--- a.cube\n" + cube + "--- b.3dl\n" + threedl +
+    const std::string files = "\n--- wheel.png\n" + huedial_test::wheel_png + "\n--- a.cube\n" + cube + "--- b.3dl\n" + threedl +
                               "--- post.cube\n" + cube;
     seed("theme_folder_fuzz", "two-anchors",
          R"({"name": "Dusk", "version": 1, "uid": "0001e240", "wheel": {"background": "wheel.png"},
@@ -245,6 +247,8 @@ void png_seeds()
     aehost::write_png((folder / "c.png").string(), image, error);
     seed("png_reader_fuzz", "rgb8-tagged-3x2.png", read_text(folder / "c.png"));
     fs::remove_all(folder);
+    for (const auto& file : huedial_test::malformed_pngs())
+        seed("png_reader_fuzz", file.name + ".png", std::string(file.bytes.begin(), file.bytes.end()));
 }
 
 void filter_seeds()

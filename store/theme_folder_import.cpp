@@ -19,6 +19,7 @@
 #include "store/file_bytes.h"
 #include "store/huedial_vault.h"
 #include "store/json_document.h"
+#include "store/theme_acceptance.h"
 #include "framework/files/file_path.h"
 #include "theme/tintset_file_serializer.h"
 #include "theme/tintset_state_serializer.h"
@@ -63,6 +64,11 @@ constexpr const char* missing_uid =
 constexpr const char* cannot_read_background =
     "{en:Failed to open or read file '{0}'.}"
     "{de:Die Datei '{0}' konnte nicht gefunden, nicht geöffnet oder nicht gelesen werden.}";
+// {0} is the folder joined with the file name, {1} the most pixels a side.
+constexpr const char* background_not_a_wheel =
+    "{en:The wheel's background image '{0}' must be a whole PNG file of a square image of at most {1}x{1} pixels.}"
+    "{de:Das Hintergrundbild des Farbrads '{0}' muss eine vollständige PNG-Datei eines quadratischen Bildes von "
+    "höchstens {1}x{1} Pixeln sein.}";
 constexpr const char* cannot_load_lut =
     "{en:Failed to load LUT from file or resource '{0}'.}"
     "{de:Fehler beim Laden einer LUT aus der Datei oder Ressource'{0}'.}";
@@ -320,6 +326,11 @@ std::shared_ptr<tintset_v1> build_theme(const std::string& folder, import_failur
         read_file_bytes(path_from_utf8(background_path), background, huedial_vault::background_size_limit) !=
             file_bytes_result::read) {
         failed = failure(import_text::cannot_read_background, background_path);
+        return nullptr;
+    }
+    // Stored, it would be refused at the next start and lost.
+    if (!wheel_image_refusal(background.data(), background.size()).empty()) {
+        failed = failure(import_text::background_not_a_wheel, background_path, max_wheel_image_side);
         return nullptr;
     }
 

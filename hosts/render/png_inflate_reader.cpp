@@ -58,9 +58,14 @@ struct png_header {
 // The chunks of a file, read in order with their CRCs checked.
 class chunk_reader {
 public:
-    explicit chunk_reader(std::FILE* file) : file_(file) {}
+    // file is read past the signature; file_size is its whole length.
+    chunk_reader(std::FILE* file, std::uint64_t file_size)
+        : file_(file), file_left_(file_size > png_signature_size ? file_size - png_signature_size : 0)
+    {
+    }
 
-    // Reads the next chunk's length and type.
+    // Reads the next chunk's length and type. A length the rest of the file
+    // cannot hold is its end, found before anything trusts the length.
     void next()
     {
         std::uint8_t head[8];
@@ -68,6 +73,11 @@ public:
         length_ = get_u32(head);
         if (length_ > max_chunk_length)
             throw bad_png("a chunk is too long");
+        if (std::uint64_t(length_) + 4 > file_left_)
+            throw bad_png(png_truncated);
+        for (int i = 4; i < 8; ++i)
+            if (!((head[i] >= 'A' && head[i] <= 'Z') || (head[i] >= 'a' && head[i] <= 'z')))
+                throw bad_png("a chunk's type is not four letters");
         std::memcpy(type_, head + 4, 4);
         type_[4] = '\0';
         left_ = length_;
@@ -110,9 +120,11 @@ private:
     {
         if (size && std::fread(out, 1, size, file_) != size)
             throw bad_png(why);
+        file_left_ -= std::min<std::uint64_t>(file_left_, size);
     }
 
     std::FILE* file_;
+    std::uint64_t file_left_;
     std::uint32_t length_ = 0;
     std::uint32_t left_ = 0;
     char type_[5] = {};
@@ -211,21 +223,31 @@ public:
 
     void set_palette(const std::uint8_t* data, std::size_t entries)
     {
+        // Entries beyond what an index of the file's depth can name are
+        // dropped, as libpng drops them.
+        entries = std::min<std::size_t>(entries, std::size_t(1) << h_.bit_depth);
         for (std::size_t i = 0; i < entries; ++i)
             palette_[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2], palette_[i][3]};
         palette_size_ = entries;
     }
 
+    // libpng's rule, so both readers give the same image: the first tRNS of
+    // the right size for the colour type counts, after the palette for a
+    // palette image and never longer than it; any other is passed over.
     void set_transparency(const std::uint8_t* data, std::size_t size)
     {
+        if (has_transparency())
+            return;
         if (h_.colour == palette) {
-            for (std::size_t i = 0; i < size && i < 256; ++i)
+            if (size == 0 || size > palette_size_)
+                return;
+            for (std::size_t i = 0; i < size; ++i)
                 palette_[i][3] = data[i];
             has_palette_alpha_ = true;
-        } else if (h_.colour == grey && size >= 2) {
+        } else if (h_.colour == grey && size == 2) {
             key_ = {std::uint16_t(data[0] << 8 | data[1])};
             has_key_ = true;
-        } else if (h_.colour == rgb && size >= 6) {
+        } else if (h_.colour == rgb && size == 6) {
             key_ = {std::uint16_t(data[0] << 8 | data[1]), std::uint16_t(data[2] << 8 | data[3]),
                     std::uint16_t(data[4] << 8 | data[5])};
             has_key_ = true;
@@ -385,7 +407,7 @@ void decode_rows(const png_header& h, const pixel_converter& convert, image_data
 void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::string& error_detail,
                    const png_io_options& options)
 {
-    chunk_reader chunks(f);
+    chunk_reader chunks(f, file_size);
     const png_header h = read_header(chunks);
     // The pixels a file claims must fit in the compressed data it holds.
     const std::uint64_t least_data =
@@ -394,6 +416,7 @@ void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::
         throw bad_png("the file is too short for its " + std::to_string(h.width) + "x" + std::to_string(h.height) +
                       " image (truncated or damaged)");
     pixel_converter convert(h);
+    bool seen_palette = false;
     for (;;) {
         chunks.next();
         if (chunks.is("IDAT"))
@@ -401,7 +424,18 @@ void read_png_file(std::FILE* f, std::uint64_t file_size, rgba_image& img, std::
         if (chunks.is("IEND"))
             throw bad_png("no image data");
         if (chunks.is("PLTE")) {
-            if (chunks.length() % 3 != 0 || chunks.length() / 3 > 256 || chunks.length() == 0)
+            // As libpng: one palette only; a grey image's is passed over, and
+            // so is one of a length no palette has that only suggests colours
+            // for an RGB image; an empty one is refused.
+            if (seen_palette)
+                throw bad_png("PLTE: duplicate");
+            seen_palette = true;
+            const bool whole_entries = chunks.length() % 3 == 0 && chunks.length() / 3 <= 256;
+            if (!(h.colour & 2) || (!whole_entries && h.colour != palette)) {
+                chunks.finish();
+                continue;
+            }
+            if (!whole_entries || chunks.length() == 0)
                 throw bad_png("PLTE: invalid");
             std::uint8_t entries[768];
             chunks.data(entries, chunks.length());

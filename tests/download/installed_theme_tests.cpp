@@ -23,6 +23,7 @@
 #include "store/huedial_vault.h"
 #include "store/huedial_web_client.h"
 #include "tests/download/web_client_fixture.h"
+#include "tests/support/wheel_png.h"
 #include "theme/tintset_file_serializer.h"
 
 extern char** environ;
@@ -85,6 +86,20 @@ std::string not_installed(const std::string& url, const std::string& reason)
     return "Theme file " + url + " is not installed: " + reason + ".\n";
 }
 
+// Theme 42 at version 3, whole and self-consistent, with a wheel image that
+// claims 2 GB in a few bytes: the editor would take that much to show it.
+std::string theme_with_a_wheel_claiming_2_gib()
+{
+    tintset_v1 theme("Theme 42 v3", 3, 42);
+    theme.add_anchor_lut(std::make_shared<tintset_v1::lut_type>(), 30.0f);
+    theme.add_anchor_lut(std::make_shared<tintset_v1::lut_type>(), 70.0f);
+    const std::string& wheel = huedial_test::wheel_png_claiming_2_gib;
+    theme.set_background_data(std::vector<char>(wheel.begin(), wheel.end()));
+    std::ostringstream out;
+    tintset_file_serializer_v1::write_theme_to_stream(theme, out);
+    return out.str();
+}
+
 std::string answered(long status, const std::string& url)
 {
     return "The theme server answered " + std::to_string(status) + " instead of 200 for " + url + "\n";
@@ -123,6 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         bad_answer_case{"MoreAnchorsThanAThemeKeeps", "plain", [] { return theme_container_bytes(42, 3, 11); },
                         [](const std::string& url) {
                             return not_installed(url, "it has 11 anchor LUTs, more than the 10 a theme can keep");
+                        }},
+        bad_answer_case{"WheelImageClaimingMoreThanItHolds", "plain", theme_with_a_wheel_claiming_2_gib,
+                        [](const std::string& url) {
+                            return not_installed(url,
+                                                 "its wheel image is cut short or damaged (a chunk runs past its end)");
                         }}),
     [](const auto& info) { return std::string(info.param.name); });
 

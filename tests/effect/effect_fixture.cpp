@@ -13,6 +13,7 @@
 #include "theme/effect/vault.h"
 #include "theme/tintset_file_serializer.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wheel_png.h"
 
 namespace vx1::test {
 
@@ -162,7 +163,7 @@ void write_theme_folder(const fs::path& folder, const std::string& name, int ver
     fs::create_directories(folder);
     write_cube_file(folder / "warm.cube", 0.2f);
     write_cube_file(folder / "cool.cube", -0.2f);
-    std::ofstream(folder / "wheel.png", std::ios::binary) << "not really a png";
+    std::ofstream(folder / "wheel.png", std::ios::binary) << huedial_test::wheel_png;
     std::string uid_member = uid_text.empty() ? "" : fmt::format("\"uid\": \"{}\", ", uid_text);
     std::ofstream(folder / "theme.json")
         << fmt::format("{{\"name\": \"{}\", \"version\": {}, {}\"wheel\": {{\"background\": \"wheel.png\"}}, "

@@ -6,6 +6,7 @@
 #include "hosts/render/png_file.h"
 #include "hosts/render/png_inflate_reader.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/png_malformed.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +358,30 @@ TEST(PngZlibReader, RefusesDamagedFilesAsTheLibpngReaderDoes)
         EXPECT_FALSE(aehost::read_png((dir / "bad.png").string(), libpng_image, libpng_error));
         EXPECT_FALSE(aehost::read_png_with_zlib((dir / "bad.png").string(), zlib_image, zlib_error));
         EXPECT_EQ(zlib_error.rfind((dir / "bad.png").string(), 0), 0u) << zlib_error;
+    }
+}
+
+TEST(PngZlibReader, GivesTheLibpngReadersImageOrRefusalForMalformedFiles)
+{
+    huedial_test::temp_folder dir("huedial-png-codec");
+    for (const auto& file : huedial_test::malformed_pngs()) {
+        SCOPED_TRACE(file.name);
+        const fs::path path = dir / (file.name + ".png");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+        aehost::rgba_image libpng_image, zlib_image;
+        std::string libpng_error, zlib_error;
+        const bool libpng_read = aehost::read_png(path.string(), libpng_image, libpng_error);
+        const bool zlib_read = aehost::read_png_with_zlib(path.string(), zlib_image, zlib_error);
+        ASSERT_EQ(zlib_read, libpng_read) << "libpng: " << libpng_error << "\nzlib: " << zlib_error;
+        if (!libpng_read)
+            continue;
+        EXPECT_EQ(zlib_image.width, libpng_image.width);
+        EXPECT_EQ(zlib_image.height, libpng_image.height);
+        EXPECT_EQ(zlib_image.depth, libpng_image.depth);
+        EXPECT_EQ(zlib_image.alpha, libpng_image.alpha);
+        EXPECT_TRUE(zlib_image.rgba8 == libpng_image.rgba8);
+        EXPECT_TRUE(zlib_image.rgba16 == libpng_image.rgba16);
     }
 }
 

@@ -1,7 +1,11 @@
 // PNG files of the tools: read back what was written, memory that follows the
 // data a file really holds, and writes that replace a file whole or not at all.
 #include "hosts/render/png_file.h"
+#include "hosts/render/png_file_open.h"
+#include "hosts/render/png_inflate_reader.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/png_malformed.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/temp_folder.h"
 
@@ -180,6 +184,48 @@ TEST(PngFile, AClaimedSizeTheDataCannotHoldIsRefusedWithoutTakingItsMemory)
             return error.find(c.message) != std::string::npos && error.find(path) == 0 ? 0 : 3;
         });
         EXPECT_EQ(status, 0);
+    }
+}
+
+// A chunk that claims 2 GB in a file of a few dozen bytes: each reader finds
+// the file's end, taking no more memory than it takes for a whole small file.
+TEST(PngFile, AChunkLengthTheFileDoesNotHoldTakesNoMemoryForIt)
+{
+    huedial_test::temp_folder dir("huedial-png");
+    put_file(dir / "small.png", huedial_test::solid_png(4, 2, 1, 2, 3));
+    using reader_t = bool (*)(const std::string&, aehost::rgba_image&, std::string&, const aehost::png_io_options&);
+    const struct {
+        const char* name;
+        reader_t read;
+    } readers[] = {{"libpng", aehost::read_png}, {"zlib", aehost::read_png_with_zlib}};
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        const std::string small = (dir / "small.png").string();
+        const std::int64_t baseline = huedial_test::peak_memory_growth_in_child([&] {
+            aehost::rgba_image img;
+            std::string error;
+            reader.read(small, img, error, {});
+        });
+        ASSERT_GE(baseline, 0);
+        for (const auto& file : huedial_test::malformed_pngs()) {
+            if (file.name.find("-claims-") == std::string::npos)
+                continue;
+            SCOPED_TRACE(file.name);
+            EXPECT_LT(file.bytes.size(), 200u);
+            const std::string path = (dir / (file.name + ".png")).string();
+            put_file(path, file.bytes);
+            aehost::rgba_image img;
+            std::string error;
+            EXPECT_FALSE(reader.read(path, img, error, {}));
+            EXPECT_EQ(error, path + ": " + aehost::png_truncated);
+            const std::int64_t growth = huedial_test::peak_memory_growth_in_child([&] {
+                aehost::rgba_image ignored;
+                std::string ignored_error;
+                reader.read(path, ignored, ignored_error, {});
+            });
+            ASSERT_GE(growth, 0);
+            EXPECT_LT(growth, baseline + (std::int64_t(64) << 20));
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "store/lut_files.h"
 #include "store/theme_folder_files.h"
 #include "store_test_support.h"
+#include "tests/support/wheel_png.h"
 #include "theme/tintset_file_serializer.h"
 
 namespace vx1 {
@@ -31,7 +32,7 @@ std::shared_ptr<tintset_v1> small_theme(std::uint32_t uid, std::uint32_t version
     auto theme = std::make_shared<tintset_v1>(name, version, uid);
     theme->add_anchor_lut(std::make_shared<lut_argb<32>>(lut_init::identity), 0.0f);
     theme->add_anchor_lut(std::make_shared<lut_argb<32>>(lut_init::black), 120.0f);
-    theme->set_background_data(std::vector<char>{'p', 'n', 'g'});
+    theme->set_background_data(std::vector<char>(huedial_test::wheel_png.begin(), huedial_test::wheel_png.end()));
     return theme;
 }
 
@@ -361,6 +362,11 @@ TEST_F(AppDataThemes, ThemesUnfitToKeepAreSkippedAndAGoodFileOfTheirUidWins)
             theme->add_anchor_lut(std::make_shared<lut_argb<32>>(lut_init::identity), angle);
         return theme;
     };
+    const auto with_wheel = [&](const std::string& png) {
+        auto theme = with_anchors({0.0f, 120.0f});
+        theme->set_background_data(std::vector<char>(png.begin(), png.end()));
+        return theme;
+    };
     const struct {
         const char* what;
         std::shared_ptr<tintset_v1> theme;
@@ -370,6 +376,12 @@ TEST_F(AppDataThemes, ThemesUnfitToKeepAreSkippedAndAGoodFileOfTheirUidWins)
         {"one angle twice", with_anchors({40.0f, 40.0f}), "it is not self-consistent"},
         {"eleven anchors", with_anchors({0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300}),
          "it has 11 anchor LUTs, more than the 10 a theme can keep."},
+        {"a wheel image claiming 2 GB", with_wheel(huedial_test::wheel_png_claiming_2_gib),
+         "its wheel image is cut short or damaged (a chunk runs past its end)."},
+        {"a wheel image that is no PNG", with_wheel("GIF89a"), "its wheel image is not a PNG file."},
+        {"a wheel image not square", with_wheel(huedial_test::wheel_png.substr(0, 20) + std::string("\0\0\0\3", 4) +
+                                                huedial_test::wheel_png.substr(24)),
+         "its wheel image is 4x3 pixels; a wheel image is square, 1 to 4096 pixels a side."},
     };
     for (const auto& unfit : cases) {
         SCOPED_TRACE(unfit.what);

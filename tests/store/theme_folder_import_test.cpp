@@ -16,6 +16,7 @@
 #include "store/huedial_vault.h"
 #include "store/lut_files.h"
 #include "store_test_support.h"
+#include "tests/support/wheel_png.h"
 
 namespace vx1 {
 namespace {
@@ -23,7 +24,7 @@ namespace {
 using test::temp_folder;
 using test::write_file;
 
-const std::string wheel_bytes = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0wheel\r\n", 8);
+const std::string wheel_bytes = huedial_test::wheel_png;
 
 const std::string good_json = R"({
   "name": "Dusk",
@@ -322,6 +323,44 @@ TEST_F(ThemeFolderImport, PipeInsteadOfAFileIsNotRead)
     EXPECT_FALSE(import(R"({"name": "N", "version": 1, "wheel": {"background": "wheel.png"},
                             "luts": [{"name": "pipe.cube"}]})"));
     EXPECT_EQ(english, "Failed to load LUT from file or resource 'pipe.cube'.");
+}
+
+// A wheel image the editor cannot show, or one whose chunk claims more than
+// the file holds (which the decoder would take in memory first), is refused:
+// stored, the theme would be skipped at the next start.
+TEST_F(ThemeFolderImport, AWheelImageThatIsNoWholeSquarePngIsRefused)
+{
+    const auto with_size = [](std::uint32_t width, std::uint32_t height) {
+        std::string png = wheel_bytes;
+        for (int k = 0; k < 4; ++k) {
+            png[16 + k] = static_cast<char>(width >> (24 - 8 * k));
+            png[20 + k] = static_cast<char>(height >> (24 - 8 * k));
+        }
+        return png;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } wheels[] = {
+        {"not a PNG", "GIF89a and then some"},
+        {"a chunk claiming 2 GB", huedial_test::wheel_png_claiming_2_gib},
+        {"cut before its end chunk", wheel_bytes.substr(0, wheel_bytes.size() - 12)},
+        {"not square", with_size(4, 3)},
+        {"larger than a wheel", with_size(5000, 5000)},
+        {"no pixels", with_size(0, 0)},
+    };
+    for (const auto& wheel : wheels) {
+        SCOPED_TRACE(wheel.what);
+        write_file(folder / "wheel.png", wheel.bytes);
+        EXPECT_FALSE(import(good_json));
+        EXPECT_EQ(english, "The wheel's background image '" + path_of("wheel.png") +
+                               "' must be a whole PNG file of a square image of at most 4096x4096 pixels.");
+        EXPECT_EQ(german, "Das Hintergrundbild des Farbrads '" + path_of("wheel.png") +
+                              "' muss eine vollständige PNG-Datei eines quadratischen Bildes von höchstens 4096x4096 "
+                              "Pixeln sein.");
+    }
+    write_file(folder / "wheel.png", with_size(4096, 4096));
+    EXPECT_TRUE(import(good_json)) << english;
 }
 
 // theme.json and the wheel image are read up to their caps; a larger file

@@ -3,6 +3,8 @@
 #include "frame_fixture.h"
 
 #include "platform/vstgui/cairo/cairo_font.h"
+#include "tests/support/memory_peak.h"
+#include "tests/support/png_malformed.h"
 
 #include <zlib.h>
 
@@ -171,6 +173,28 @@ TEST(Bitmap, PngBytesRoundTripAndBadBytesAreRefused)
     EXPECT_FALSE(IPlatformBitmap::createFromMemory(garbage, sizeof garbage));
     EXPECT_FALSE(IPlatformBitmap::createFromMemory(png.data(), static_cast<std::uint32_t>(png.size() / 2)));
     EXPECT_FALSE(IPlatformBitmap::createFromMemory(nullptr, 10));
+}
+
+// A chunk that claims 2 GB in a few dozen bytes (a theme's wheel image, say)
+// makes no image, and the decoder takes no more memory for it than for a
+// whole small image.
+TEST(Bitmap, PngBytesWithAChunkLongerThanThemAreRefusedWithoutItsMemory)
+{
+    const auto small = huedial_test::solid_png(4, 2, 1, 2, 3);
+    const std::int64_t baseline = huedial_test::peak_memory_growth_in_child(
+        [&] { IPlatformBitmap::createFromMemory(small.data(), static_cast<std::uint32_t>(small.size())); });
+    ASSERT_GE(baseline, 0);
+    for (const auto& file : huedial_test::malformed_pngs()) {
+        if (file.name.find("-claims-") == std::string::npos)
+            continue;
+        SCOPED_TRACE(file.name);
+        const auto size = static_cast<std::uint32_t>(file.bytes.size());
+        const std::int64_t growth = huedial_test::peak_memory_growth_in_child(
+            [&] { IPlatformBitmap::createFromMemory(file.bytes.data(), size); });
+        ASSERT_GE(growth, 0);
+        EXPECT_LT(growth, baseline + (std::int64_t(64) << 20));
+        EXPECT_FALSE(IPlatformBitmap::createFromMemory(file.bytes.data(), size));
+    }
 }
 
 // A PNG header that announces 20000 x 20000 pixels is refused before any

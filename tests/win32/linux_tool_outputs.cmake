@@ -84,3 +84,24 @@ foreach(line IN LISTS lines)
     run(${tools_${tool}} --module ${module_${tool}} ${arguments})
   endif()
 endforeach()
+
+# The PNG reader's corpus (fuzz/corpus/png_reader_fuzz, made by the fuzz seed
+# writer from tests/support/png_malformed.h: files that break the format's
+# rules among them), each rendered with the effect bypassed: its output, or
+# its refusal (the exit status in <name>.linux.status), is what the Windows
+# render tool must repeat.
+if(DEFINED PNG_CORPUS)
+  file(MAKE_DIRECTORY ${OUT_DIR}/png_corpus)
+  file(GLOB corpus_files ${PNG_CORPUS}/*.png)
+  if(NOT corpus_files)
+    message(FATAL_ERROR "no PNG files in ${PNG_CORPUS}")
+  endif()
+  foreach(input IN LISTS corpus_files)
+    get_filename_component(name ${input} NAME_WE)
+    set(output ${OUT_DIR}/png_corpus/${name}.linux.png)
+    file(REMOVE ${output})
+    execute_process(COMMAND ${render} --module ${module_render} --bypass ${input} ${output}
+      RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+    file(WRITE ${OUT_DIR}/png_corpus/${name}.linux.status "${result}")
+  endforeach()
+endif()

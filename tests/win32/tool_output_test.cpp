@@ -3,7 +3,8 @@
 // of data/tool_cases.txt; the Linux side ran before, see
 // linux_tool_outputs.cmake). File names with non-ASCII letters go through the
 // wide command line and the wide file calls. Failures end the tool with an
-// error and leave no output.
+// error and leave no output. Every file of the PNG reader's corpus, malformed
+// ones among them, gives the image the Linux tool wrote or the same refusal.
 #include "child_process.h"
 #include "hosts/cli/file_system.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -145,6 +148,37 @@ TEST(ToolOutput, FailuresEndWithAnErrorAndWriteNothing)
         const long code = run_program(c.tool, c.arguments);
         EXPECT_TRUE(code == 1 || code == 2) << code;
         EXPECT_FALSE(file_exists(c.output));
+    }
+}
+
+// Both platforms' readers follow one rule for what breaks the format: a file
+// renders to the same bytes on both, or both refuse it and write nothing.
+TEST(ToolOutput, PngCorpusGivesTheLinuxBytesOrTheLinuxRefusal)
+{
+    if (!std::getenv("HUEDIAL_PNG_CORPUS"))
+        GTEST_SKIP() << "runs in a process of its own: ctest -R huedial_win32_png_corpus";
+    const std::string folder = std::string(WIN32_TOOL_OUTPUT_DIR) + "/png_corpus";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(wide(folder))))
+        if (entry.path().extension() == L".status")
+            names.push_back(entry.path().stem().stem().string());
+    ASSERT_FALSE(names.empty()) << folder;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<char> status = file_bytes(folder + "/" + name + ".linux.status");
+        const std::string expected_status(status.begin(), status.end());
+        const std::string out = folder + "/" + name + ".windows.png";
+        DeleteFileW(wide(out).c_str());
+        const std::string input = std::string(WIN32_PNG_CORPUS) + "/" + name + ".png";
+        const long code = run_program(WIN32_RENDER_TOOL, {"--module", WIN32_AEX_MODULE, "--bypass", input, out});
+        EXPECT_EQ(std::to_string(code), expected_status);
+        if (expected_status != "0") {
+            EXPECT_FALSE(file_exists(out));
+            continue;
+        }
+        const std::vector<char> expected = file_bytes(folder + "/" + name + ".linux.png");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(file_bytes(out) == expected) << out;
     }
 }
 

@@ -80,7 +80,14 @@ bool read_png(const std::string& path, rgba_image& out, std::string& error, cons
     png_set_sig_bytes(png, int(png_signature_size));
     // The size is checked here, with the tools' own caps and words.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // libpng takes the memory a chunk claims before it reads the chunk: only
+    // the chunks that make the image and the carried ones are read at all,
+    // the others (text, and any chunk it does not know) are passed over in
+    // small steps, so a length the file does not hold ends as its end.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, carried_chunk_names, carried_chunk_count);
+    // A carried chunk is kept only when it fits the file, and the cap.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::min<std::uint64_t>(max_carried_chunk, file_size)));
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);

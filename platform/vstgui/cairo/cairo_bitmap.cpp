@@ -1,5 +1,6 @@
 #include "platform/vstgui/cairo/cairo_bitmap.h"
 
+#include "framework/png_layout.h"
 #include "framework/utils.h"
 
 #include <png.h>
@@ -190,6 +191,11 @@ PlatformBitmapPtr IPlatformBitmap::create(CPoint* size)
 PlatformBitmapPtr IPlatformBitmap::createFromMemory(const void* ptr, std::uint32_t memSize)
 {
     if (!ptr || memSize == 0)
+        return nullptr;
+    // libpng takes the memory a chunk claims (a text chunk of 2 GB) before it
+    // reads the chunk: bytes with a chunk that runs past their end are no
+    // image, so what it takes stays within the bytes given.
+    if (vx1::read_png_layout(static_cast<const std::uint8_t*>(ptr), memSize).fault != vx1::png_layout_fault::none)
         return nullptr;
     png_image image;
     std::memset(&image, 0, sizeof image);
