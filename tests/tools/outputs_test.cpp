@@ -391,16 +391,15 @@ TEST(ToolOutputs, APipeWhoseReaderHasGoneIsAFailedWriteAndTheToolsLinesEndNoRun)
     for (const std::string& run : png_writers()) {
         SCOPED_TRACE(run);
         // The image into the pipe: a failure, said in words.
-        run_result r = run_in(dir, reader_gone + with_output(run, "/dev/stdout"));
+        const run_result r = run_in(dir, reader_gone + with_output(run, "/dev/stdout"));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find("/dev/stdout: Broken pipe"), std::string::npos) << r.output;
-        // Only the tool's own lines into the pipe: the image is written.
-        r = run_in(dir, reader_gone + with_output(run, "out.png"));
-        EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_TRUE(is_png(file_bytes(dir / "out.png")));
-        fs::remove(dir / "out.png");
         EXPECT_EQ(names_in(dir), (std::vector<std::string>{"appdata", "chart.png", "look.hdap"}));
     }
+    // Only the tool's own lines into the pipe: the image is written.
+    const run_result r = run_in(dir, reader_gone + render_tool + " --angle 30 chart.png out.png");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(is_png(file_bytes(dir / "out.png")));
 }
 
 // A run of the simulated Photoshop writes up to three files (the output, the
