@@ -68,7 +68,7 @@ bool identical(const fs::path& a, const fs::path& b)
 
 fs::path folder_of(const fs::path& file)
 {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return file.has_parent_path() ? file.parent_path() : vx1::path_from_utf8(".");
 }
 
 } // namespace
