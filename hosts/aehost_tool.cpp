@@ -116,6 +116,7 @@ int save(aehost::ae_host& host, const std::string& project, cli::option_reader& 
         ~sequence_setdown_on_return() { host.sequence_setdown(inst); }
     } sequence_setdown{host, *inst};
     std::string gui_image;
+    std::string bypass_option; // as the user wrote it
     while (options.next()) {
         const std::string& arg = options.argument();
         if (arg == "--help" || arg == "-h") {
@@ -140,7 +141,12 @@ int save(aehost::ae_host& host, const std::string& project, cli::option_reader& 
         if (!aehost::ae_host::set_value(*inst, index, value))
             options.fail(cli::number_error(arg, lo, hi, std::to_string(value)));
         host.user_changed_param(*inst, index);
+        if (name == "Global Bypass")
+            bypass_option = arg;
     }
+    if (!bypass_option.empty() && !gui_image.empty())
+        options.fail(bypass_option + " cannot go with --gui: closing the editor switches Global Bypass off, and the "
+                     "project keeps the values set there");
     std::string error;
     std::FILE* report = cli::report_stream(project);
     if (!gui_image.empty()) {

@@ -19,6 +19,7 @@
 #include "hosts/cli/option_reader.h"
 #include "hosts/cli/png_output_name.h"
 #include "hosts/cli/progress_bar.h"
+#include "hosts/cli/same_file.h"
 #include "hosts/cli/standard_streams.h"
 #include "hosts/filter/filter_job.h"
 #include "hosts/pshost/file_bytes.h"
@@ -27,9 +28,11 @@
 #include "ps_plugins/ps_descriptor_keys.h"
 
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,6 +115,18 @@ int run(int argc, char** argv)
     if (command != "about")
         if (const std::string refusal = cli::png_output_refusal(rest[files_at + 1]); !refusal.empty())
             options.fail(refusal);
+    // Each file the run writes replaces the one before it by that name: the
+    // last would be all that is left of the others.
+    const std::pair<std::string, std::string> written[] = {
+        {"the output", command == "about" ? std::string() : rest[files_at + 1]},
+        {"--registry", registry},
+        {"--record", record}};
+    for (std::size_t i = 0; i < std::size(written); ++i)
+        for (std::size_t j = i + 1; j < std::size(written); ++j)
+            if (!written[i].second.empty() && !written[j].second.empty() &&
+                cli::same_file(written[i].second, written[j].second))
+                options.fail(written[j].first + " " + written[j].second + " is the same file as " + written[i].first +
+                             " " + written[i].second + "; each needs a file of its own");
 
     pshost::ps_host host(module, registry);
     if (!host.loaded())

@@ -32,8 +32,9 @@ private:
 
 // On SIGINT, SIGTERM and SIGHUP (Windows: the console's Ctrl+C, Ctrl+Break
 // and close events) the registered files are removed and the process then
-// ends the way the signal would have ended it. SIGXFSZ is ignored, so a
-// write past a file-size limit fails as a write like any other.
+// ends the way the signal would have ended it. SIGXFSZ and SIGPIPE are
+// ignored, so a write past a file-size limit or into a pipe nobody reads
+// any more fails as a write like any other.
 void install_interrupt_cleanup();
 
 } // namespace vx1

@@ -38,7 +38,7 @@ void usage()
                 "Renders a PNG through the effect module as After Effects (or Premiere Pro) would.\n"
                 "options:\n"
                 "%s"
-                "  --bypass           render with Global Bypass on (default off)\n"
+                "  --bypass           render with Global Bypass on, not with --gui (default off)\n"
                 "  --gui              grade by hand: open the effect's editor on the input\n"
                 "                     first (needs DISPLAY, or HUEDIAL_EDITOR_SCRIPT without\n"
                 "                     one) and render with the values set there (default off)\n"
@@ -159,6 +159,9 @@ int run(int argc, char** argv)
         options.usage_error(file_count == 0 ? "needs an input and an output PNG" : "needs an output PNG after the input");
     if (const std::string refusal = cli::png_output_refusal(files[1]); !refusal.empty())
         options.fail(refusal);
+    if (settings.gui && settings.bypass)
+        options.fail("--bypass cannot go with --gui: closing the editor switches Global Bypass off, and the "
+                     "picture is rendered with the values set there");
     if (settings.gui) {
         if (const std::string problem = cli::editor_user_problem(); !problem.empty())
             options.fail("--gui " + problem);

@@ -1,10 +1,11 @@
 #include "resources/artwork/canvas.h"
 
+#include "framework/files/file_path.h"
+#include "framework/files/file_replacement.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -116,22 +117,9 @@ void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double ra
 
 void write_file(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw std::runtime_error("cannot write " + temporary);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot rename " + temporary + " to " + path + ": " + ec.message());
-    }
+    std::string error;
+    if (!write_whole_file(path_from_utf8(path), bytes.data(), bytes.size(), error))
+        throw std::runtime_error(error);
 }
 
 } // namespace vx1::artwork

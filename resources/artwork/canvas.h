@@ -47,7 +47,8 @@ void set_vertical_ramp(cairo_t* cr, double y0, const colour& top, double y1, con
 // Path of a rectangle with rounded corners (radius clamped to fit).
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double radius);
 
-// Writes bytes to path whole or not at all (temporary file renamed into place).
+// Writes bytes to path whole or not at all, as the tools write their files
+// (a FIFO or a descriptor such as /dev/stdout as it is).
 void write_file(const std::string& path, const std::vector<unsigned char>& bytes);
 
 } // namespace vx1::artwork

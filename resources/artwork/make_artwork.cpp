@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/interrupt_cleanup.h"
+#include "hosts/cli/png_output_name.h"
+#include "hosts/cli/standard_streams.h"
 #include "resources/artwork/catalogue.h"
 #include "resources/artwork/contact_sheet.h"
 #include "resources/artwork/ico_file.h"
@@ -83,6 +86,9 @@ int usage_error(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C leaves no half-written temporary file; a pipe whose reader has
+    // gone fails the write in words.
+    vx1::install_interrupt_cleanup();
     try {
         const std::string first = argc > 1 ? argv[1] : "";
         if (first == "--help" || first == "-h") {
@@ -92,8 +98,12 @@ int main(int argc, char** argv)
         if (first == "--contact-sheet") {
             if (argc != 3)
                 return usage_error("--contact-sheet takes one file name");
+            if (const std::string refusal = cli::png_output_refusal(argv[2]); !refusal.empty()) {
+                std::fprintf(stderr, "%s: %s\n", tool, refusal.c_str());
+                return 2;
+            }
             write_file(argv[2], draw_contact_sheet(draw_all()).png());
-            std::printf("huedial-make-artwork: wrote the contact sheet %s\n", argv[2]);
+            std::fprintf(cli::report_stream(argv[2]), "%s: wrote the contact sheet %s\n", tool, argv[2]);
             return 0;
         }
         if (first.size() > 1 && first[0] == '-')

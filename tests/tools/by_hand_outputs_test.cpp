@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -122,6 +123,10 @@ TEST(ToolByHand, AWriteThatFailsAfterTheEditorPrintsTheValuesSetThere)
         // 1024 bytes (the shell counts 512-byte blocks): less than any output.
         {"a file-size limit", "ulimit -f 2; ", "", ": File too large"},
         {"a full device", "", "/dev/full", "/dev/full: No space left on device"},
+        // Standard output is a pipe whose reader has gone (| head -c 100
+        // that has had its bytes): the FIFO's only reader is closed at once.
+        {"a pipe nobody reads any more", "mkfifo gone && exec 3<>gone 1>gone 3<&- && rm gone && ", "/dev/stdout",
+         "/dev/stdout: Broken pipe"},
     };
     for (const by_hand_run& run : by_hand_runs()) {
         for (const auto& failure : failures) {
@@ -141,6 +146,39 @@ TEST(ToolByHand, AWriteThatFailsAfterTheEditorPrintsTheValuesSetThere)
             fs::remove(dir / (std::string("old") + run.ending));
         }
     }
+}
+
+// Closing the editor switches Global Bypass off, so a bypass asked for on
+// the command line could never reach the picture or the project: the run is
+// refused before the editor opens, not graded without it.
+TEST(ToolByHand, BypassWithTheEditorIsAUsageError)
+{
+    const fs::path dir = folder_with_chart("by-hand-bypass", user_script);
+    const std::string user = "HUEDIAL_EDITOR_SCRIPT=user.txt HUEDIAL_THEME_SERVER_URL=http://127.0.0.1:9 ";
+    const struct {
+        std::string command;
+        const char* said;
+    } cases[] = {
+        {user + render_tool + " --gui --bypass chart.png out.png", "huedial-render: --bypass cannot go with --gui"},
+        {user + render_tool + " --bypass --angle 30 --gui chart.png out.png",
+         "huedial-render: --bypass cannot go with --gui"},
+        {user + aehost_tool + " save look.hdap '--global Bypass' 1 --gui chart.png",
+         "huedial-aehost: --global Bypass cannot go with --gui"},
+        {user + aehost_tool + " save look.hdap --gui chart.png '--global Bypass' 1",
+         "huedial-aehost: --global Bypass cannot go with --gui"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const run_result r = run_in(dir, c.command);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(r.output.rfind(c.said, 0), 0u) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_FALSE(fs::exists(dir / opened_mark)) << "the editor opened";
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"appdata", "chart.png", "user.txt"}));
+    }
+    // Without the editor the bypass is the user's to ask for.
+    const run_result r = run_in(dir, render_tool + " --bypass chart.png out.png");
+    EXPECT_EQ(r.status, 0) << r.output;
 }
 
 } // namespace

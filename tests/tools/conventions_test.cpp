@@ -118,6 +118,8 @@ TEST(ToolOutputs, OnlyPngNamesAreWritten)
         aehost_tool + " render look.hdap chart.png {out}",
         pshost_repeat() + " chart.png {out}",
         editor_tool + " chart.png --screenshot {out}",
+        std::string(HUEDIAL_VSTGUI_DEMO_PATH) + " --png {out}",
+        std::string(HUEDIAL_MAKE_ARTWORK_PATH) + " --contact-sheet {out}",
     };
     for (const std::string& command : commands) {
         for (const char* name : {"graded.jpg", "graded.tif", "graded", "graded.png.bak"}) {
@@ -134,6 +136,41 @@ TEST(ToolOutputs, OnlyPngNamesAreWritten)
     const run_result r = run_in(dir, render_tool + " chart.png GRADED.PNG");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::is_regular_file(dir / "GRADED.PNG"));
+}
+
+// --module names a file, from the current folder as any file name: a bare
+// name is not looked for along the system's library path.
+TEST(ToolConventions, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder)
+{
+    const fs::path dir = fresh_folder("bare-module");
+    ASSERT_EQ(run_in(dir, render_tool + " --write-sample chart.png --size 16x12").status, 0);
+    fs::copy_file(earlier_pshost_registry(), dir / "registry.bin");
+    const std::string plugins = std::string(HUEDIAL_BINARY_DIR) + "/plugins/";
+    fs::copy_file(plugins + "Huedial.aex", dir / "Huedial.aex");
+    fs::copy_file(plugins + "Huedial.8bf", dir / "Huedial.8bf");
+    // Where the library search looks first: files of the same names that
+    // are no modules.
+    fs::create_directories(dir / "elsewhere");
+    put_file(dir / "elsewhere" / "Huedial.aex", {'n', 'o', 't'});
+    put_file(dir / "elsewhere" / "Huedial.8bf", {'n', 'o', 't'});
+    const struct {
+        std::string command;
+        const char* written;
+    } runs[] = {
+        {render_tool + " --module Huedial.aex --angle 30 --strength 90 chart.png out.png", "out.png"},
+        {filter_tool + " --module Huedial.8bf --angle 30 --strength 90 chart.png out.png", "out.png"},
+        {aehost_tool + " --module Huedial.aex save look.hdap --angle 30", "look.hdap"},
+        {pshost_tool + " --module Huedial.8bf --registry registry.bin repeat chart.png out.png", "out.png"},
+    };
+    for (const auto& run : runs) {
+        for (const char* search : {"", "LD_LIBRARY_PATH=elsewhere "}) {
+            SCOPED_TRACE(search + run.command);
+            fs::remove(dir / run.written);
+            const run_result r = run_in(dir, search + run.command);
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_TRUE(fs::is_regular_file(dir / run.written));
+        }
+    }
 }
 
 } // namespace

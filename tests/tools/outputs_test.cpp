@@ -3,12 +3,14 @@
 // to standard output as a pipe with the tool's own lines kept out of it, into
 // a descriptor the caller's redirection opened, wherever it points; a file the
 // user may not write is refused; an interrupted write, or one past a file-size
-// limit, leaves no temporary file behind.
+// limit, leaves no temporary file behind; a pipe whose reader has gone is a
+// failed write; two files of one run may not be one file.
 #include "tool_runs.h"
 #include "tests/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -44,6 +46,16 @@ std::vector<std::string> writers()
         pshost_repeat() + " chart.png {out}",
         editor_tool + " chart.png --screenshot {out}",
     };
+}
+
+// Those runs, and the toolkit's and the artwork's tools, which write a PNG
+// and nothing of the effect.
+std::vector<std::string> png_writers()
+{
+    std::vector<std::string> runs = writers();
+    runs.push_back(std::string(HUEDIAL_VSTGUI_DEMO_PATH) + " --png {out}");
+    runs.push_back(std::string(HUEDIAL_MAKE_ARTWORK_PATH) + " --contact-sheet {out}");
+    return runs;
 }
 
 std::string with_output(std::string command, const std::string& out)
@@ -96,7 +108,7 @@ TEST(ToolOutputs, AFifoIsWrittenAsItIs)
 TEST(ToolOutputs, StandardOutputAsAPipeCarriesTheImageAlone)
 {
     const fs::path dir = folder_with_inputs("stdout");
-    for (const std::string& writer : writers()) {
+    for (const std::string& writer : png_writers()) {
         SCOPED_TRACE(writer);
         fs::remove(dir / "piped.png");
         const run_result r = run_in(dir, with_output(writer, "/dev/stdout") + " | cat > piped.png");
@@ -280,6 +292,51 @@ TEST(ToolOutputs, AFileTheUserMayNotWriteIsRefusedAndKept)
     }
 }
 
+// Another user's file that everyone may write, in a folder everyone may
+// write: the new file is renamed over it, so it becomes the writer's own,
+// with the old file's mode.
+TEST(ToolOutputs, AnotherUsersFileEveryoneMayWriteBecomesTheWritersOwn)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the tools as another user";
+    }
+    const fs::path dir = folder_with_inputs("theirs-to-write");
+    constexpr uid_t user = 65534;
+    constexpr gid_t group = 65534;
+    fs::create_directories(dir / "shared");
+    fs::copy_file(earlier_pshost_registry(), dir / "registry.bin");
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
+    ASSERT_EQ(::chown(dir.c_str(), user, group), 0);
+    ASSERT_EQ(::chown((dir / "shared").c_str(), 0, 0), 0);
+    fs::permissions(dir / "shared", fs::perms::all);
+    const std::string as_user = "setpriv --reuid=" + std::to_string(user) + " --regid=" + std::to_string(group) +
+                                " --clear-groups ";
+    std::vector<std::string> runs;
+    for (std::string writer : writers()) {
+        const std::string registry = quoted(earlier_pshost_registry());
+        if (const std::size_t at = writer.find(registry); at != std::string::npos)
+            writer.replace(at, registry.size(), "registry.bin");
+        runs.push_back(writer);
+    }
+    runs.push_back(aehost_tool + " save {out} --angle 50");
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run);
+        put_file(dir / "shared" / "theirs.png", {'o', 'l', 'd'});
+        ASSERT_EQ(::chown((dir / "shared" / "theirs.png").c_str(), 0, 0), 0);
+        fs::permissions(dir / "shared" / "theirs.png", fs::perms(0666));
+        const run_result r = run_in(dir, as_user + with_output(run, "shared/theirs.png"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(file_bytes(dir / "shared" / "theirs.png"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "shared" / "theirs.png").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, user);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        EXPECT_EQ(names_in(dir / "shared"), std::vector<std::string>{"theirs.png"});
+    }
+}
+
 TEST(ToolOutputs, AnInterruptedWriteLeavesNoTemporaryFileAndEndsAsTheSignalWould)
 {
     const fs::path dir = fresh_folder("interrupts");
@@ -322,6 +379,79 @@ TEST(ToolOutputs, AnInterruptedWriteLeavesNoTemporaryFileAndEndsAsTheSignalWould
         EXPECT_EQ(names_in(dir), (std::vector<std::string>{"appdata", "big.png", "old.png"}));
         EXPECT_EQ(file_bytes(dir / "old.png"), old);
     }
+}
+
+// Standard output a pipe whose reader has gone (| head -c 100 that has had
+// its bytes): the FIFO's only reader is closed before the tool starts.
+constexpr const char* reader_gone = "mkfifo gone && exec 3<>gone 1>gone 3<&- && rm gone && ";
+
+TEST(ToolOutputs, APipeWhoseReaderHasGoneIsAFailedWriteAndTheToolsLinesEndNoRun)
+{
+    const fs::path dir = folder_with_inputs("reader-gone");
+    for (const std::string& run : png_writers()) {
+        SCOPED_TRACE(run);
+        // The image into the pipe: a failure, said in words.
+        const run_result r = run_in(dir, reader_gone + with_output(run, "/dev/stdout"));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("/dev/stdout: Broken pipe"), std::string::npos) << r.output;
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"appdata", "chart.png", "look.hdap"}));
+    }
+    // Only the tool's own lines into the pipe: the image is written.
+    const run_result r = run_in(dir, reader_gone + render_tool + " --angle 30 chart.png out.png");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(is_png(file_bytes(dir / "out.png")));
+}
+
+// A run of the simulated Photoshop writes up to three files (the output, the
+// registry, the record), each replacing what its name held: two of them one
+// file would leave only the last, with a run that says it wrote both. Such a
+// run is refused before any work, however the names are spelt; an output
+// over its own input is the user's to ask for.
+TEST(ToolOutputs, TwoFilesOfOneRunThatAreOneFileAreRefused)
+{
+    const fs::path dir = folder_with_inputs("one-file-twice");
+    fs::copy_file(earlier_pshost_registry(), dir / "registry.bin");
+    put_file(dir / "out.png", {'o', 'l', 'd'});
+    fs::create_symlink("out.png", dir / "link.png");
+    fs::create_hard_link(dir / "out.png", dir / "hard.png");
+    fs::create_symlink("fresh.png", dir / "dangling.act");
+    fs::create_directories(dir / "sub");
+    const std::vector<std::uint8_t> registered = file_bytes(dir / "registry.bin");
+    const std::vector<std::string> before = names_in(dir);
+    const std::string pshost = pshost_tool + " --registry registry.bin ";
+    const struct {
+        std::string options;
+        std::string output; // and what follows it on the command line
+        const char* said;
+    } cases[] = {
+        {"--record out.png", "out.png", "--record out.png is the same file as the output out.png"},
+        {"--record ./out.png", "out.png", "--record ./out.png is the same file as the output out.png"},
+        {"--record " + quoted((dir / "out.png").string()), "out.png", "is the same file as the output out.png"},
+        {"--record link.png", "out.png", "--record link.png is the same file as the output out.png"},
+        {"--record hard.png", "sub/../out.png", "--record hard.png is the same file as the output sub/../out.png"},
+        {"--record sub/../fresh.png", "fresh.png", "--record sub/../fresh.png is the same file as the output"},
+        {"--record dangling.act", "./fresh.png", "--record dangling.act is the same file as the output"},
+        {"--record ../one-file-twice/registry.bin", "out.png",
+         "--record ../one-file-twice/registry.bin is the same file as --registry registry.bin"},
+        {"--registry link.png", "out.png", "--registry link.png is the same file as the output out.png"},
+        {"--record out.png", "/dev/stdout >> out.png", "--record out.png is the same file as the output /dev/stdout"},
+    };
+    for (const auto& c : cases) {
+        const std::string command = pshost + c.options + " repeat chart.png " + c.output;
+        SCOPED_TRACE(command);
+        const run_result r = run_in(dir, command);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_EQ(file_bytes(dir / "out.png"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(file_bytes(dir / "registry.bin"), registered);
+        EXPECT_EQ(names_in(dir), before);
+    }
+    // Each file a name of its own; the output over the run's input.
+    const run_result r = run_in(dir, pshost + "--record rec.act repeat chart.png chart.png");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::is_regular_file(dir / "rec.act"));
+    EXPECT_TRUE(is_png(file_bytes(dir / "chart.png")));
 }
 
 } // namespace

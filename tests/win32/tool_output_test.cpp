@@ -182,4 +182,33 @@ TEST(ToolOutput, PngCorpusGivesTheLinuxBytesOrTheLinuxRefusal)
     }
 }
 
+// --module names a file, from the current folder when it has no folder of
+// its own: not a file of that name in the tool's own folder, where the
+// system's library search looks first, and not the name with ".dll" put on.
+TEST(ToolOutput, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder)
+{
+    const std::string folder = std::string(WIN32_TOOL_OUTPUT_DIR) + "/bare-module";
+    CreateDirectoryW(wide(folder).c_str(), nullptr);
+    CreateDirectoryW(wide(folder + "/tool").c_str(), nullptr);
+    const std::string tool = folder + "/tool/huedial-filter.exe";
+    ASSERT_TRUE(CopyFileW(wide(WIN32_FILTER_TOOL).c_str(), wide(tool).c_str(), FALSE));
+    // What the search would find first: a file of the same name beside the
+    // tool, no module.
+    std::ofstream(wide(folder + "/tool/Huedial.8bf").c_str(), std::ios::binary) << "not a module";
+    ASSERT_TRUE(CopyFileW(wide(WIN32_8BF_MODULE).c_str(), wide(folder + "/Huedial.8bf").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(wide(WIN32_8BF_MODULE).c_str(), wide(folder + "/filter").c_str(), FALSE));
+    const std::string chart = std::string(WIN32_TOOL_OUTPUT_DIR) + "/chart.png";
+    const std::string out = folder + "/out.png";
+    wchar_t before[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(folder).c_str()));
+    for (const char* module : {"Huedial.8bf", "filter"}) {
+        SCOPED_TRACE(module);
+        DeleteFileW(wide(out).c_str());
+        EXPECT_EQ(run_program(tool, {"--module", module, "--angle", "30", "--strength", "90", chart, out}), 0);
+        EXPECT_TRUE(file_exists(out));
+    }
+    SetCurrentDirectoryW(before);
+}
+
 } // namespace

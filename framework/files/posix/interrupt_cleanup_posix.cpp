@@ -46,6 +46,10 @@ void install_interrupt_cleanup()
     // large" and the temporary file is removed like after any failed write;
     // the signal's default would end the process at once and leave it.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A pipe or FIFO whose reader has gone (| head) fails the write with
+    // "Broken pipe", said like any failed write, where the signal would end
+    // the tool without a word and lose what the user graded by hand.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace vx1

@@ -8,7 +8,10 @@ namespace cli {
 
 loaded_module::loaded_module(const std::string& path)
 {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A name without a slash would send dlopen through the library search
+    // (LD_LIBRARY_PATH, the system's folders) instead of the current folder.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* why = dlerror();
         error_ = why ? why : "unknown error";

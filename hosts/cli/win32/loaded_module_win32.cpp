@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "framework/files/file_system.h"
 #include "hosts/cli/file_system.h"
 
@@ -15,7 +18,19 @@ loaded_module::loaded_module(const std::string& path)
         error_ = path + ": the path is not UTF-8";
         return;
     }
-    handle_ = LoadLibraryW(wide.c_str());
+    // LoadLibraryW looks for a relative name in the program's folder, the
+    // system's folders and PATH before the current folder, and puts ".dll"
+    // on a name without an ending: the module named is the file at the full
+    // path, its name as given (a final "." keeps ".dll" off).
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(wide), ec);
+    if (ec) {
+        error_ = path + ": " + vx1::files::error_reason(ec);
+        return;
+    }
+    if (!file.has_extension())
+        file += L".";
+    handle_ = LoadLibraryW(file.c_str());
     if (!handle_)
         error_ = path + ": " + vx1::files::system_reason(int(GetLastError()));
 }

@@ -80,11 +80,18 @@ FrameImage offscreenImage(CFrame* frame)
 
 bool writePNG(const FrameImage& image, const std::string& path)
 {
+    std::string error;
+    return writePNG(image, path, error);
+}
+
+bool writePNG(const FrameImage& image, const std::string& path, std::string& error)
+{
     std::vector<std::uint8_t> png;
     if (!encodePNG(reinterpret_cast<const std::uint8_t*>(image.argb.data()), image.width, image.height,
-                   image.width * 4, png))
+                   image.width * 4, png)) {
+        error = "cannot encode the frame as a PNG";
         return false;
-    std::string error;
+    }
     return vx1::write_whole_file(vx1::path_from_utf8(path), png.data(), png.size(), error);
 }
 

@@ -25,6 +25,8 @@ FrameImage renderFrame(CFrame* frame);
 FrameImage offscreenImage(CFrame* frame);
 // Written whole through a temporary file in the same folder; false on failure.
 bool writePNG(const FrameImage& image, const std::string& path);
+// The same, with the reason of a failure in error.
+bool writePNG(const FrameImage& image, const std::string& path, std::string& error);
 
 CMouseEventResult mouseDown(CFrame* frame, CPoint where, CButtonState buttons = kLButton);
 CMouseEventResult mouseMove(CFrame* frame, CPoint where, CButtonState buttons = 0);

@@ -3,6 +3,9 @@
 // draws the frame headless and writes it as a PNG;
 //   huedial-vstgui-demo --window [--zoom ...]
 // shows it in a real window on the X server until the window is closed.
+#include "framework/files/interrupt_cleanup.h"
+#include "hosts/cli/png_output_name.h"
+#include "hosts/cli/standard_streams.h"
 #include "platform/vstgui/testing/frame_probe.h"
 #include "platform/vstgui/tools/demo_content.h"
 #include "platform/vstgui/tools/demo_window.h"
@@ -88,6 +91,8 @@ int run(int argc, char** argv)
         return VSTGUI::Demo::runInWindow(zoom);
     if (png.empty())
         return usage_error("needs --png PATH or --window");
+    if (const std::string refusal = cli::png_output_refusal(png); !refusal.empty())
+        return usage_error(refusal, false);
 
     using namespace VSTGUI;
     LinuxNativeSurface surface{nullptr, 0, static_cast<int>(std::lround(Demo::kWidth * zoom)),
@@ -110,13 +115,14 @@ int run(int argc, char** argv)
         }
     }
     frame->idle();
-    const bool ok = Testing::writePNG(Testing::renderFrame(frame), png);
+    std::string error;
+    const bool ok = Testing::writePNG(Testing::renderFrame(frame), png, error);
     frame->close();
     if (!ok) {
-        std::fprintf(stderr, "huedial-vstgui-demo: cannot write %s\n", png.c_str());
+        std::fprintf(stderr, "huedial-vstgui-demo: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", png.c_str());
+    std::fprintf(cli::report_stream(png), "%s\n", png.c_str());
     return 0;
 }
 
@@ -124,6 +130,9 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C leaves no half-written temporary file; a pipe whose reader has
+    // gone fails the write in words.
+    vx1::install_interrupt_cleanup();
     try {
         return run(argc, argv);
     } catch (const std::exception& e) {
