@@ -124,9 +124,9 @@ theme_folder_scan scan_theme_folder(const fs::path& folder, std::size_t max_them
                 continue;
             }
             if (scan.loaded.size() == max_themes || size > max_bytes - bytes) {
-                // The uid is left out whole: an older file of it loaded in
-                // its place would be fetched again as outdated. What to
-                // fetch counts these files as the themes their heads name.
+                // The uid is left out whole: the limits decide which themes
+                // are loaded, never which file of one. What to fetch counts
+                // these files as the themes their heads name.
                 for (; at < end; ++at)
                     scan.left_out.push_back({files[at].path, files[at].has_head, files[at].uid, files[at].version});
                 break;
