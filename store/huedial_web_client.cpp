@@ -305,6 +305,10 @@ bool huedial_web_client_v1::start_download_themes(std::function<void()> done)
     if (!problem.empty()) {
         std::cerr << "Theme downloads are not started: the theme folder " << path_to_utf8(folder) << " cannot be "
                   << failed << ": " << problem << "." << '\n';
+        // No pass takes the queue: the next schedule queues what is still
+        // newer once more, and each uid would be fetched as often.
+        std::lock_guard lock(state_mutex);
+        queue.clear();
         return false;
     }
     {

@@ -677,11 +677,11 @@ TEST_F(web_client_test, AFolderThatCannotBeListedOrWrittenStartsNoDownloadAndSay
         {"no rights", fs::perms::none},
         {"read only", fs::perms::owner_read | fs::perms::owner_exec},
     };
+    auto& web = make_client();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::create_directories(theme_folder);
         fs::permissions(theme_folder, c.mode);
-        auto& web = make_client();
         ::testing::internal::CaptureStderr();
         bool started = true;
         EXPECT_NO_THROW(started = web.schedule_theme_download({}, true, probe.routine()));
@@ -700,22 +700,25 @@ TEST_F(web_client_test, AFolderThatCannotBeListedOrWrittenStartsNoDownloadAndSay
     EXPECT_EQ(probe.calls(), 0);
 
     // In a usable folder, a theme file this user may not replace fails
-    // alone, with the system's reason, and the pass goes on.
+    // alone, with the system's reason, and the pass goes on. The starts
+    // refused before left nothing queued: each theme is fetched once.
     const std::string kept = theme_container_bytes(42, 2);
     write_file_bytes(installed(42), kept);
     fs::permissions(installed(42), fs::perms::owner_read);
     const std::string fetched = read_file_bytes(served_theme_path(43));
-    auto& web = make_client();
+    ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const bool scheduled = web.schedule_theme_download({{42, 2}}, true, probe.routine());
     const bool completed = scheduled && wait_until([&] { return probe.calls() == 1; });
     if (completed)
         finish_pass();
     const std::string said = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(completed) << said;
     EXPECT_THAT(said, HasSubstr(cannot_write(installed(42), std::strerror(EACCES))));
     EXPECT_EQ(read_file_bytes(installed(42)), kept);
     EXPECT_EQ(read_file_bytes(installed(43)), fetched);
+    EXPECT_EQ(theme_requests(), std::vector<std::string>{"/00/00/002b.hdx"});
 }
 
 } // namespace
