@@ -497,11 +497,21 @@ void huedial_ui::push_slider_value(std::int32_t tag, float value)
 
 void huedial_ui::select_theme_from_menu(std::uint32_t uid)
 {
-    if (const auto component = effect()) {
-        component->push_undo_state(true);
-        component->select_theme(uid);
-        component->push_undo_state(false);
+    const auto component = effect();
+    if (!component)
+        return;
+    // A fill of the theme folder (at another effect's attach, after a
+    // download) may have taken the theme away since the menu was built: the
+    // current theme stays, and the menu shows what is there now.
+    if (!component->is_theme_available(uid)) {
+        rebuild_theme_menu();
+        return;
     }
+    component->push_undo_state(true);
+    const bool chosen = component->select_available_theme(uid);
+    component->push_undo_state(false);
+    if (!chosen)
+        rebuild_theme_menu();
 }
 
 std::string huedial_ui::choose_theme_folder()

@@ -134,14 +134,17 @@ void huedial_vault::fill_theme_collection_from_appdata()
         loaded_uids.insert(loaded.theme->get_uuid());
         themes->add_or_replace_theme(std::move(loaded.theme));
     }
-    tintset_collection_v1::version_map versions_left_out;
+    tintset_collection_v1::version_map versions_left_out = std::move(scan.passed_over_versions);
+    std::unordered_set<std::uint32_t> removed;
     for (const auto& left : scan.left_out) {
-        if (!left.has_head || loaded_uids.count(left.uid))
+        if (!left.has_head)
             continue;
         auto [known, added] = versions_left_out.emplace(left.uid, left.version);
         if (!added)
             known->second = std::max(known->second, left.version);
-        if (added && themes->get_theme_by_uid(left.uid) != builtin) {
+        if (loaded_uids.count(left.uid) || !removed.insert(left.uid).second)
+            continue;
+        if (themes->get_theme_by_uid(left.uid) != builtin) {
             themes->remove_theme(left.uid);
             // Removing a uid takes the built-in theme's name and version
             // with it when the two share the uid.

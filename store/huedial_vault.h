@@ -67,8 +67,9 @@ public:
     // changed first. The collection's themes never pass the count: a theme
     // loaded earlier whose file is now left out leaves it. Which files were
     // left out, and every file skipped, is said on the standard error
-    // stream. Of the files of one uid the newer good one wins. File-system
-    // errors ("exists", "directory_iterator::directory_iterator",
+    // stream. Of the files of one uid the most recently changed good one
+    // wins, whoever made it. File-system errors ("exists",
+    // "directory_iterator::directory_iterator",
     // "directory_iterator::operator++") reach the caller.
     void fill_theme_collection_from_appdata();
 
@@ -107,7 +108,9 @@ private:
     std::mutex collection_mutex;
     // One fill at a time; guards what the last one left out.
     std::mutex scan_mutex;
-    // uid → version of the theme files the last fill left out for the cap:
+    // uid → the highest version of the theme files the last fill did not
+    // load (left out for the cap, or passed over for a more recently
+    // changed file of their uid):
     // installed all the same, so not fetched again.
     tintset_collection_v1::version_map left_out_versions;
 };

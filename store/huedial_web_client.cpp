@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -167,6 +168,28 @@ bool answered_completely(const curl_calls& curl, CURL* handle, const std::string
     return false;
 }
 
+// Every theme of a pass goes into the folder: one that cannot be listed, or
+// that takes no new file (permissions, a read-only file system, Windows'
+// access lists), would fail each of them alike. The temporary file a
+// download writes first is made and removed again; empty when it could be.
+std::string why_no_theme_goes_into(const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::directory_iterator listing(folder, ec);
+    if (ec)
+        return files::error_reason(ec);
+    fs::path made;
+    std::string reason;
+    std::FILE* probe = files::create_temporary_beside(
+        folder / path_from_utf8(tintset_file_serializer_v1::unsignedIntToHexWithPrefixAndSuffix(0, "theme_", ".hdx")),
+        made, reason);
+    if (!probe)
+        return reason;
+    std::fclose(probe);
+    files::remove_file(made);
+    return {};
+}
+
 std::string mebibytes(std::uint64_t bytes)
 {
     return std::to_string(bytes / mebibyte) + " MiB";
@@ -274,9 +297,18 @@ bool huedial_web_client_v1::start_download_themes(std::function<void()> done)
             return false;
         usable = !ec;
     }
-    if (!usable || theme_folder_taken(folder)) {
+    std::string problem;
+    if (!usable || theme_folder_taken(folder))
+        problem = theme_folder_problem(folder, ec);
+    else if (problem = why_no_theme_goes_into(folder); !problem.empty())
+        failed = "used";
+    if (!problem.empty()) {
         std::cerr << "Theme downloads are not started: the theme folder " << path_to_utf8(folder) << " cannot be "
-                  << failed << ": " << theme_folder_problem(folder, ec) << "." << '\n';
+                  << failed << ": " << problem << "." << '\n';
+        // No pass takes the queue: the next schedule queues what is still
+        // newer once more, and each uid would be fetched as often.
+        std::lock_guard lock(state_mutex);
+        queue.clear();
         return false;
     }
     {
@@ -428,7 +460,7 @@ huedial_web_client_v1::fetched_theme huedial_web_client_v1::fetch_theme(const st
     // while it is written, so that a start of another host spares it.
     auto file = std::make_unique<file_replacement>(target, special_target::refuse, temporary_lock::held);
     if (!file->file()) {
-        std::cerr << "Failed to open file for writing: " << path_to_utf8(target) << '\n';
+        std::cerr << "Failed to open file for writing: " << path_to_utf8(target) << ": " << file->reason() << '\n';
         return fetched;
     }
     if (!handle)

@@ -123,8 +123,10 @@ void file_replacement::write_in_place(const fs::path& target, std::FILE* file, c
 bool file_replacement::fail(const std::string& what, const std::string& reason)
 {
     failed_ = true;
-    if (error_.empty())
+    if (error_.empty()) {
         error_ = what + path_to_utf8(target_) + ": " + reason;
+        reason_ = reason;
+    }
     return false;
 }
 

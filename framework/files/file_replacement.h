@@ -72,6 +72,8 @@ public:
     void discard();
 
     const std::string& error() const { return error_; }
+    // What error() says after the file's name: the reason alone.
+    const std::string& reason() const { return reason_; }
 
     // Empty when a write to target can start, else what the writer would
     // say (a folder in the way or missing, a file this user may not write,
@@ -101,6 +103,7 @@ private:
     int cleanup_slot_ = -1;
     files::file_lock lock_;
     std::string error_;
+    std::string reason_;
 };
 
 // Writes bytes to path whole or not at all; error gets the words.

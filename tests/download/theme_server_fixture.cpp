@@ -150,7 +150,14 @@ void theme_server_test::SetUp()
                             dir.data(),          const_cast<char*>("--log"), log.data(),
                             const_cast<char*>("--lifetime"), const_cast<char*>(server_lifetime_seconds),
                             nullptr};
-    int spawned = posix_spawn(&server_pid, python.c_str(), &actions, nullptr, argv.data(), environ);
+    // The interpreter found at configure time may lie in a home folder that
+    // a test run again as nobody cannot enter; python3 on the path serves then.
+    const bool configured = access(python.c_str(), X_OK) == 0;
+    if (!configured)
+        python = "python3";
+    argv[0] = python.data();
+    int spawned = configured ? posix_spawn(&server_pid, python.c_str(), &actions, nullptr, argv.data(), environ)
+                             : posix_spawnp(&server_pid, python.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     if (spawned != 0)

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -134,6 +135,50 @@ TEST_F(vault_download_test, AThemeFileTheScanCannotLoadIsFetchedAgain)
         ASSERT_EQ(files.size(), 1u);
         EXPECT_TRUE(files[0].downloaded);
     }
+}
+
+// The user's older copy of a theme beside the download of its newer
+// version: of one uid the most recently changed file is the theme, whoever
+// made it, and a version on disk is never fetched again, also when the
+// user's copy is changed last and wins.
+TEST_F(vault_download_test, TheNewestFileOfAUidWinsWhoeverMadeItAndNoVersionOnDiskIsFetchedAgain)
+{
+    write_manifest(R"({"0000002a": 3})");
+    const std::string fresh = serve_theme(42, 3);
+    const std::string users = theme_container_bytes(42, 2);
+    write_file_bytes(installed("old_2a.hdx"), users);
+    set_file_time(installed("old_2a.hdx"), 1'700'000'000);
+
+    // Each start is a process of its own: a store, a fill at attach, and the
+    // downloads of the editor with their fill at the end.
+    const auto editor_start = [&] {
+        huedial_vault host;
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        host.fill_theme_collection_from_appdata();
+        completion_probe done;
+        const bool running = host.download_themes(base_url(), done.routine([&](auto&) {
+            host.fill_theme_collection_from_appdata();
+        }));
+        const bool completed = !running || wait_until([&] { return done.calls() == 1; });
+        host.stop_download_themes();
+        ::testing::internal::GetCapturedStdout();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(completed) << said;
+        const auto theme = host.get_theme_collection()->get_theme_by_uid(42);
+        return theme ? theme->get_version() : 0u;
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(editor_start(), 3u);
+    }
+    EXPECT_EQ(read_file_bytes(installed("theme_0000002a.hdx")), fresh);
+
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    set_file_time(installed("old_2a.hdx"), std::chrono::duration_cast<std::chrono::seconds>(now).count() + 60);
+    EXPECT_EQ(editor_start(), 2u);
+    EXPECT_EQ(read_file_bytes(installed("old_2a.hdx")), users);
+    EXPECT_EQ(theme_requests(), std::vector<std::string>{"/00/00/002a.hdx"});
 }
 
 TEST_F(vault_download_test, DownloadsNewerThemesAndKeepsTheClientForTheSameServer)

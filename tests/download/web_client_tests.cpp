@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +20,7 @@
 #include "tests/download/completion_probe.h"
 #include "tests/download/theme_server_fixture.h"
 #include "tests/download/web_client_fixture.h"
+#include "tests/support/as_nobody.h"
 #include "theme/tintset.h"
 #include "theme/tintset_file_serializer.h"
 
@@ -223,9 +226,9 @@ std::string transfer_failure(CURLcode code)
     return std::string("curl_easy_perform() failed: ") + curl_easy_strerror(code) + "\n";
 }
 
-std::string cannot_write(const fs::path& installed)
+std::string cannot_write(const fs::path& installed, const std::string& reason)
 {
-    return "Failed to open file for writing: " + installed.string() + "\n";
+    return "Failed to open file for writing: " + installed.string() + ": " + reason + "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,14 +241,16 @@ INSTANTIATE_TEST_SUITE_P(
                               fs::remove(installed);
                               fs::create_directories(installed / "inside");
                           },
-                          cannot_write},
+                          [](const fs::path& installed) { return cannot_write(installed, "is a folder"); }},
         // A FIFO without a reader would hold the thread on an open for writing.
         failed_theme_case{"InstalledNameIsAFifo", true,
                           [](const fs::path& installed) {
                               fs::remove(installed);
                               ASSERT_EQ(mkfifo(installed.c_str(), 0600), 0);
                           },
-                          cannot_write},
+                          [](const fs::path& installed) {
+                              return cannot_write(installed, "is not a regular file");
+                          }},
         // Every write past 1.5 MB fails as on a full disk.
         failed_theme_case{"DiskFull", true, nullptr,
                           [](const fs::path&) { return transfer_failure(CURLE_WRITE_ERROR); }, 1500000}),
@@ -653,6 +658,68 @@ INSTANTIATE_TEST_SUITE_P(
                                         "used: " +
                                             std::make_error_code(std::errc::too_many_symbolic_link_levels).message()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A theme folder this user may not list or may not write: no pass starts,
+// one line says why in the system's words, and no theme is asked for. Root
+// lists and writes such a folder all the same: as root, the test runs again
+// as nobody.
+TEST_F(web_client_test, AFolderThatCannotBeListedOrWrittenStartsNoDownloadAndSaysWhyOnce)
+{
+    if (huedial_test::ran_as_nobody_instead())
+        return;
+    write_manifest(R"({"0000002a": 3, "0000002b": 1})");
+    serve_theme(42, 3);
+    serve_theme(43, 1);
+    const struct {
+        const char* what;
+        fs::perms mode;
+    } cases[] = {
+        {"no rights", fs::perms::none},
+        {"read only", fs::perms::owner_read | fs::perms::owner_exec},
+    };
+    auto& web = make_client();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(theme_folder);
+        fs::permissions(theme_folder, c.mode);
+        ::testing::internal::CaptureStderr();
+        bool started = true;
+        EXPECT_NO_THROW(started = web.schedule_theme_download({}, true, probe.routine()));
+        const bool downloading = web.are_themes_downloading();
+        web.stop_download();
+        web.wait_for_download();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        fs::permissions(theme_folder, fs::perms::owner_all);
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(downloading);
+        EXPECT_EQ(said, "Theme downloads are not started: the theme folder " + theme_folder.string() +
+                            " cannot be used: " + std::strerror(EACCES) + ".\n");
+        EXPECT_TRUE(temporaries().empty());
+    }
+    EXPECT_TRUE(theme_requests().empty());
+    EXPECT_EQ(probe.calls(), 0);
+
+    // In a usable folder, a theme file this user may not replace fails
+    // alone, with the system's reason, and the pass goes on. The starts
+    // refused before left nothing queued: each theme is fetched once.
+    const std::string kept = theme_container_bytes(42, 2);
+    write_file_bytes(installed(42), kept);
+    fs::permissions(installed(42), fs::perms::owner_read);
+    const std::string fetched = read_file_bytes(served_theme_path(43));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const bool scheduled = web.schedule_theme_download({{42, 2}}, true, probe.routine());
+    const bool completed = scheduled && wait_until([&] { return probe.calls() == 1; });
+    if (completed)
+        finish_pass();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(completed) << said;
+    EXPECT_THAT(said, HasSubstr(cannot_write(installed(42), std::strerror(EACCES))));
+    EXPECT_EQ(read_file_bytes(installed(42)), kept);
+    EXPECT_EQ(read_file_bytes(installed(43)), fetched);
+    EXPECT_EQ(theme_requests(), std::vector<std::string>{"/00/00/002b.hdx"});
+}
 
 } // namespace
 } // namespace vx1::test

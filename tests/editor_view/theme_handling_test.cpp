@@ -7,6 +7,7 @@
 #include "editor/vx_color_wheel_xy_pad.h"
 #include "framework/parameter.h"
 #include "platform/vstgui/testing/frame_probe.h"
+#include "store/theme_folder_files.h"
 #include "tests/download/theme_server_fixture.h"
 #include "tests/editor_view/editor_view_fixture.h"
 #include "theme/effect/vault.h"
@@ -132,6 +133,49 @@ TEST_F(editor_view_test, ThemeDownloadedWhileTheEditorIsOpenAppearsInTheMenu)
     view->idle();
     ASSERT_EQ(view->get_theme_menu()->getNbEntries(), before + 1);
     EXPECT_TRUE(view->get_update_notice()->isVisible()) << "the list changed while no download runs";
+}
+
+// A second effect of the process attaches while the editor is open: its fill
+// of the theme folder, over the cap now, takes a download out of the
+// collection that the open menu still lists. Choosing it keeps the current
+// theme and shows the menu as it is now.
+TEST_F(editor_view_test, ChoosingAThemeAFillTookAwayKeepsTheCurrentOneAndRefreshesTheMenu)
+{
+    constexpr std::uint32_t fetched_uid = 0x7e575000;
+    forget_theme_at_end(fetched_uid);
+    write_file_bytes(stored_theme_file(fetched_uid), theme_container_bytes(fetched_uid, 1));
+    std::string reason;
+    const std::filesystem::path mark = downloaded_mark_path(stored_theme_file(fetched_uid));
+    ASSERT_TRUE(leave_downloaded_mark(stored_theme_file(fetched_uid), reason)) << reason;
+    open_editor();
+    view->idle();
+    COptionMenu* menu = view->get_theme_menu();
+    const std::vector<std::string> titles = menu_titles(menu);
+    const auto fetched_at = std::find(titles.begin(), titles.end(), "Theme 2119651328 v1") - titles.begin();
+    ASSERT_LT(fetched_at, static_cast<std::ptrdiff_t>(titles.size()));
+
+    for (std::uint32_t uid = fetched_uid + 1; uid <= fetched_uid + huedial_vault::max_themes_loaded; ++uid) {
+        forget_theme_at_end(uid);
+        write_file_bytes(stored_theme_file(uid), theme_container_bytes(uid, 1));
+    }
+    ::testing::internal::CaptureStderr();
+    const attached_effect second = make_attached_effect();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(effect->is_theme_available(fetched_uid)) << said;
+    const int undo_index = component->push_undo_state(false);
+
+    menu->setCurrent(static_cast<std::int32_t>(fetched_at));
+    menu->valueChanged();
+    EXPECT_EQ(effect->get_current_theme_uid(), 1u);
+    EXPECT_EQ(view->get_theme_name_field()->getText(), "Huedial Essentials");
+    EXPECT_TRUE(view->get_wheel_pad()->getMouseEnabled());
+    const std::vector<std::string> now = menu_titles(menu);
+    EXPECT_EQ(std::count(now.begin(), now.end(), "Theme 2119651328 v1"), 0);
+    EXPECT_EQ(now.size(), titles.size() + huedial_vault::max_themes_loaded - 1);
+    ASSERT_NE(menu->getCurrent(), nullptr);
+    EXPECT_EQ(menu->getCurrent()->getTag(), 1);
+    EXPECT_EQ(component->push_undo_state(false), undo_index) << "no undo step for a choice that was not made";
+    std::filesystem::remove(mark);
 }
 
 // A theme server on 127.0.0.1 for one test of the editor.

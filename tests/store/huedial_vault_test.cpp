@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <latch>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -498,6 +499,60 @@ TEST_F(AppDataThemes, NewerFileOfOneUidWinsWithinOneScan)
         fresh.fill_theme_collection_from_appdata();
         EXPECT_EQ(fresh.get_theme_collection()->get_theme_by_uid(9)->get_name(),
                   first_is_newer ? "first" : "second");
+    }
+}
+
+// Of the files of one uid the most recently changed good one is the theme,
+// whoever made it; at equal times the user's.
+TEST_F(AppDataThemes, OfOneUidTheMostRecentlyChangedGoodFileWinsWhoeverMadeIt)
+{
+    struct file {
+        const char* name;
+        std::uint32_t version;
+        int age;
+        bool downloaded;
+        bool cut_short;
+    };
+    const struct {
+        const char* what;
+        std::vector<file> files;
+        std::uint32_t loaded;
+    } cases[] = {
+        {"a download after the user's copy",
+         {{"old_2a.hdx", 2, 10, false, false}, {"theme_0000002a.hdx", 3, 20, true, false}},
+         3},
+        {"the user's copy after a download",
+         {{"old_2a.hdx", 2, 30, false, false}, {"theme_0000002a.hdx", 3, 20, true, false}},
+         2},
+        {"the newest file cut short",
+         {{"old_2a.hdx", 2, 10, false, false}, {"theme_0000002a.hdx", 3, 20, true, true}},
+         2},
+        {"the same time", {{"old_2a.hdx", 2, 20, false, false}, {"theme_0000002a.hdx", 3, 20, true, false}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(theme_folder());
+        for (const file& each : c.files) {
+            const auto theme = small_theme(42, each.version, each.name);
+            if (each.cut_short) {
+                std::ostringstream bytes;
+                ASSERT_TRUE(tintset_file_serializer_v1::write_theme_to_stream(*theme, bytes));
+                write_file(theme_folder() / each.name, bytes.str().substr(0, bytes.str().size() / 2));
+            } else {
+                put_theme(each.name, *theme);
+            }
+            set_age(each.name, each.age);
+            std::string reason;
+            if (each.downloaded)
+                ASSERT_TRUE(leave_downloaded_mark(theme_folder() / each.name, reason)) << reason;
+        }
+        huedial_vault fresh;
+        testing::internal::CaptureStderr();
+        fresh.fill_theme_collection_from_appdata();
+        testing::internal::GetCapturedStderr();
+        const auto theme = fresh.get_theme_collection()->get_theme_by_uid(42);
+        ASSERT_TRUE(theme);
+        EXPECT_EQ(theme->get_version(), c.loaded);
     }
 }
 

@@ -4,6 +4,7 @@
 // under profile paths that lie outside the ANSI code page.
 #include "editor/preset_manager.h"
 #include "framework/files/file_path.h"
+#include "framework/files/file_system.h"
 #include "framework/files/path_limit.h"
 #include "framework/parameter.h"
 #include "store/huedial_vault.h"
@@ -358,6 +359,35 @@ TEST(DownloadsOnWindows, BadAnswersKeepTheInstalledTheme)
         EXPECT_EQ(bytes_of(tmp.path() / "theme_0000002a.hdx"), installed);
         EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"theme_0000002a.hdx"});
     }
+}
+
+// A theme folder that takes no new file, here one of a file system that
+// refuses new files even to an administrator (Linux's /sys through Wine's
+// drive Z:), starts no download and says why once, in the system's words.
+TEST(DownloadsOnWindows, AFolderThatTakesNoNewFileStartsNoDownloadAndSaysWhy)
+{
+    const std::string server = win32_test::theme_server_url();
+    ASSERT_FALSE(server.empty()) << "the theme server runs (ctest starts it)";
+    const fs::path folder = L"Z:\\sys\\kernel";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        GTEST_SKIP() << "no folder of a file system that takes no new file here";
+    win32_test::serve_file("no-new-file/manifest.json", R"({"0000002a": 3})");
+    win32_test::serve_file("no-new-file/" + win32_test::theme_path(0x2a),
+                           win32_test::theme_container(0x2a, 3, "Newer", 7, 8, 9));
+    vx1::huedial_web_client_v1 client;
+    client.init(server + "/no-new-file", "ZobTxaLu", vx1::path_to_utf8(folder));
+    client.set_manifest_url(server + "/no-new-file/manifest.json");
+    testing::internal::CaptureStderr();
+    const bool started = client.schedule_theme_download({}, true, [] {});
+    const bool downloading = client.are_themes_downloading();
+    client.stop_download();
+    client.wait_for_download();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(downloading);
+    EXPECT_EQ(said, "Theme downloads are not started: the theme folder " + vx1::path_to_utf8(folder) +
+                        " cannot be used: " + vx1::files::system_reason(ERROR_ACCESS_DENIED) + ".\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(profiles, StoreInAProfile, testing::ValuesIn(profile_names),

@@ -82,6 +82,11 @@ public:
     // A uid the collection does not know leaves no current theme; ask
     // is_theme_available first.
     void select_theme(std::uint32_t uid);
+    // The collection's theme of the uid becomes current in one look-up;
+    // false, with the current theme kept, when the collection lacks it (a
+    // fill of the theme folder on another thread may take a theme away
+    // between a check and a choice).
+    bool select_available_theme(std::uint32_t uid);
     bool is_theme_available(std::uint32_t uid);
     // Imports a theme.json folder, adds the theme to the collection and stores
     // it in the app-data theme folder. On failure `error` is the reason in the

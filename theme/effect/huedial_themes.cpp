@@ -101,6 +101,15 @@ void huedial::select_theme(std::uint32_t uid)
     set_current_theme(get_vault()->get_theme_collection()->get_theme_by_uid(uid));
 }
 
+bool huedial::select_available_theme(std::uint32_t uid)
+{
+    auto theme = get_vault()->get_theme_collection()->get_theme_by_uid(uid);
+    if (!theme)
+        return false;
+    set_current_theme(std::move(theme));
+    return true;
+}
+
 bool huedial::is_theme_available(std::uint32_t uid)
 {
     return get_vault()->get_theme_collection()->get_theme_by_uid(uid) != nullptr;
@@ -181,11 +190,8 @@ void huedial::on_themes_downloaded()
     if (!get_view())
         return;
     // A newly downloaded version of the current theme replaces it.
-    if (const auto theme = current_theme_copy()) {
-        const std::uint32_t uid = theme->get_uuid();
-        if (is_theme_available(uid))
-            select_theme(uid);
-    }
+    if (const auto theme = current_theme_copy())
+        select_available_theme(theme->get_uuid());
     request_view_refresh(true);
 }
 
