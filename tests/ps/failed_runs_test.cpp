@@ -276,6 +276,127 @@ TEST(OutOfMemory, EveryFailedAllocationOfTheStartSelectorEndsWithMinus108)
 
 namespace {
 
+// What a module loaded under a cap did: its first run there, and the next
+// run once memory is given back.
+struct load_report {
+    std::int32_t loaded = 0;
+    std::int32_t result = 0;
+    std::int32_t retry_result = 0;
+    std::uint64_t retry_samples = 0;
+};
+
+// Loads the module and runs it with settings in a child process whose
+// address space may grow by extra bytes from the moment before the load (or
+// without a cap); then lifts the cap and runs again. A child that dies by a
+// signal reports result -1000 - signal.
+load_report load_and_run_in_child(const std::string& module, std::optional<rlim_t> extra)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {0, -2000};
+    ::malloc_trim(0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(60);
+        load_report r;
+        pshost::ps_document doc = pattern_document(16, 16, 8);
+        const std::vector<pshost::ps_channel> original = doc.channels();
+        const pshost::action settings = settings_action(200, 90);
+        if (extra) {
+            const rlimit cap{address_space_in_use() + *extra, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &cap);
+        }
+        try {
+            // Left to _exit: unloading is no part of what is looked at.
+            auto* host = new pshost::ps_host(module);
+            r.loaded = host->loaded() ? 1 : 0;
+            if (host->loaded()) {
+                host->set_document(&doc);
+                r.result = host->play(settings);
+                const rlimit open{RLIM_INFINITY, RLIM_INFINITY};
+                ::setrlimit(RLIMIT_AS, &open);
+                doc.channels() = original;
+                r.retry_result = host->play(settings);
+                r.retry_samples = samples_hash(doc);
+            }
+        } catch (const std::bad_alloc&) {
+            r.loaded = 0; // too little for the host itself
+        }
+        const ssize_t written = ::write(fds[1], &r, sizeof r);
+        ::_exit(written == ssize_t(sizeof r) ? 0 : 3);
+    }
+    ::close(fds[1]);
+    load_report r{0, -2000};
+    const ssize_t got = ::read(fds[0], &r, sizeof r);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return {1, -1000 - WTERMSIG(status)};
+    if (got != ssize_t(sizeof r))
+        return {1, -2000};
+    return r;
+}
+
+[[noreturn]] void load_under_every_cap_near_the_module()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    constexpr rlim_t kib = 1024, mib = 1024 * kib;
+    child_checks check;
+    // Each child loads a module this process never loaded.
+    const std::string module = fresh_module_copy();
+    const load_report reference = load_and_run_in_child(module, std::nullopt);
+    check.expect(reference.loaded && reference.result == noErr, "the uncapped run gives " +
+                                                                     std::to_string(reference.result));
+    // The smallest cap in whole megabytes under which the module loads;
+    // from a megabyte below it, every 64 KiB until eight caps have loaded
+    // it: the component of the load is made right after the module is
+    // mapped, in the first half megabyte above what the mapping needs.
+    rlim_t first_loaded = 0;
+    for (rlim_t extra = 0; extra <= 512 * mib && !first_loaded; extra += mib)
+        if (load_and_run_in_child(module, extra).loaded)
+            first_loaded = extra;
+    check.expect(first_loaded > 0, "the module loads under no cap below 512 MiB");
+    int failed_runs = 0, loaded = 0;
+    for (rlim_t extra = first_loaded > mib ? first_loaded - mib : 0; first_loaded && loaded < 8;
+         extra += 64 * kib) {
+        check.where = "in use + " + std::to_string(extra >> 10) + " KiB";
+        const load_report r = load_and_run_in_child(module, extra);
+        if (!r.loaded)
+            continue;
+        ++loaded;
+        if (r.result != noErr) {
+            ++failed_runs;
+            check.expect(r.result == memFullErr, "result " + std::to_string(r.result));
+        }
+        check.expect(r.retry_result == noErr, "the next run gives " + std::to_string(r.retry_result));
+        check.expect(r.retry_samples == reference.retry_samples, "the next run grades otherwise");
+    }
+    check.where.clear();
+    std::fprintf(stderr, "%d runs of a module loaded short of memory ended with -108\n", failed_runs);
+    check.expect(failed_runs > 2, "the caps reach into the module's load");
+    std::_Exit(check.failed == 0 ? 0 : 1);
+}
+
+} // namespace
+
+// Memory that ran short while the module loaded left it without its
+// component, and every run then said that its stored settings could not be
+// loaded (-30901). Under every cap near what the load needs, a run ends
+// with -108 or succeeds, and once memory is back the next run grades as a
+// module loaded with plenty.
+TEST(OutOfMemory, AModuleLoadedShortOfMemoryEndsItsRunsWithMinus108UntilMemoryIsBack)
+{
+#if defined(HUEDIAL_TEST_SHADOW_MEMORY)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(load_under_every_cap_near_the_module(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
 // How a channel of the second document fails.
 struct unreadable_case {
     const char* what;
