@@ -89,7 +89,7 @@ bool editor_session::load_picture(const std::string& png_path, std::string& erro
 bool editor_session::open(std::string& error)
 {
     if (!component_) {
-        // The effect is made of memory alone: nothing else can keep it from being made.
+        // create_ccomponent gives null only for want of memory.
         error = "not enough memory for the effect";
         return false;
     }
