@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -155,11 +156,54 @@ struct child_checks {
     }
 };
 
-// Starts (or runs) under caps growing from nothing in steps until one
-// succeeds. Every one below that ends with -108, writes nothing (or, a
-// whole run, the graded document whole) and gives back every handle; when
-// retry is set, the same start without the cap then renders and records
-// what an uncapped start renders and records. The number of failed starts.
+// How many steps of cap one sweep moves at a time: every step when
+// HUEDIAL_CAP_STRIDE is 1 (scripts/memory-sweep.sh), every 6th by default,
+// which keeps a run of the test far from its time-out on a loaded machine.
+rlim_t cap_stride()
+{
+    constexpr rlim_t default_stride = 6;
+    const char* text = std::getenv("HUEDIAL_CAP_STRIDE");
+    if (!text || !*text)
+        return default_stride;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(text, &end, 10);
+    if (*text < '1' || *text > '9' || *end || errno || n > 1000) {
+        std::fprintf(stderr, "HUEDIAL_CAP_STRIDE is not a number from 1 to 1000: %s\n", text);
+        std::_Exit(2);
+    }
+    return rlim_t(n);
+}
+
+// What one capped start must show; false when the child crashed, after
+// which every larger cap would crash too.
+bool check_failed_start(child_checks& check, const std::string& cap, const start_report& r,
+                        const start_report& reference, std::uint64_t before, bool whole_run, bool retry)
+{
+    check.expect(r.result == memFullErr, cap + "result " + std::to_string(r.result));
+    if (r.result <= -1000)
+        return false;
+    // A whole run may fail after its start (recording the settings):
+    // the document is then graded whole, as without a cap.
+    const bool graded_whole = whole_run && r.samples == reference.samples;
+    check.expect((r.writes == 0 && r.samples == before) || graded_whole, cap + "the document was written");
+    check.expect(r.handles == 0, cap + std::to_string(r.handles) + " host handles kept");
+    check.expect(r.descriptors == 0, cap + std::to_string(r.descriptors) + " action descriptors kept");
+    check.expect(r.readers == 0, cap + std::to_string(r.readers) + " descriptor readers or writers kept");
+    if (retry) {
+        check.expect(r.retry_result == noErr, cap + "the next start gives " + std::to_string(r.retry_result));
+        check.expect(r.retry_samples == reference.samples, cap + "the next start grades otherwise");
+        check.expect(r.retry_recorded == reference.recorded, cap + "the next start records otherwise");
+    }
+    return true;
+}
+
+// Starts (or runs) under caps growing from nothing in steps (every
+// cap_stride()-th) until one succeeds, and the step just below that one.
+// Every one that fails ends with -108, writes nothing (or, a whole run, the
+// graded document whole) and gives back every handle; when retry is set,
+// the same start without the cap then renders and records what an uncapped
+// start renders and records. The number of failed starts.
 int sweep_caps(child_checks& check, pshost::ps_host& host, pshost::ps_document& document, const host_run& run,
                bool whole_run, rlim_t step, rlim_t limit, bool retry)
 {
@@ -167,31 +211,37 @@ int sweep_caps(child_checks& check, pshost::ps_host& host, pshost::ps_document& 
     const start_report reference = start_in_child(host, document, run, std::nullopt, false);
     check.expect(reference.result == noErr, "the uncapped start gives " + std::to_string(reference.result));
     check.expect(reference.writes == 3, "the uncapped start writes the three channels");
+    const rlim_t stride = cap_stride();
+    auto cap_text = [](rlim_t extra) { return "in use + " + std::to_string(extra >> 10) + " KiB: "; };
+    auto check_success = [&](rlim_t extra, const start_report& r) {
+        check.expect(r.samples == reference.samples, cap_text(extra) + "the document is graded as without a cap");
+        check.expect(r.recorded == reference.recorded,
+                     cap_text(extra) + "the filter recorded otherwise than without a cap");
+    };
     int failures = 0;
-    for (rlim_t extra = 0; extra <= limit; extra += step) {
+    std::optional<rlim_t> last_failed;
+    for (rlim_t extra = 0; extra <= limit; extra += step * stride) {
         const start_report r = start_in_child(host, document, run, extra, retry);
-        const std::string cap = "in use + " + std::to_string(extra >> 10) + " KiB: ";
         if (r.result == noErr) {
-            check.expect(r.samples == reference.samples, cap + "the document is graded as without a cap");
-            check.expect(r.recorded == reference.recorded, cap + "the filter recorded otherwise than without a cap");
+            check_success(extra, r);
+            // The step just below, where a run fails latest (writing the
+            // channels, recording), whatever the stride.
+            if (last_failed && *last_failed + step < extra) {
+                const rlim_t below = extra - step;
+                const start_report b = start_in_child(host, document, run, below, retry);
+                if (b.result == noErr) {
+                    check_success(below, b);
+                } else {
+                    ++failures;
+                    check_failed_start(check, cap_text(below), b, reference, before, whole_run, retry);
+                }
+            }
             return failures;
         }
         ++failures;
-        check.expect(r.result == memFullErr, cap + "result " + std::to_string(r.result));
-        if (r.result <= -1000)
+        last_failed = extra;
+        if (!check_failed_start(check, cap_text(extra), r, reference, before, whole_run, retry))
             return failures; // the child crashed: so will the next ones
-        // A whole run may fail after its start (recording the settings):
-        // the document is then graded whole, as without a cap.
-        const bool graded_whole = whole_run && r.samples == reference.samples;
-        check.expect((r.writes == 0 && r.samples == before) || graded_whole, cap + "the document was written");
-        check.expect(r.handles == 0, cap + std::to_string(r.handles) + " host handles kept");
-        check.expect(r.descriptors == 0, cap + std::to_string(r.descriptors) + " action descriptors kept");
-        check.expect(r.readers == 0, cap + std::to_string(r.readers) + " descriptor readers or writers kept");
-        if (retry) {
-            check.expect(r.retry_result == noErr, cap + "the next start gives " + std::to_string(r.retry_result));
-            check.expect(r.retry_samples == reference.samples, cap + "the next start grades otherwise");
-            check.expect(r.retry_recorded == reference.recorded, cap + "the next start records otherwise");
-        }
     }
     check.expect(false, "no start succeeded below " + std::to_string(limit >> 20) + " MiB");
     return failures;
@@ -251,7 +301,8 @@ struct sweep_case {
                                          : host_run(start_selector);
         const int failures = sweep_caps(check, host, doc, run, c.whole_run, c.step, c.limit, true);
         std::fprintf(stderr, "%s: %d capped starts ended with -108\n", c.what, failures);
-        check.expect(failures > 4, "the caps reach into the start selector");
+        // Each failed cap is another allocation of the selector reached.
+        check.expect(failures > (cap_stride() == 1 ? 4 : 2), "the caps reach into the start selector");
     }
     std::_Exit(check.failed == 0 ? 0 : 1);
 }
