@@ -89,9 +89,13 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data)
     aex_sequence_header header = read_sequence_header(data.bytes());
     std::shared_ptr<icomponent_v1> component = find_component(data.bytes());
     if (!component) {
-        component = make_effect_component();
-        if (!component || header.magic != aex_sequence_data::magic)
+        if (header.magic != aex_sequence_data::magic)
             return PF_Err_INTERNAL_STRUCT_DAMAGED;
+        // A component that cannot be made is memory the host may give back
+        // later, not damaged data.
+        component = make_effect_component();
+        if (!component)
+            return PF_Err_OUT_OF_MEMORY;
         component->attach_host(std::make_shared<aex_host_interface>(component));
         live_components().insert(header.id, component, h);
     } else {
@@ -113,9 +117,10 @@ PF_Err aex_sequence_resetup(PF_InData* in_data, PF_OutData* out_data)
 
     std::uint64_t current_size = component->get_state_size();
     if (current_size != std::uint64_t(std::int64_t(header.state_size))) {
-        if (handles->host_resize_handle(current_size + aex_sequence_data::header_size,
-                                        &in_data->sequence_data) != PF_Err_NONE)
-            return PF_Err_INTERNAL_STRUCT_DAMAGED;
+        if (const PF_Err err = handles->host_resize_handle(current_size + aex_sequence_data::header_size,
+                                                           &in_data->sequence_data);
+            err != PF_Err_NONE)
+            return err == PF_Err_OUT_OF_MEMORY ? err : PF_Err_INTERNAL_STRUCT_DAMAGED;
         live_components().replace_reference(header.id, h, in_data->sequence_data);
         locked_sequence_data resized(handles, in_data->sequence_data);
         if (resized.bytes()) {

@@ -204,6 +204,8 @@ int render(aehost::ae_host& host, const std::string& project, const std::string&
     host.sequence_setdown(*inst);
     if (inst->sequence_data)
         aehost::dispose_handle(inst->sequence_data);
+    if (err == PF_Err_OUT_OF_MEMORY)
+        return fail(plugin_failure("to restore the project", err));
     if (err != PF_Err_NONE)
         return fail("the plug-in refused the project (error " + std::to_string(err) + ")");
     if (!rendered)
@@ -225,6 +227,8 @@ int load(aehost::ae_host& host, const std::string& project)
         return fail(error);
     PF_Err err = host.sequence_resetup(*inst);
     std::printf("resetup=%d\n", int(err));
+    if (err == PF_Err_OUT_OF_MEMORY)
+        fail(plugin_failure("to restore the project", err));
     if (host.last_out().return_msg[0])
         std::printf("message=%s\n", host.last_out().return_msg);
     if (err == PF_Err_NONE && host.sequence_flatten(*inst) == PF_Err_NONE)

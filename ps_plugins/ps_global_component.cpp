@@ -52,8 +52,13 @@ global_component_holder::~global_component_holder()
 
 icomponent_v1* global_component_holder::get()
 {
-    if (!component_)
+    if (!component_) {
         make_component();
+        // The factory gives null only when memory ran short while the
+        // component was made: asked again at the next use.
+        if (!component_ && make_)
+            throw std::bad_alloc();
+    }
     if (!host_attached_ && component_) {
         try {
             component_->attach_host(std::make_shared<ps_host_interface>(component_));

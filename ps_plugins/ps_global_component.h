@@ -23,10 +23,11 @@ public:
 
     // Asks the factory again while there is no component: memory that ran
     // out while the module loaded, or at an earlier call, is no lasting fault,
-    // and is passed on as std::bad_alloc. Then attaches a new
-    // ps_host_interface until one attach has succeeded (an attach that throws
-    // is undone and the exception passed on); then the component, or null
-    // when the factory gives none.
+    // and is passed on as std::bad_alloc, as is a factory that gives null
+    // (create_ccomponent's way of saying that memory ran short). Then
+    // attaches a new ps_host_interface until one attach has succeeded (an
+    // attach that throws is undone and the exception passed on); then the
+    // component, or null once the factory failed for another reason.
     icomponent_v1* get();
     bool host_attached() const noexcept { return host_attached_; }
 

@@ -179,7 +179,14 @@ std::unique_ptr<effect_instance> load_project(const std::string& path, ae_host& 
         error = path + ": damaged project (its size does not match its contents)";
         return nullptr;
     }
-    inst->sequence_data = sequence.empty() ? nullptr : handle_from_bytes(sequence);
+    if (!sequence.empty()) {
+        inst->sequence_data = handle_from_bytes(sequence);
+        // Without its sequence data the effect would be handed no project at all.
+        if (!inst->sequence_data) {
+            error = "not enough memory to open " + path;
+            return nullptr;
+        }
+    }
     return inst;
 }
 

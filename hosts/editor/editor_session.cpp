@@ -89,7 +89,8 @@ bool editor_session::load_picture(const std::string& png_path, std::string& erro
 bool editor_session::open(std::string& error)
 {
     if (!component_) {
-        error = "the effect could not be made";
+        // create_ccomponent gives null only for want of memory.
+        error = "not enough memory for the effect";
         return false;
     }
     view_ = std::dynamic_pointer_cast<huedial_ui>(component_->create_view());

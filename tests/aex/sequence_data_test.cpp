@@ -3,6 +3,15 @@
 #include "aex_test_support.h"
 
 #include "framework/ids.h"
+#include "hosts/aehost/project_file.h"
+#include "tests/support/sanitizers.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace aetest;
 
@@ -270,4 +279,134 @@ TEST(SequenceData, ASavedProjectComesBackInAHostStartedAnew)
     EXPECT_NE(loaded.output.find("Angle=123.5\n"), std::string::npos) << loaded.output;
     EXPECT_NE(loaded.output.find("Luminance=150\n"), std::string::npos) << loaded.output;
     EXPECT_EQ(loaded.output.find("message="), std::string::npos) << loaded.output;
+}
+
+namespace {
+
+rlim_t address_space_in_use()
+{
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
+
+// What a resetup under a cap did, and the one after it with memory back.
+struct resetup_report {
+    std::int32_t result = 0;
+    std::int32_t retry_result = 0;
+    float angle = 0; // restored, as the next flatten stores it
+};
+
+// In a child process: the project opened, then its resetup with room for
+// extra bytes more than the process holds; then without the cap, a
+// resetup again when the first failed. A child that dies by a signal
+// reports result -1000 - signal.
+resetup_report resetup_in_child(loaded_module& m, const std::string& project, rlim_t extra)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {-2000};
+    ::malloc_trim(0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(60);
+        resetup_report r;
+        std::string error;
+        std::unique_ptr<aehost::effect_instance> inst = aehost::load_project(project, *m.host, error);
+        if (!inst)
+            ::_exit(4);
+        const rlimit cap{address_space_in_use() + extra, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &cap);
+        r.result = m.host->sequence_resetup(*inst);
+        const rlimit open{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &open);
+        r.retry_result = r.result == PF_Err_NONE ? PF_Err_NONE : m.host->sequence_resetup(*inst);
+        if (r.retry_result == PF_Err_NONE && m.host->sequence_flatten(*inst) == PF_Err_NONE)
+            r.angle = state_float(read_sequence(inst->sequence_data).state, angle_index);
+        const ssize_t written = ::write(fds[1], &r, sizeof r);
+        ::_exit(written == ssize_t(sizeof r) ? 0 : 3);
+    }
+    ::close(fds[1]);
+    resetup_report r{-2000};
+    const ssize_t got = ::read(fds[0], &r, sizeof r);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return {-1000 - WTERMSIG(status)};
+    if (got != ssize_t(sizeof r))
+        return {-2000};
+    return r;
+}
+
+// Runs in a fresh process (the death test's): failures on standard error,
+// exit status 1 after any.
+[[noreturn]] void resetup_under_every_cap()
+{
+    // Large blocks come from the system and go back to it when freed, so
+    // the address space in use is what is held.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    int failed = 0;
+    auto expect = [&failed](bool ok, const std::string& what) {
+        if (!ok) {
+            ++failed;
+            std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+        }
+    };
+    const std::string project = (scratch_dir() / "short-of-memory.hdap").string();
+    {
+        loaded_module first;
+        auto inst = first.new_applied_instance();
+        set_angle(first, *inst, 123.5);
+        std::string error;
+        expect(first.host->sequence_flatten(*inst) == PF_Err_NONE &&
+                   aehost::save_project(project, *first.host, *inst, error),
+               "the project is saved: " + error);
+        first.host->sequence_setdown(*inst);
+    }
+    // A module that has not seen the instance makes its component at resetup.
+    loaded_module restarted(PF_APPL_ID_AFTER_EFFECTS, fresh_module_copy());
+    // Every 128 KiB over the first megabyte, where the component is made;
+    // every megabyte after it, up to the state's load.
+    constexpr rlim_t kib = 1024, mib = 1024 * kib, limit = 256 * mib;
+    int out_of_memory = 0, tried = 0;
+    bool restored = false;
+    for (rlim_t extra = 0; extra <= limit && !restored; extra += extra < mib ? 128 * kib : mib) {
+        ++tried;
+        const resetup_report r = resetup_in_child(restarted, project, extra);
+        const std::string cap = "in use + " + std::to_string(extra >> 10) + " KiB: ";
+        restored = r.result == PF_Err_NONE;
+        if (!restored) {
+            ++out_of_memory;
+            expect(r.result == PF_Err_OUT_OF_MEMORY, cap + "resetup gives " + std::to_string(r.result));
+            if (r.result <= -1000)
+                break;
+        }
+        expect(r.retry_result == PF_Err_NONE, cap + "the next resetup gives " + std::to_string(r.retry_result));
+        expect(r.angle == 123.5f, cap + "Angle restored as " + std::to_string(r.angle));
+    }
+    expect(restored, "no resetup succeeded under 256 MiB");
+    expect(out_of_memory > 4, "the caps reach into the resetup");
+    std::fprintf(stderr, "%d of %d capped resetups ran out of memory\n", out_of_memory, tried);
+    std::_Exit(failed == 0 ? 0 : 1);
+}
+
+} // namespace
+
+// Memory that ran short while resetup made the instance's component was
+// reported as damaged sequence data (512), and the host told the user that
+// the effect refused the project. Under every cap, resetup succeeds or is
+// out of memory, and the next one restores the project.
+TEST(SequenceData, AResetupShortOfMemoryIsOutOfMemoryAndTheNextOneRestores)
+{
+#if defined(HUEDIAL_TEST_SHADOW_MEMORY)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(resetup_under_every_cap(), ::testing::ExitedWithCode(0), "");
 }

@@ -5,6 +5,7 @@
 #include "hosts/render/png_file.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/folder_names.h"
+#include "tests/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,44 @@ TEST(ToolInput, DamagedProjectsEndInAClearMessage)
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("cannot open"), std::string::npos) << r.output;
     m.host->sequence_setdown(*inst);
+}
+
+// A project rendered short of memory was "refused" by the plug-in (error
+// 512 or 4): the host handed it no sequence data when it could not make the
+// handle, and said the plug-in's own out of memory as a refusal. Under every
+// cap from too little upwards the render succeeds or says that memory ran
+// short, and writes nothing.
+TEST(ToolMemory, AProjectRenderedShortOfMemorySaysSo)
+{
+#if defined(HUEDIAL_TEST_SHADOW_MEMORY)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
+#endif
+    const fs::path dir = fresh_folder("render-short-of-memory");
+    const std::string project = (dir / "look.hdap").string(), photo = (dir / "photo.png").string();
+    const fs::path out = dir / "out.png";
+    ASSERT_EQ(run_command(aehost_tool + " save " + project + " --angle 40 --strength 90 --hue 150").status, 0);
+    ASSERT_EQ(run_command(render_tool + " --write-sample " + photo + " --size 160x100").status, 0);
+    const std::string render = aehost_tool + " render " + project + " " + photo + " " + out.string();
+    int told = 0;
+    bool succeeded = false;
+    for (long cap_mib = 16; cap_mib <= 512 && !succeeded; ++cap_mib) {
+        SCOPED_TRACE("under " + std::to_string(cap_mib) + " MiB");
+        const command_result r = run_command("(ulimit -v " + std::to_string(cap_mib * 1024) + "; exec " + render + ")");
+        succeeded = r.status == 0;
+        // Too little for the program or its module to be loaded at all.
+        if (succeeded || r.status == 127 || r.output.find("cannot load") != std::string::npos ||
+            r.output.find("error while loading shared libraries") != std::string::npos ||
+            r.output.find("failed to map segment") != std::string::npos)
+            continue;
+        ++told;
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("memory"), std::string::npos) << r.output;
+        for (const char* misleading : {"refused", "damaged", "bad_alloc"})
+            EXPECT_EQ(r.output.find(misleading), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_TRUE(succeeded);
+    EXPECT_GT(told, 2) << "the caps reach into the render";
 }
 
 TEST(ToolOutput, AFailedWriteKeepsTheOldFile)

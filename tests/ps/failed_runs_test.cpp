@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -155,11 +156,54 @@ struct child_checks {
     }
 };
 
-// Starts (or runs) under caps growing from nothing in steps until one
-// succeeds. Every one below that ends with -108, writes nothing (or, a
-// whole run, the graded document whole) and gives back every handle; when
-// retry is set, the same start without the cap then renders and records
-// what an uncapped start renders and records. The number of failed starts.
+// How many steps of cap one sweep moves at a time: every step when
+// HUEDIAL_CAP_STRIDE is 1 (scripts/memory-sweep.sh), every 6th by default,
+// which keeps a run of the test far from its time-out on a loaded machine.
+rlim_t cap_stride()
+{
+    constexpr rlim_t default_stride = 6;
+    const char* text = std::getenv("HUEDIAL_CAP_STRIDE");
+    if (!text || !*text)
+        return default_stride;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(text, &end, 10);
+    if (*text < '1' || *text > '9' || *end || errno || n > 1000) {
+        std::fprintf(stderr, "HUEDIAL_CAP_STRIDE is not a number from 1 to 1000: %s\n", text);
+        std::_Exit(2);
+    }
+    return rlim_t(n);
+}
+
+// What one capped start must show; false when the child crashed, after
+// which every larger cap would crash too.
+bool check_failed_start(child_checks& check, const std::string& cap, const start_report& r,
+                        const start_report& reference, std::uint64_t before, bool whole_run, bool retry)
+{
+    check.expect(r.result == memFullErr, cap + "result " + std::to_string(r.result));
+    if (r.result <= -1000)
+        return false;
+    // A whole run may fail after its start (recording the settings):
+    // the document is then graded whole, as without a cap.
+    const bool graded_whole = whole_run && r.samples == reference.samples;
+    check.expect((r.writes == 0 && r.samples == before) || graded_whole, cap + "the document was written");
+    check.expect(r.handles == 0, cap + std::to_string(r.handles) + " host handles kept");
+    check.expect(r.descriptors == 0, cap + std::to_string(r.descriptors) + " action descriptors kept");
+    check.expect(r.readers == 0, cap + std::to_string(r.readers) + " descriptor readers or writers kept");
+    if (retry) {
+        check.expect(r.retry_result == noErr, cap + "the next start gives " + std::to_string(r.retry_result));
+        check.expect(r.retry_samples == reference.samples, cap + "the next start grades otherwise");
+        check.expect(r.retry_recorded == reference.recorded, cap + "the next start records otherwise");
+    }
+    return true;
+}
+
+// Starts (or runs) under caps growing from nothing in steps (every
+// cap_stride()-th) until one succeeds, and the step just below that one.
+// Every one that fails ends with -108, writes nothing (or, a whole run, the
+// graded document whole) and gives back every handle; when retry is set,
+// the same start without the cap then renders and records what an uncapped
+// start renders and records. The number of failed starts.
 int sweep_caps(child_checks& check, pshost::ps_host& host, pshost::ps_document& document, const host_run& run,
                bool whole_run, rlim_t step, rlim_t limit, bool retry)
 {
@@ -167,31 +211,37 @@ int sweep_caps(child_checks& check, pshost::ps_host& host, pshost::ps_document& 
     const start_report reference = start_in_child(host, document, run, std::nullopt, false);
     check.expect(reference.result == noErr, "the uncapped start gives " + std::to_string(reference.result));
     check.expect(reference.writes == 3, "the uncapped start writes the three channels");
+    const rlim_t stride = cap_stride();
+    auto cap_text = [](rlim_t extra) { return "in use + " + std::to_string(extra >> 10) + " KiB: "; };
+    auto check_success = [&](rlim_t extra, const start_report& r) {
+        check.expect(r.samples == reference.samples, cap_text(extra) + "the document is graded as without a cap");
+        check.expect(r.recorded == reference.recorded,
+                     cap_text(extra) + "the filter recorded otherwise than without a cap");
+    };
     int failures = 0;
-    for (rlim_t extra = 0; extra <= limit; extra += step) {
+    std::optional<rlim_t> last_failed;
+    for (rlim_t extra = 0; extra <= limit; extra += step * stride) {
         const start_report r = start_in_child(host, document, run, extra, retry);
-        const std::string cap = "in use + " + std::to_string(extra >> 10) + " KiB: ";
         if (r.result == noErr) {
-            check.expect(r.samples == reference.samples, cap + "the document is graded as without a cap");
-            check.expect(r.recorded == reference.recorded, cap + "the filter recorded otherwise than without a cap");
+            check_success(extra, r);
+            // The step just below, where a run fails latest (writing the
+            // channels, recording), whatever the stride.
+            if (last_failed && *last_failed + step < extra) {
+                const rlim_t below = extra - step;
+                const start_report b = start_in_child(host, document, run, below, retry);
+                if (b.result == noErr) {
+                    check_success(below, b);
+                } else {
+                    ++failures;
+                    check_failed_start(check, cap_text(below), b, reference, before, whole_run, retry);
+                }
+            }
             return failures;
         }
         ++failures;
-        check.expect(r.result == memFullErr, cap + "result " + std::to_string(r.result));
-        if (r.result <= -1000)
+        last_failed = extra;
+        if (!check_failed_start(check, cap_text(extra), r, reference, before, whole_run, retry))
             return failures; // the child crashed: so will the next ones
-        // A whole run may fail after its start (recording the settings):
-        // the document is then graded whole, as without a cap.
-        const bool graded_whole = whole_run && r.samples == reference.samples;
-        check.expect((r.writes == 0 && r.samples == before) || graded_whole, cap + "the document was written");
-        check.expect(r.handles == 0, cap + std::to_string(r.handles) + " host handles kept");
-        check.expect(r.descriptors == 0, cap + std::to_string(r.descriptors) + " action descriptors kept");
-        check.expect(r.readers == 0, cap + std::to_string(r.readers) + " descriptor readers or writers kept");
-        if (retry) {
-            check.expect(r.retry_result == noErr, cap + "the next start gives " + std::to_string(r.retry_result));
-            check.expect(r.retry_samples == reference.samples, cap + "the next start grades otherwise");
-            check.expect(r.retry_recorded == reference.recorded, cap + "the next start records otherwise");
-        }
     }
     check.expect(false, "no start succeeded below " + std::to_string(limit >> 20) + " MiB");
     return failures;
@@ -251,7 +301,8 @@ struct sweep_case {
                                          : host_run(start_selector);
         const int failures = sweep_caps(check, host, doc, run, c.whole_run, c.step, c.limit, true);
         std::fprintf(stderr, "%s: %d capped starts ended with -108\n", c.what, failures);
-        check.expect(failures > 4, "the caps reach into the start selector");
+        // Each failed cap is another allocation of the selector reached.
+        check.expect(failures > (cap_stride() == 1 ? 4 : 2), "the caps reach into the start selector");
     }
     std::_Exit(check.failed == 0 ? 0 : 1);
 }
@@ -272,6 +323,127 @@ TEST(OutOfMemory, EveryFailedAllocationOfTheStartSelectorEndsWithMinus108)
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(sweep_every_case(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// What a module loaded under a cap did: its first run there, and the next
+// run once memory is given back.
+struct load_report {
+    std::int32_t loaded = 0;
+    std::int32_t result = 0;
+    std::int32_t retry_result = 0;
+    std::uint64_t retry_samples = 0;
+};
+
+// Loads the module and runs it with settings in a child process whose
+// address space may grow by extra bytes from the moment before the load (or
+// without a cap); then lifts the cap and runs again. A child that dies by a
+// signal reports result -1000 - signal.
+load_report load_and_run_in_child(const std::string& module, std::optional<rlim_t> extra)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {0, -2000};
+    ::malloc_trim(0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(60);
+        load_report r;
+        pshost::ps_document doc = pattern_document(16, 16, 8);
+        const std::vector<pshost::ps_channel> original = doc.channels();
+        const pshost::action settings = settings_action(200, 90);
+        if (extra) {
+            const rlimit cap{address_space_in_use() + *extra, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &cap);
+        }
+        try {
+            // Left to _exit: unloading is no part of what is looked at.
+            auto* host = new pshost::ps_host(module);
+            r.loaded = host->loaded() ? 1 : 0;
+            if (host->loaded()) {
+                host->set_document(&doc);
+                r.result = host->play(settings);
+                const rlimit open{RLIM_INFINITY, RLIM_INFINITY};
+                ::setrlimit(RLIMIT_AS, &open);
+                doc.channels() = original;
+                r.retry_result = host->play(settings);
+                r.retry_samples = samples_hash(doc);
+            }
+        } catch (const std::bad_alloc&) {
+            r.loaded = 0; // too little for the host itself
+        }
+        const ssize_t written = ::write(fds[1], &r, sizeof r);
+        ::_exit(written == ssize_t(sizeof r) ? 0 : 3);
+    }
+    ::close(fds[1]);
+    load_report r{0, -2000};
+    const ssize_t got = ::read(fds[0], &r, sizeof r);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return {1, -1000 - WTERMSIG(status)};
+    if (got != ssize_t(sizeof r))
+        return {1, -2000};
+    return r;
+}
+
+[[noreturn]] void load_under_every_cap_near_the_module()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    constexpr rlim_t kib = 1024, mib = 1024 * kib;
+    child_checks check;
+    // Each child loads a module this process never loaded.
+    const std::string module = fresh_module_copy();
+    const load_report reference = load_and_run_in_child(module, std::nullopt);
+    check.expect(reference.loaded && reference.result == noErr, "the uncapped run gives " +
+                                                                     std::to_string(reference.result));
+    // The smallest cap in whole megabytes under which the module loads;
+    // from a megabyte below it, every 64 KiB until eight caps have loaded
+    // it: the component of the load is made right after the module is
+    // mapped, in the first half megabyte above what the mapping needs.
+    rlim_t first_loaded = 0;
+    for (rlim_t extra = 0; extra <= 512 * mib && !first_loaded; extra += mib)
+        if (load_and_run_in_child(module, extra).loaded)
+            first_loaded = extra;
+    check.expect(first_loaded > 0, "the module loads under no cap below 512 MiB");
+    int failed_runs = 0, loaded = 0;
+    for (rlim_t extra = first_loaded > mib ? first_loaded - mib : 0; first_loaded && loaded < 8;
+         extra += 64 * kib) {
+        check.where = "in use + " + std::to_string(extra >> 10) + " KiB";
+        const load_report r = load_and_run_in_child(module, extra);
+        if (!r.loaded)
+            continue;
+        ++loaded;
+        if (r.result != noErr) {
+            ++failed_runs;
+            check.expect(r.result == memFullErr, "result " + std::to_string(r.result));
+        }
+        check.expect(r.retry_result == noErr, "the next run gives " + std::to_string(r.retry_result));
+        check.expect(r.retry_samples == reference.retry_samples, "the next run grades otherwise");
+    }
+    check.where.clear();
+    std::fprintf(stderr, "%d runs of a module loaded short of memory ended with -108\n", failed_runs);
+    check.expect(failed_runs > 2, "the caps reach into the module's load");
+    std::_Exit(check.failed == 0 ? 0 : 1);
+}
+
+} // namespace
+
+// Memory that ran short while the module loaded left it without its
+// component, and every run then said that its stored settings could not be
+// loaded (-30901). Under every cap near what the load needs, a run ends
+// with -108 or succeeds, and once memory is back the next run grades as a
+// module loaded with plenty.
+TEST(OutOfMemory, AModuleLoadedShortOfMemoryEndsItsRunsWithMinus108UntilMemoryIsBack)
+{
+#if defined(HUEDIAL_TEST_SHADOW_MEMORY)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(load_under_every_cap_near_the_module(), ::testing::ExitedWithCode(0), "");
 }
 
 namespace {

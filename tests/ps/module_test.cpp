@@ -108,7 +108,8 @@ TEST(LoadTime, AnAttachThatRanOutOfMemoryIsUndoneAndTheNextUseAttachesAfresh)
 // Memory that ran out while the component was made (at load, or at the
 // start after it) left the module without one for the whole process: every
 // later start failed. Each use asks again until one is made, and tells the
-// shortage as such; a factory that fails for another reason is not asked again.
+// shortage as such, also when the factory gives null; a factory that fails
+// for another reason is not asked again.
 TEST(LoadTime, AComponentThatRanOutOfMemoryIsMadeAgainAtTheNextUse)
 {
     static int asked = 0;
@@ -125,6 +126,16 @@ TEST(LoadTime, AComponentThatRanOutOfMemoryIsMadeAgainAtTheNextUse)
     EXPECT_TRUE(holder.host_attached());
     EXPECT_EQ(holder.get(), component);
     EXPECT_EQ(asked, 3);
+
+    // create_ccomponent says that memory ran short by giving null.
+    static int given_null = 0;
+    given_null = 0;
+    vx1::global_component_holder short_of_memory([]() -> vx1::icomponent_v1* {
+        return ++given_null <= 2 ? nullptr : new noting_component;
+    });
+    EXPECT_THROW(short_of_memory.get(), std::bad_alloc);
+    EXPECT_NE(short_of_memory.get(), nullptr);
+    EXPECT_EQ(given_null, 3);
 
     static int refused = 0;
     vx1::global_component_holder broken([]() -> vx1::icomponent_v1* {
