@@ -160,9 +160,9 @@ if [[ " $parts " == *" caps "* ]]; then
   "$render" --write-sample "$photo" --size 1200x800 >/dev/null || exit 1
   # The action replays a run from the menu, registered and recorded; the
   # render reads a saved project.
-  "$pshost" --registry "$work/reg.bin" --record "$work/rec.act" menu "$photo" "$work/first.png" 2>/dev/null ||
+  "$pshost" --registry "$work/reg.bin" --record "$work/rec.act" menu "$photo" "$work/first.png" >/dev/null 2>&1 ||
     exit 1
-  "$aehost" save "$work/look.hdap" --angle 40 --strength 90 --hue 150 2>/dev/null || exit 1
+  "$aehost" save "$work/look.hdap" --angle 40 --strength 90 --hue 150 >/dev/null 2>&1 || exit 1
   # Each run writes into a folder of its own, which holds beforehand only
   # what the run may change (the action's registry): after the run it must
   # hold that and, after a success only, the output; nothing else.

@@ -16,7 +16,7 @@ cap_mb=4096
 # kind|what the stand-in does under a cap, after or instead of the real run|what the sweep must say
 cases=(
   "none|true|"
-  "other bytes|printf x | dd of=\"\$out\" bs=1 seek=100 conv=notrunc status=none|succeeds with other bytes than without a cap"
+  "other bytes|dd of=\"\$out\" bs=1 seek=100 count=1 conv=notrunc status=none <<<x|succeeds with other bytes than without a cap"
   "leftover|: >\"\$(dirname \"\$out\")/.\$(basename \"\$out\").Qx7bZk\"|leaves .out.png.Qx7bZk"
   "abort|echo 'huedial-render: cannot load the module' >&2; kill -ABRT \$\$|ends with status 134"
   "exit 3|echo 'huedial-render: cannot load the module' >&2; exit 3|ends with status 3"
