@@ -18,12 +18,12 @@
 #      no run leaves anything else in its folder.
 # Usage: scripts/memory-sweep.sh [BUILD_DIR]            (the full sweep)
 #        scripts/memory-sweep.sh --short [BUILD_DIR]    (every 97th allocation,
-#                                                        every 40th megabyte)
+#                                                        every 60th megabyte)
 #        SWEEP_FROM_MB=... SWEEP_TO_MB=... SWEEP_STEP_MB=... SWEEP_STRIDE=...
 #        set the ranges; SWEEP_PARTS="allocations caps" the parts;
 #        SWEEP_TOOLS="huedial-render,huedial-aehost save" only those runs of
 #        the caps part; SWEEP_JOBS=N runs N sweeps at a time (default: all
-#        cores, one with --short).
+#        cores, two with --short).
 # Prints each run that breaks the rule and a summary; fails when there is one.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +34,7 @@ if [ "${1:-}" = "--short" ]; then
 fi
 build=$(cd "${1:-$root/build}" && pwd)
 if [ $short = 1 ]; then
-  stride=${SWEEP_STRIDE:-97} step_mb=${SWEEP_STEP_MB:-40}
+  stride=${SWEEP_STRIDE:-97} step_mb=${SWEEP_STEP_MB:-60}
 else
   stride=${SWEEP_STRIDE:-1} step_mb=${SWEEP_STEP_MB:-1}
 fi
@@ -43,7 +43,7 @@ to_mb=${SWEEP_TO_MB:-320}
 parts=${SWEEP_PARTS:-allocations caps}
 only_tools=${SWEEP_TOOLS:-}
 if [ $short = 1 ]; then
-  sweep_jobs=${SWEEP_JOBS:-1}
+  sweep_jobs=${SWEEP_JOBS:-2}
 else
   sweep_jobs=${SWEEP_JOBS:-$(nproc)}
 fi
@@ -57,9 +57,12 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 unset DISPLAY
 printf 'close\n' >"$work/close.txt"
 export HUEDIAL_EDITOR_SCRIPT=$work/close.txt
+# The editors ask for the theme server's manifest: a port where nothing
+# answers, so that no run waits on the network.
+export HUEDIAL_THEME_SERVER_URL=http://127.0.0.1:9/none
 
 # Each sweep below runs as a job of its own, up to SWEEP_JOBS at a time
-# (all cores for the full sweep, one for --short, which ctest runs beside
+# (all cores for the full sweep, two for --short, which ctest runs beside
 # other tests); its report is printed when all are done.
 mkdir "$work/jobs"
 launched=0
@@ -100,11 +103,22 @@ run_capped() {
   status=$?
 }
 
+# Whether an output holds what the expected one does: the same bytes, or
+# for a project (whose instance id is new at each save) the same state as
+# huedial-aehost restores it.
+same_output() {
+  if [[ $1 == *.hdap ]]; then
+    [ "$("$aehost" load "$1" 2>&1)" = "$("$aehost" load "$2" 2>&1)" ]
+  else
+    cmp -s "$1" "$2"
+  fi
+}
+
 # One tool's runs under every cap: name, the output's name, the seeded file
 # or -, and the command, which writes into $run.
 sweep_caps() {
   local name=$1 output=$2 seed=$3 command=$4
-  local expected=$run.expected ok=0 short_of_memory=0 not_loaded=0 faults=0 mb fault left
+  local expected=$run.expected.$output ok=0 short_of_memory=0 not_loaded=0 faults=0 mb fault left
   # What the run writes with all the memory it wants.
   run_capped unlimited "$seed" "$command"
   if [ $status != 0 ] || [ ! -f "$run/$output" ]; then
@@ -123,7 +137,7 @@ sweep_caps() {
     elif [ $status = 0 ]; then
       if [ ! -f "$run/$output" ]; then
         fault="succeeds without writing $output"
-      elif ! cmp -s "$run/$output" "$expected"; then
+      elif ! same_output "$run/$output" "$expected"; then
         fault="succeeds with other bytes than without a cap"
       else
         ok=$((ok + 1))
