@@ -21,6 +21,8 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt ${LSAN_OPT
 # there, cairo's record of the display (made by cairo_xlib_surface_create) is
 # left behind once the display is closed; what still holds it is not found yet.
 unchecked_leaks='^(EditorRealWindow\.DragOnThePadThroughTheServerGradesThePreview|GuiWindow\.DragOnTheWheelAndCloseBoxRenderTheDraggedValues|EditorWindow\.(GuiGradesByHandInARealWindow|TheDialogBelongsToTheHostsMainWindow)|EditorDialogs\.(EveryBoxOfTheToolbarIsAttachedToTheEditorWindow|InputMadeWhileABoxIsUpIsDroppedAndTheWindowStaysDrawn|UnlistablePresetFolderIsToldOverTheDrawnEditor|ThePresetMenuLeavesTheScreenBeforeThePresetLoads|AfterABoxOnlyTheTooltipOfWhereThePointerIsNowComesUp)|LutExportDialog\.TheChosenTypeDecidesAndTheQuestionIsAboutTheFileWritten)$'
+# Every entry takes under a third of its time-out at twice the cores' load,
+# the sanitizers' slowness included: 900 s, the test programs' tests too.
 (cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j "$(nproc)" --timeout 900 -E "$unchecked_leaks")
 (cd "$ASAN_BUILD_DIR" && ASAN_OPTIONS="$ASAN_OPTIONS detect_leaks=0" ctest --output-on-failure --timeout 900 -R "$unchecked_leaks")
 

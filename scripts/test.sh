@@ -32,6 +32,9 @@ fi
 # collection) also run under ThreadSanitizer, in a build of their own.
 TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$build-tsan} bash "$root/scripts/test-tsan.sh"
 
+# Every entry takes under a third of its time-out at twice the cores' load:
+# 300 s for each test of the test programs, 900 s for the memory sweep's
+# entries, 600 s for any other.
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 
 # The whole suite again under AddressSanitizer (leaks on) and

@@ -1,13 +1,21 @@
-// Fails one allocation at a time, the k-th of a whole run of a module, in a
-// process of its own: loading the module, a run of the filter (prepare,
-// start, finish) or of the effect (global and sequence set-up, a frame,
-// set-down). Every run must end in success or out of memory (-108 for the
-// filter, PF_Err_OUT_OF_MEMORY for the effect), never in another code, an
-// abort or a hang. In the same process the run is then tried again without a
-// failure: it must succeed and give the bytes of a run in a fresh process.
+// Fails the allocations of a whole run of a module, in a process of its own
+// for each k: loading the module, a run of the filter (prepare, start,
+// finish) or of the effect (global and sequence set-up, a frame, set-down).
+// Every allocation counts, operator new and malloc, calloc and realloc alike,
+// the libraries' under the module too. Two kinds of shortage:
+//   one     only the k-th allocation fails; the run is then tried again in
+//           the same process, on the module as it was left;
+//   lasting every allocation from the k-th on fails, until the run ends;
+//           then memory comes back, the module is unloaded and loaded afresh
+//           and the run is tried again.
+// Every run must end in success or out of memory (-108 for the filter,
+// PF_Err_OUT_OF_MEMORY for the effect), or leave the module unloaded when
+// loading it was what failed, never another code, an abort or a hang. The
+// run tried again must succeed and give the bytes of a run in a fresh
+// process, as must a run that succeeded despite the shortage.
 //
-//   allocation_fault_sweep ps|aex [--from K] [--to K] [--stride S]
-//   ALLOCATION_FAULT_HERE=1 allocation_fault_sweep ps|aex --from K: the run of k in this process
+//   allocation_fault_sweep ps|aex [--lasting] [--from K] [--to K] [--stride S]
+//   ALLOCATION_FAULT_HERE=1 allocation_fault_sweep ps|aex [--lasting] --from K: the run of k in this process
 //
 // Without --to, k goes on until a run no longer reaches the failure. The
 // report: one line per run that broke the rule, and a summary.
@@ -18,13 +26,17 @@
 #include "ps_plugins/ps_descriptor_keys.h"
 #include "tests/memory/failing_allocation.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +47,7 @@ constexpr int child_seconds = 120;
 
 struct run_result {
     std::int32_t code = 0;
+    bool loaded = true;
     std::vector<std::uint8_t> bytes; // the graded image; empty after a failure
 };
 
@@ -42,6 +55,7 @@ run_result failed_load()
 {
     run_result r;
     r.code = 1;
+    r.loaded = false;
     return r;
 }
 
@@ -100,6 +114,21 @@ run_result effect_run(aehost::ae_host& host)
     return r;
 }
 
+// A copy of the module in a folder of its own, which a host loads as a new
+// module; empty when none can be made.
+std::string fresh_copy(const std::string& module)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "huedial-sweep-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        return {};
+    const std::filesystem::path copy = std::filesystem::path(folder) / std::filesystem::path(module).filename();
+    std::error_code error;
+    if (std::filesystem::copy_file(module, copy, error))
+        return copy.string();
+    std::filesystem::remove_all(folder, error);
+    return {};
+}
+
 // What one child saw: the run with the failure armed, whether it reached
 // the failure, and the run after it.
 struct child_report {
@@ -112,7 +141,8 @@ struct child_report {
 // Runs the module (loaded after the failure is armed, so that its load
 // counts) with allocation k failing, then again; k = 0 fails nothing.
 template <typename Host, typename Run>
-child_report in_child(std::uint64_t k, std::int32_t out_of_memory, const Run& run, Host* (*load)())
+child_report in_child(std::uint64_t k, bool lasting, std::int32_t out_of_memory, const Run& run,
+                      Host* (*load)(const std::string&), const std::string& module)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -124,7 +154,7 @@ child_report in_child(std::uint64_t k, std::int32_t out_of_memory, const Run& ru
     if (pid == 0) {
         ::close(fds[0]);
         ::alarm(child_seconds);
-        memtest::fail_allocation(k);
+        memtest::fail_allocation(k, lasting);
         run_result failed, retried;
         bool reached = false;
         std::uint64_t counted = 0;
@@ -133,7 +163,7 @@ child_report in_child(std::uint64_t k, std::int32_t out_of_memory, const Run& ru
             // ends the run as the module would.
             Host* host = nullptr;
             try {
-                host = load();
+                host = load(module);
                 failed = host ? run(*host) : failed_load();
             } catch (const std::bad_alloc&) {
                 failed = run_result{};
@@ -142,11 +172,22 @@ child_report in_child(std::uint64_t k, std::int32_t out_of_memory, const Run& ru
             reached = memtest::allocation_failed();
             counted = memtest::allocations_counted();
             memtest::fail_allocation(0);
+            // After a lasting shortage a host unloads the module and loads
+            // it again: a copy of its own, as the module's image would stay
+            // mapped here under its name (it holds unique symbols).
+            std::string copy;
+            if (lasting) {
+                delete host;
+                host = nullptr;
+                copy = fresh_copy(module);
+            }
             // A module that did not load is loaded again, as a host would.
             if (!host)
-                host = load();
+                host = load(copy.empty() ? module : copy);
             retried = host ? run(*host) : failed_load();
             delete host;
+            if (!copy.empty())
+                std::filesystem::remove_all(std::filesystem::path(copy).parent_path());
         }
         auto put = [&](const run_result& r) {
             const std::uint64_t n = r.bytes.size();
@@ -154,7 +195,8 @@ child_report in_child(std::uint64_t k, std::int32_t out_of_memory, const Run& ru
                    ::write(fds[1], &n, sizeof n) == sizeof n &&
                    (n == 0 || ::write(fds[1], r.bytes.data(), n) == ssize_t(n));
         };
-        const bool ok = ::write(fds[1], &reached, sizeof reached) == sizeof reached &&
+        const bool ok = ::write(fds[1], &failed.loaded, sizeof failed.loaded) == sizeof failed.loaded &&
+                        ::write(fds[1], &reached, sizeof reached) == sizeof reached &&
                         ::write(fds[1], &counted, sizeof counted) == sizeof counted && put(failed) && put(retried);
         ::_exit(ok ? 0 : 3);
     }
@@ -174,7 +216,9 @@ child_report in_child(std::uint64_t k, std::int32_t out_of_memory, const Run& ru
         }
         return true;
     };
-    const bool complete = ::read(fds[0], &report.reached, sizeof report.reached) == sizeof report.reached &&
+    const bool complete = ::read(fds[0], &report.failed.loaded, sizeof report.failed.loaded) ==
+                              sizeof report.failed.loaded &&
+                          ::read(fds[0], &report.reached, sizeof report.reached) == sizeof report.reached &&
                           ::read(fds[0], &report.counted, sizeof report.counted) == sizeof report.counted &&
                           get(report.failed) && get(report.retried);
     ::close(fds[0]);
@@ -187,9 +231,9 @@ child_report in_child(std::uint64_t k, std::int32_t out_of_memory, const Run& ru
     return report;
 }
 
-pshost::ps_host* load_filter()
+pshost::ps_host* load_filter(const std::string& module)
 {
-    auto* host = new pshost::ps_host(HUEDIAL_8BF_PATH);
+    auto* host = new pshost::ps_host(module);
     if (host->loaded())
         return host;
     std::fprintf(stderr, "the filter module did not load: %s\n", host->load_error().c_str());
@@ -197,34 +241,82 @@ pshost::ps_host* load_filter()
     return nullptr;
 }
 
-aehost::ae_host* load_effect()
+aehost::ae_host* load_effect(const std::string& module)
 {
-    auto* host = new aehost::ae_host(HUEDIAL_AEX_PATH, PF_APPL_ID_AFTER_EFFECTS);
+    auto* host = new aehost::ae_host(module, PF_APPL_ID_AFTER_EFFECTS);
     if (host->loaded())
         return host;
     delete host;
     return nullptr;
 }
 
+// Loads the system libraries the module links, and keeps them, before any
+// count starts: their start-up when memory runs out is theirs, not the
+// module's (some of them crash in it). The module's own load still counts.
+// Which they are is seen in a process of its own, so that this one never
+// holds the module.
+void load_module_libraries(const char* module)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        std::abort();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        auto names = [] {
+            std::set<std::string> seen;
+            ::dl_iterate_phdr(
+                [](dl_phdr_info* info, std::size_t, void* to) {
+                    if (info->dlpi_name && *info->dlpi_name)
+                        static_cast<std::set<std::string>*>(to)->insert(info->dlpi_name);
+                    return 0;
+                },
+                &seen);
+            return seen;
+        };
+        const std::set<std::string> before = names();
+        if (!::dlopen(module, RTLD_NOW | RTLD_LOCAL))
+            ::_exit(1);
+        std::string list;
+        for (const std::string& name : names())
+            if (!before.count(name) && name != module)
+                list += name + '\n';
+        ::_exit(::write(fds[1], list.data(), list.size()) == ssize_t(list.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string list;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        list.append(buffer, std::size_t(got));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    for (std::size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1)
+        ::dlopen(list.substr(at, end - at).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 struct sweep_options {
     std::uint64_t from = 1, to = 0, stride = 1;
+    bool lasting = false;
 };
 
 template <typename Host, typename Run>
-int sweep(const char* name, std::int32_t out_of_memory, const sweep_options& o, const Run& run, Host* (*load)())
+int sweep(const char* name, std::int32_t out_of_memory, const sweep_options& o, const Run& run,
+          Host* (*load)(const std::string&), const std::string& module)
 {
-    const child_report reference = in_child<Host>(0, out_of_memory, run, load);
+    const child_report reference = in_child<Host>(0, false, out_of_memory, run, load, module);
     if (reference.signal || reference.failed.code != 0 || reference.failed.bytes.empty()) {
         std::printf("%s: the run without a failure ends with %d (signal %d)\n", name, reference.failed.code,
                     reference.signal);
         return 1;
     }
+    const char* shortage = o.lasting ? "from allocation" : "allocation";
     std::printf("%s: a whole run makes %llu allocations\n", name,
                 static_cast<unsigned long long>(reference.counted));
-    long succeeded = 0, out_of_memory_runs = 0, broken = 0;
+    long succeeded = 0, out_of_memory_runs = 0, not_loaded = 0, broken = 0;
     std::uint64_t k = o.from;
     for (; o.to == 0 || k <= o.to; k += o.stride) {
-        const child_report r = in_child<Host>(k, out_of_memory, run, load);
+        const child_report r = in_child<Host>(k, o.lasting, out_of_memory, run, load, module);
         std::string fault;
         if (r.signal == SIGALRM)
             fault = "hangs";
@@ -234,27 +326,31 @@ int sweep(const char* name, std::int32_t out_of_memory, const sweep_options& o, 
             fault = "ends without a report";
         else if (r.failed.code == 0 && r.failed.bytes != reference.failed.bytes)
             fault = "succeeds with other bytes";
-        else if (r.failed.code != 0 && r.failed.code != out_of_memory)
+        else if (r.failed.loaded && r.failed.code != 0 && r.failed.code != out_of_memory)
             fault = "ends with " + std::to_string(r.failed.code);
         else if (r.retried.code != 0)
-            fault = "succeeds, but the next run ends with " + std::to_string(r.retried.code);
+            fault = "then the next run ends with " + std::to_string(r.retried.code);
         else if (r.retried.bytes != reference.failed.bytes)
             fault = "the next run grades otherwise than a fresh process";
         if (!fault.empty()) {
             ++broken;
-            std::printf("%s: allocation %llu failed: %s\n", name, static_cast<unsigned long long>(k), fault.c_str());
+            std::printf("%s: %s %llu failed: %s\n", name, shortage, static_cast<unsigned long long>(k), fault.c_str());
             std::fflush(stdout);
         } else if (r.failed.code == 0) {
             ++succeeded;
+        } else if (!r.failed.loaded) {
+            ++not_loaded;
         } else {
             ++out_of_memory_runs;
         }
         if (!r.reached && r.signal == 0)
             break; // the run has fewer allocations
     }
-    std::printf("%s: allocations %llu to %llu (every %llu): %ld succeeded, %ld out of memory, %ld broke the rule\n",
-                name, static_cast<unsigned long long>(o.from), static_cast<unsigned long long>(k),
-                static_cast<unsigned long long>(o.stride), succeeded, out_of_memory_runs, broken);
+    std::printf("%s: %s %llu to %llu failing (every %llu): %ld succeeded, %ld out of memory, %ld did not load, "
+                "%ld broke the rule\n",
+                name, o.lasting ? "every allocation from" : "allocation", static_cast<unsigned long long>(o.from),
+                static_cast<unsigned long long>(k), static_cast<unsigned long long>(o.stride), succeeded,
+                out_of_memory_runs, not_loaded, broken);
     return broken == 0 ? 0 : 1;
 }
 
@@ -264,10 +360,18 @@ int main(int argc, char** argv)
 {
     sweep_options o;
     std::string which = argc > 1 ? argv[1] : "";
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
-        if (option == "--from" && value > 0)
+        if (option == "--lasting") {
+            o.lasting = true;
+            continue;
+        }
+        char* end = nullptr;
+        const char* text = i + 1 < argc ? argv[++i] : "";
+        const std::uint64_t value = *text >= '0' && *text <= '9' ? std::strtoull(text, &end, 10) : 0;
+        if (!end || *end != '\0')
+            which.clear();
+        else if (option == "--from" && value > 0)
             o.from = value;
         else if (option == "--to")
             o.to = value;
@@ -276,10 +380,13 @@ int main(int argc, char** argv)
         else
             which.clear();
     }
+    if (which == "ps" || which == "aex")
+        load_module_libraries(which == "ps" ? HUEDIAL_8BF_PATH : HUEDIAL_AEX_PATH);
     if (which == "ps")
-        return sweep<pshost::ps_host>("Huedial.8bf", memFullErr, o, filter_run, load_filter);
+        return sweep<pshost::ps_host>("Huedial.8bf", memFullErr, o, filter_run, load_filter, HUEDIAL_8BF_PATH);
     if (which == "aex")
-        return sweep<aehost::ae_host>("Huedial.aex", PF_Err_OUT_OF_MEMORY, o, effect_run, load_effect);
-    std::fprintf(stderr, "usage: allocation_fault_sweep ps|aex [--from K] [--to K] [--stride S]\n");
+        return sweep<aehost::ae_host>("Huedial.aex", PF_Err_OUT_OF_MEMORY, o, effect_run, load_effect,
+                                      HUEDIAL_AEX_PATH);
+    std::fprintf(stderr, "usage: allocation_fault_sweep ps|aex [--lasting] [--from K] [--to K] [--stride S]\n");
     return 2;
 }

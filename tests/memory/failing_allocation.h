@@ -1,14 +1,18 @@
 #pragma once
-// The program's own operator new, which fails one chosen allocation: the
-// k-th counted from the moment the failure is armed, on whichever thread
-// asks. The modules it loads take their memory through it too.
+// The program's own allocation functions (operator new, malloc, calloc,
+// realloc and the aligned forms), which fail chosen allocations: the k-th
+// counted from the moment the failure is armed, on whichever thread asks,
+// or every one from the k-th on, as memory that has run out and stays out.
+// The modules it loads and the libraries they use take their memory through
+// them too.
 #include <cstdint>
 
 namespace memtest {
 
 // Arms the failure of the k-th allocation from now (k from 1); 0 disarms.
-void fail_allocation(std::uint64_t k);
-// Whether the armed allocation has been failed since the arming.
+// With lasting, every allocation from the k-th on fails until disarmed.
+void fail_allocation(std::uint64_t k, bool lasting = false);
+// Whether an armed allocation has been failed since the arming.
 bool allocation_failed();
 // Allocations counted since the last arming (or disarming).
 std::uint64_t allocations_counted();

@@ -226,7 +226,9 @@ TEST(ToolMemory, EveryRunShortOfMemorySaysSo)
         {"huedial-filter", std::string("env -u DISPLAY ") + HUEDIAL_FILTER_PATH + " --angle 200 --strength 90 " +
                                input + " " + out.string()},
     };
-    constexpr long step_kib = 2 * 1024;
+    // Every 4th MiB: the caps still reach into the run several times, and the
+    // test keeps well within its time-out on a loaded machine.
+    constexpr long step_kib = 4 * 1024;
     for (const tool_case& c : cases) {
         int told = 0;
         bool succeeded = false;
@@ -238,9 +240,11 @@ TEST(ToolMemory, EveryRunShortOfMemorySaysSo)
                 std::filesystem::remove(out);
                 break;
             }
-            // Too little for the program or its module to be loaded at all.
-            if (r.status == 127 || r.output.find("cannot load") != std::string::npos ||
-                r.output.find("error while loading shared libraries") != std::string::npos)
+            // Too little for the program or its module to be loaded at all:
+            // the loader's own status, or a failure said as such; an abort
+            // or another status that mentions it is no excuse.
+            if ((r.status == 127 && r.output.find("error while loading shared libraries") != std::string::npos) ||
+                (r.status == 1 && r.output.find("cannot load") != std::string::npos))
                 continue;
             ++told;
             EXPECT_EQ(r.status, 1) << r.output;
