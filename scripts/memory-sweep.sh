@@ -84,6 +84,12 @@ if [[ " $parts " == *" allocations "* ]]; then
       done
     done
   done
+  # The start selector under every address-space cap; ctest takes every
+  # sixth cap of it.
+  if [ $short = 0 ]; then
+    launch env HUEDIAL_CAP_STRIDE=1 "$build/tests/ps/test_ps" \
+      --gtest_filter=OutOfMemory.EveryFailedAllocationOfTheStartSelectorEndsWithMinus108
+  fi
 fi
 
 filter=$build/hosts/filter/huedial-filter

@@ -5,9 +5,10 @@
 // the libraries' under the module too. Two kinds of shortage:
 //   one     only the k-th allocation fails; the run is then tried again in
 //           the same process, on the module as it was left;
-//   lasting every allocation from the k-th on fails, until the run ends;
-//           then memory comes back, the module is unloaded and loaded afresh
-//           and the run is tried again.
+//   lasting every allocation from the k-th on fails, until the module's
+//           load ends when it began there, else until the run ends; then
+//           memory comes back and the run goes on (or is tried again) on
+//           the module as the shortage left it (a host keeps it loaded).
 // Every run must end in success or out of memory (-108 for the filter,
 // PF_Err_OUT_OF_MEMORY for the effect), or leave the module unloaded when
 // loading it was what failed, never another code, an abort or a hang. The
@@ -114,21 +115,6 @@ run_result effect_run(aehost::ae_host& host)
     return r;
 }
 
-// A copy of the module in a folder of its own, which a host loads as a new
-// module; empty when none can be made.
-std::string fresh_copy(const std::string& module)
-{
-    std::string folder = (std::filesystem::temp_directory_path() / "huedial-sweep-XXXXXX").string();
-    if (!::mkdtemp(folder.data()))
-        return {};
-    const std::filesystem::path copy = std::filesystem::path(folder) / std::filesystem::path(module).filename();
-    std::error_code error;
-    if (std::filesystem::copy_file(module, copy, error))
-        return copy.string();
-    std::filesystem::remove_all(folder, error);
-    return {};
-}
-
 // What one child saw: the run with the failure armed, whether it reached
 // the failure, and the run after it.
 struct child_report {
@@ -156,7 +142,7 @@ child_report in_child(std::uint64_t k, bool lasting, std::int32_t out_of_memory,
         ::alarm(child_seconds);
         memtest::fail_allocation(k, lasting);
         run_result failed, retried;
-        bool reached = false;
+        bool reached = false, reached_in_load = false;
         std::uint64_t counted = 0;
         {
             // The hosts' own memory counts too: a host that runs out of it
@@ -164,30 +150,28 @@ child_report in_child(std::uint64_t k, bool lasting, std::int32_t out_of_memory,
             Host* host = nullptr;
             try {
                 host = load(module);
+                // A shortage that began while the module loaded lasts to
+                // the end of its load; the run right after it has memory
+                // again and must not pay for what the load could not make.
+                if (lasting && memtest::allocation_failed()) {
+                    reached_in_load = true;
+                    memtest::fail_allocation(0);
+                }
                 failed = host ? run(*host) : failed_load();
             } catch (const std::bad_alloc&) {
                 failed = run_result{};
                 failed.code = out_of_memory;
             }
-            reached = memtest::allocation_failed();
+            reached = reached_in_load || memtest::allocation_failed();
             counted = memtest::allocations_counted();
             memtest::fail_allocation(0);
-            // After a lasting shortage a host unloads the module and loads
-            // it again: a copy of its own, as the module's image would stay
-            // mapped here under its name (it holds unique symbols).
-            std::string copy;
-            if (lasting) {
-                delete host;
-                host = nullptr;
-                copy = fresh_copy(module);
-            }
-            // A module that did not load is loaded again, as a host would.
+            // Memory is back. A host keeps its plug-ins loaded, so the next
+            // run goes to the module as the shortage left it, whatever it
+            // could not make then; one that did not load is loaded again.
             if (!host)
-                host = load(copy.empty() ? module : copy);
+                host = load(module);
             retried = host ? run(*host) : failed_load();
             delete host;
-            if (!copy.empty())
-                std::filesystem::remove_all(std::filesystem::path(copy).parent_path());
         }
         auto put = [&](const run_result& r) {
             const std::uint64_t n = r.bytes.size();
