@@ -429,6 +429,8 @@ void serve_large_theme(const fs::path& path, std::uint32_t uid, std::uint32_t me
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), 20);
+    // A whole wheel image, the rest of the background left as a hole.
+    out.write(huedial_test::wheel_png.data(), static_cast<std::streamsize>(huedial_test::wheel_png.size()));
     out.seekp(std::streamoff(20) + background);
     out.write(bytes.data() + 20, static_cast<std::streamsize>(bytes.size() - 20));
 }
