@@ -6,9 +6,13 @@
 #   1. The allocations of a whole run of each module (load, run, set-down),
 #      operator new and malloc, calloc, realloc alike, in a process of its own
 #      for each k (tests/memory/allocation_fault_sweep): only the k-th fails,
-#      the run is then tried again in that process; and every one from the
-#      k-th on fails, then memory comes back and a freshly loaded module runs
-#      again. What runs again must give the bytes of a fresh process.
+#      the run is then tried again in that process; every one from the k-th
+#      on fails; and every block of 64 KiB or more from the k-th on fails,
+#      the host's small ones still served, as under an address-space cap.
+#      After a lasting shortage memory comes back and the run is tried again
+#      on the module as the shortage left it, as a host keeps it loaded.
+#      What runs again must give the bytes of a fresh process. The full
+#      sweep also runs the start selector's test under every cap.
 #   2. The tools under address-space caps (ulimit -v), every megabyte from
 #      8 MB to 320 MB: huedial-filter (plain and --gui), huedial-pshost menu
 #      and action, huedial-render (plain and --gui), huedial-aehost save
@@ -76,7 +80,7 @@ if [[ " $parts " == *" allocations "* ]]; then
   # A module's k's are shared among the jobs: job j takes every
   # (stride * jobs)-th k from 1 + j * stride.
   for module in ps aex; do
-    for shortage in "" --lasting; do
+    for shortage in "" --lasting --large; do
       for ((j = 0; j < sweep_jobs; j++)); do
         # shellcheck disable=SC2086
         launch "$build/tests/memory/allocation_fault_sweep" "$module" $shortage \

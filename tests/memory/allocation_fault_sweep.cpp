@@ -5,18 +5,20 @@
 // the libraries' under the module too. Two kinds of shortage:
 //   one     only the k-th allocation fails; the run is then tried again in
 //           the same process, on the module as it was left;
-//   lasting every allocation from the k-th on fails, until the module's
-//           load ends when it began there, else until the run ends; then
-//           memory comes back and the run goes on (or is tried again) on
-//           the module as the shortage left it (a host keeps it loaded).
+//   lasting every allocation from the k-th on fails, until the run ends;
+//           then memory comes back and the run is tried again on the
+//           module as the shortage left it (a host keeps it loaded);
+//   large   as lasting, but only blocks of 64 KiB or more fail, as under an
+//           address-space cap: the heap already mapped still serves the
+//           host's small requests while the module's tables find no room.
 // Every run must end in success or out of memory (-108 for the filter,
 // PF_Err_OUT_OF_MEMORY for the effect), or leave the module unloaded when
 // loading it was what failed, never another code, an abort or a hang. The
 // run tried again must succeed and give the bytes of a run in a fresh
 // process, as must a run that succeeded despite the shortage.
 //
-//   allocation_fault_sweep ps|aex [--lasting] [--from K] [--to K] [--stride S]
-//   ALLOCATION_FAULT_HERE=1 allocation_fault_sweep ps|aex [--lasting] --from K: the run of k in this process
+//   allocation_fault_sweep ps|aex [--lasting|--large] [--from K] [--to K] [--stride S]
+//   ALLOCATION_FAULT_HERE=1 allocation_fault_sweep ps|aex [--lasting|--large] --from K: the run of k in this process
 //
 // Without --to, k goes on until a run no longer reaches the failure. The
 // report: one line per run that broke the rule, and a summary.
@@ -127,7 +129,7 @@ struct child_report {
 // Runs the module (loaded after the failure is armed, so that its load
 // counts) with allocation k failing, then again; k = 0 fails nothing.
 template <typename Host, typename Run>
-child_report in_child(std::uint64_t k, bool lasting, std::int32_t out_of_memory, const Run& run,
+child_report in_child(std::uint64_t k, bool lasting, std::size_t at_least, std::int32_t out_of_memory, const Run& run,
                       Host* (*load)(const std::string&), const std::string& module)
 {
     int fds[2];
@@ -140,9 +142,9 @@ child_report in_child(std::uint64_t k, bool lasting, std::int32_t out_of_memory,
     if (pid == 0) {
         ::close(fds[0]);
         ::alarm(child_seconds);
-        memtest::fail_allocation(k, lasting);
+        memtest::fail_allocation(k, lasting, at_least);
         run_result failed, retried;
-        bool reached = false, reached_in_load = false;
+        bool reached = false;
         std::uint64_t counted = 0;
         {
             // The hosts' own memory counts too: a host that runs out of it
@@ -150,19 +152,12 @@ child_report in_child(std::uint64_t k, bool lasting, std::int32_t out_of_memory,
             Host* host = nullptr;
             try {
                 host = load(module);
-                // A shortage that began while the module loaded lasts to
-                // the end of its load; the run right after it has memory
-                // again and must not pay for what the load could not make.
-                if (lasting && memtest::allocation_failed()) {
-                    reached_in_load = true;
-                    memtest::fail_allocation(0);
-                }
                 failed = host ? run(*host) : failed_load();
             } catch (const std::bad_alloc&) {
                 failed = run_result{};
                 failed.code = out_of_memory;
             }
-            reached = reached_in_load || memtest::allocation_failed();
+            reached = memtest::allocation_failed();
             counted = memtest::allocations_counted();
             memtest::fail_allocation(0);
             // Memory is back. A host keeps its plug-ins loaded, so the next
@@ -282,25 +277,26 @@ void load_module_libraries(const char* module)
 struct sweep_options {
     std::uint64_t from = 1, to = 0, stride = 1;
     bool lasting = false;
+    std::size_t at_least = 0; // --large: only blocks this big fail
 };
 
 template <typename Host, typename Run>
 int sweep(const char* name, std::int32_t out_of_memory, const sweep_options& o, const Run& run,
           Host* (*load)(const std::string&), const std::string& module)
 {
-    const child_report reference = in_child<Host>(0, false, out_of_memory, run, load, module);
+    const child_report reference = in_child<Host>(0, false, 0, out_of_memory, run, load, module);
     if (reference.signal || reference.failed.code != 0 || reference.failed.bytes.empty()) {
         std::printf("%s: the run without a failure ends with %d (signal %d)\n", name, reference.failed.code,
                     reference.signal);
         return 1;
     }
-    const char* shortage = o.lasting ? "from allocation" : "allocation";
+    const char* shortage = o.at_least ? "blocks of 64 KiB from allocation" : o.lasting ? "from allocation" : "allocation";
     std::printf("%s: a whole run makes %llu allocations\n", name,
                 static_cast<unsigned long long>(reference.counted));
     long succeeded = 0, out_of_memory_runs = 0, not_loaded = 0, broken = 0;
     std::uint64_t k = o.from;
     for (; o.to == 0 || k <= o.to; k += o.stride) {
-        const child_report r = in_child<Host>(k, o.lasting, out_of_memory, run, load, module);
+        const child_report r = in_child<Host>(k, o.lasting, o.at_least, out_of_memory, run, load, module);
         std::string fault;
         if (r.signal == SIGALRM)
             fault = "hangs";
@@ -332,7 +328,8 @@ int sweep(const char* name, std::int32_t out_of_memory, const sweep_options& o, 
     }
     std::printf("%s: %s %llu to %llu failing (every %llu): %ld succeeded, %ld out of memory, %ld did not load, "
                 "%ld broke the rule\n",
-                name, o.lasting ? "every allocation from" : "allocation", static_cast<unsigned long long>(o.from),
+                name, o.at_least ? "every block of 64 KiB or more from" : o.lasting ? "every allocation from" : "allocation",
+                static_cast<unsigned long long>(o.from),
                 static_cast<unsigned long long>(k), static_cast<unsigned long long>(o.stride), succeeded,
                 out_of_memory_runs, not_loaded, broken);
     return broken == 0 ? 0 : 1;
@@ -346,8 +343,10 @@ int main(int argc, char** argv)
     std::string which = argc > 1 ? argv[1] : "";
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--lasting") {
+        if (option == "--lasting" || option == "--large") {
             o.lasting = true;
+            if (option == "--large")
+                o.at_least = std::size_t{64} << 10;
             continue;
         }
         char* end = nullptr;
@@ -371,6 +370,6 @@ int main(int argc, char** argv)
     if (which == "aex")
         return sweep<aehost::ae_host>("Huedial.aex", PF_Err_OUT_OF_MEMORY, o, effect_run, load_effect,
                                       HUEDIAL_AEX_PATH);
-    std::fprintf(stderr, "usage: allocation_fault_sweep ps|aex [--lasting] [--from K] [--to K] [--stride S]\n");
+    std::fprintf(stderr, "usage: allocation_fault_sweep ps|aex [--lasting|--large] [--from K] [--to K] [--stride S]\n");
     return 2;
 }

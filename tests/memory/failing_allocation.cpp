@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,7 @@ namespace {
 
 std::atomic<std::uint64_t> armed{0};
 std::atomic<bool> lasts{false};
+std::atomic<std::size_t> smallest_failed{0};
 std::atomic<std::uint64_t> counted{0};
 std::atomic<bool> failed{false};
 
@@ -51,14 +53,15 @@ void find_loader() noexcept
 }
 
 // True when this allocation, asked for by the code at caller, is to fail.
-bool take_turn(const void* caller) noexcept
+bool take_turn(const void* caller, std::size_t size) noexcept
 {
     const auto at = reinterpret_cast<std::uintptr_t>(caller);
     if (at >= loader_from && at < loader_to)
         return false;
     const std::uint64_t n = counted.fetch_add(1, std::memory_order_relaxed) + 1;
     const std::uint64_t k = armed.load(std::memory_order_relaxed);
-    if (k == 0 || n < k || (n > k && !lasts.load(std::memory_order_relaxed)))
+    if (k == 0 || n < k || (n > k && !lasts.load(std::memory_order_relaxed)) ||
+        size < smallest_failed.load(std::memory_order_relaxed))
         return false;
     failed.store(true);
     return true;
@@ -88,7 +91,7 @@ void* allocate_aligned_or_throw(std::size_t size, std::size_t alignment)
 
 } // namespace
 
-void fail_allocation(std::uint64_t k, bool lasting)
+void fail_allocation(std::uint64_t k, bool lasting, std::size_t at_least)
 {
     if (loader_to == 0)
         find_loader();
@@ -96,6 +99,7 @@ void fail_allocation(std::uint64_t k, bool lasting)
     counted.store(0);
     failed.store(false);
     lasts.store(lasting);
+    smallest_failed.store(at_least);
     armed.store(k);
 }
 
@@ -113,7 +117,7 @@ extern "C" {
 
 void* malloc(std::size_t n) noexcept
 {
-    if (take_turn(__builtin_return_address(0))) {
+    if (take_turn(__builtin_return_address(0), n)) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -122,7 +126,10 @@ void* malloc(std::size_t n) noexcept
 
 void* calloc(std::size_t count, std::size_t n) noexcept
 {
-    if (take_turn(__builtin_return_address(0))) {
+    std::size_t total = 0;
+    if (__builtin_mul_overflow(count, n, &total))
+        total = SIZE_MAX;
+    if (take_turn(__builtin_return_address(0), total)) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -132,7 +139,7 @@ void* calloc(std::size_t count, std::size_t n) noexcept
 void* realloc(void* p, std::size_t n) noexcept
 {
     // Giving back (a size of 0) is no allocation.
-    if (n != 0 && take_turn(__builtin_return_address(0))) {
+    if (n != 0 && take_turn(__builtin_return_address(0), n)) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -141,7 +148,7 @@ void* realloc(void* p, std::size_t n) noexcept
 
 void* memalign(std::size_t alignment, std::size_t n) noexcept
 {
-    if (take_turn(__builtin_return_address(0))) {
+    if (take_turn(__builtin_return_address(0), n)) {
         errno = ENOMEM;
         return nullptr;
     }
