@@ -389,7 +389,9 @@ TEST_F(web_client_test, OnePassTakesAtMostItsCountOfThemesAndTheRestComesNext)
 
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(c.schedule_theme_download({}, true, probe.routine()));
-    const bool completed = wait_until([&] { return probe.calls() == 1; });
+    // Thirty-two downloads, each read back whole: under a sanitizer on a
+    // loaded machine they take tens of seconds. The wait ends when they do.
+    const bool completed = wait_until([&] { return probe.calls() == 1; }, 180s);
     if (completed)
         finish_pass();
     const std::string errors = ::testing::internal::GetCapturedStderr();
