@@ -68,4 +68,7 @@ timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$w
 timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$wine_log" 2>&1 </dev/null
 
 cd "$cross"
+# Every entry takes under a third of its time-out at twice the cores' load:
+# the Wine test programs have 600 s or 300 s each (the longest took 42 s at
+# load 15), any other entry 600 s.
 ctest --output-on-failure --timeout 600
